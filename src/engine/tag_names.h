@@ -1,0 +1,27 @@
+// The names of everything patching writes for one character. The patcher
+// forms them when it writes and the un-patcher forms them again when it
+// removes, so both must come from here.
+#ifndef ZENDRI_ENGINE_TAG_NAMES_H_
+#define ZENDRI_ENGINE_TAG_NAMES_H_
+
+#include <string>
+#include <string_view>
+
+namespace zendri {
+
+struct TagFiles {
+  std::string definition_base_name;  // Kai EX (the .def name less 4 bytes)
+  std::string tag_folder_name;       // Kai_EX_tag (blanks become _)
+  std::string tag_folder;            // <character folder>/Kai_EX_tag
+  std::string tag_system_file;       // <tag folder>/tag_system.cns
+  std::string tag_definition;        // <character folder>/Kai EX_tag.def
+  std::string folder_name;           // kai2
+};
+
+// Requires: def_path lies in character_folder.
+TagFiles TagFileNames(std::string_view character_folder,
+                      std::string_view def_path);
+
+}  // namespace zendri
+
+#endif  // ZENDRI_ENGINE_TAG_NAMES_H_

@@ -1,0 +1,78 @@
+// The file layer: every read, write, rename and delete that Zendri makes goes
+// through a FileSystem, so tests can count reads or make the n-th write fail.
+// FileSystem::Default() is the real disk (POSIX or Windows sibling file).
+#ifndef ZENDRI_FOUNDATION_FILE_SYSTEM_H_
+#define ZENDRI_FOUNDATION_FILE_SYSTEM_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/status.h"
+
+namespace zendri {
+
+enum class FileKind { kMissing, kFile, kDirectory, kSymlink, kOther };
+
+struct FileInfo {
+  FileKind kind = FileKind::kMissing;
+  uint64_t size = 0;
+  bool hidden = false;  // hidden or system file (dot files on POSIX)
+};
+
+struct DirEntry {
+  std::string name;
+  FileKind kind = FileKind::kMissing;  // what the name itself is (no follow)
+  bool is_dir = false;                 // true also for a link to a folder
+  bool hidden = false;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The real file system of this machine.
+  static FileSystem& Default();
+
+  // The whole file as bytes. NotFound when missing, IOError when it cannot
+  // be read (a folder, no permission, a device that would block).
+  virtual Result<std::string> ReadFile(const std::string& path) = 0;
+  // What `path` is, without following a final symbolic link. Never fails:
+  // anything that cannot be asked about is kMissing.
+  virtual FileInfo Stat(const std::string& path) = 0;
+  // The same, following links (what the game would open).
+  virtual FileInfo StatFollow(const std::string& path) = 0;
+  // Writes `data` to a temporary file beside `path`, flushes it and renames
+  // it over `path`, so `path` holds either its old bytes or all the new ones.
+  // On failure the temporary file is removed and `path` is as before.
+  virtual Status WriteFileAtomic(const std::string& path,
+                                 std::string_view data) = 0;
+  // Deletes a file (never a folder). NotFound when missing.
+  virtual Status RemoveFile(const std::string& path) = 0;
+  // Removes a folder only when it is empty; IOError otherwise.
+  virtual Status RemoveEmptyDirectory(const std::string& path) = 0;
+  // Creates one folder; ok when it already exists as a folder.
+  virtual Status MakeDirectory(const std::string& path) = 0;
+  // The names in a folder ("." and ".." left out), in no particular order.
+  virtual Result<std::vector<DirEntry>> ListDirectory(
+      const std::string& path) = 0;
+};
+
+// True when `path` is a regular file (links followed) of at least one byte:
+// an empty file counts as absent.
+bool FileExists(FileSystem& fs, const std::string& path);
+bool DirectoryExists(FileSystem& fs, const std::string& path);
+
+// Finds `path` as written, else resolves it one component at a time without
+// regard to the case of A-Z, the way Windows matches names; blanks and dots at
+// the very end are ignored as Windows ignores them. Only components after
+// `base` are resolved (base itself is taken as it stands). Returns the path
+// that exists, or `path` with the trailing blanks and dots removed when
+// nothing matches.
+std::string ResolveCaseInsensitive(FileSystem& fs, std::string_view base,
+                                   std::string_view relative);
+
+}  // namespace zendri
+
+#endif  // ZENDRI_FOUNDATION_FILE_SYSTEM_H_

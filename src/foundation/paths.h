@@ -1,0 +1,46 @@
+// Taking paths apart and putting them together. Paths are byte strings in the
+// platform's form: on Windows both `\` and `/` separate, elsewhere only `/`.
+// Values read from a character's files may use `/` or `\` on any platform;
+// JoinCharacterPath turns them into a platform path.
+#ifndef ZENDRI_FOUNDATION_PATHS_H_
+#define ZENDRI_FOUNDATION_PATHS_H_
+
+#include <string>
+#include <string_view>
+
+namespace zendri {
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// True for the separators of this platform.
+bool IsPathSeparator(char c);
+
+// Text after the last separator; the whole text when it has none; "" when it
+// ends with one. (C:\a\b.def gives b.def.)
+std::string FileNameOfPath(std::string_view path);
+// Text after the last `/` or `\`, on every platform: the short name of a
+// value from a character's files section (data\kfm.cmd gives kfm.cmd).
+std::string FileNameOfSlashPath(std::string_view value);
+// Text before the last separator; "" when there is none or when the only one
+// is the first character.
+std::string FolderOfPath(std::string_view path);
+// The name of the folder that holds the file: the text between the last two
+// separators; with a single separator, the text before it.
+std::string ParentFolderName(std::string_view path);
+// folder + separator + name, without doubling a separator at the end of
+// `folder`.
+std::string JoinPath(std::string_view folder, std::string_view name);
+// Joins a relative value from a character's definition to its folder: `/`
+// and `\` in the value both become the platform separator.
+std::string JoinCharacterPath(std::string_view folder, std::string_view value);
+// The value's trailing blanks and dots removed, as Windows drops them when it
+// creates or opens a file.
+std::string StripTrailingBlanksAndDots(std::string_view name);
+
+}  // namespace zendri
+
+#endif  // ZENDRI_FOUNDATION_PATHS_H_

@@ -1,0 +1,79 @@
+// Byte-text helpers shared by every reader: ASCII-only case folding, exact
+// search and replace, line splitting at CR LF, CR or LF, and the whole-number
+// conversion that settings and patch files use. Texts are bytes; nothing here
+// re-encodes them.
+#ifndef ZENDRI_FOUNDATION_TEXT_H_
+#define ZENDRI_FOUNDATION_TEXT_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zendri {
+
+inline constexpr std::string_view kCrLf = "\r\n";
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// A-Z become a-z; every other byte stays.
+char ToLowerAscii(char c);
+std::string ToLowerAscii(std::string_view text);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
+// Position of the first (or last) occurrence of `needle` in `haystack`,
+// comparing A-Z without regard to case; npos when absent.
+size_t FindIgnoreCase(std::string_view haystack, std::string_view needle);
+size_t RFindIgnoreCase(std::string_view haystack, std::string_view needle);
+bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);
+
+bool Contains(std::string_view haystack, std::string_view needle);
+// Replaces every occurrence, scanning from the start; the replacement is not
+// searched again. An empty `from` changes nothing.
+std::string ReplaceAll(std::string_view text, std::string_view from,
+                       std::string_view to);
+void ReplaceAllInPlace(std::string& text, std::string_view from,
+                       std::string_view to);
+std::string RemoveAll(std::string_view text, char c);
+// Removes every blank (byte 32); tabs stay.
+std::string RemoveBlanks(std::string_view text);
+
+// The text without its leading UTF-8 byte order mark, if it has one.
+std::string_view SkipBom(std::string_view text);
+
+// Splits at CR LF, lone CR and lone LF. The line ends are not part of the
+// lines; a last line without a line end is a line, an empty text has none.
+std::vector<std::string_view> SplitLines(std::string_view text);
+// Calls `fn(line)` for every line as SplitLines would give it; stops early
+// when `fn` returns false. Avoids building a vector for one-pass scans.
+template <typename Fn>
+void ForEachLine(std::string_view text, Fn&& fn) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) {
+      fn(text.substr(pos));
+      return;
+    }
+    if (!fn(text.substr(pos, end - pos))) return;
+    pos = end + ((text[end] == '\r' && end + 1 < text.size() &&
+                  text[end + 1] == '\n')
+                     ? 2
+                     : 1);
+  }
+}
+
+// Converts a decimal number with optional sign and optional fraction, blanks
+// (space and tab) around it allowed, to a 32-bit whole number; a fraction goes
+// to the nearest whole number, a half to the even neighbour. Empty text,
+// anything else, or a number outside the 32-bit range gives nullopt.
+std::optional<int32_t> ParseWholeNumber(std::string_view text);
+// The same, but the value may have any size; for settings read as plain
+// numbers such as `var` and `statescan` (nullopt when not a number).
+std::optional<double> ParseDecimal(std::string_view text);
+// Rounds to the nearest whole number, a half to the even neighbour.
+double RoundHalfEven(double value);
+
+}  // namespace zendri
+
+#endif  // ZENDRI_FOUNDATION_TEXT_H_
