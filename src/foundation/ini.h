@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/file_system.h"
 #include "foundation/status.h"
@@ -24,7 +26,7 @@ inline constexpr size_t kMaxIniValueLength = 749;
 // read from disk only by Load.
 class IniFile {
  public:
-  IniFile() = default;
+  IniFile();  // an empty file
   explicit IniFile(std::string bytes);
   // The file's bytes; a missing or unreadable file reads as an empty one.
   static IniFile Load(FileSystem& fs, const std::string& path);
@@ -44,6 +46,8 @@ class IniFile {
   // dropped), changing the line a lookup would find, adding the key after
   // the section's last entry, or a new section at the end. nullopt when the
   // key already holds exactly that value, so the file need not be written.
+  // Requires: IsStorableIniSetting(section, key, value); for a setting that
+  // cannot be stored nullopt comes back and nothing would change.
   std::optional<std::string> WithValue(std::string_view section,
                                        std::string_view key,
                                        std::string_view value) const;
@@ -51,8 +55,43 @@ class IniFile {
   const std::string& bytes() const { return bytes_; }
 
  private:
+  // One entry line of a section, as offsets into bytes_.
+  struct Entry {
+    size_t line_begin = 0;  // first byte of the line
+    size_t line_end = 0;    // one past its last byte, line end left out
+    size_t next_line = 0;   // where the following line starts
+    size_t name_begin = 0;
+    size_t name_size = 0;
+    size_t value_begin = 0;  // the value trimmed, quotes still on
+    size_t value_size = 0;
+    bool has_equals = false;
+  };
+  // A section a lookup can reach: the first of its name.
+  struct Section {
+    size_t body_begin = 0;  // where the line after its header starts
+    bool header_needs_line_end = false;  // header is the last line, unended
+    bool has_lines = false;
+    std::vector<Entry> entries;     // in file order
+    std::vector<uint32_t> by_name;  // entry indices sorted by name, stable
+  };
+
+  void Parse();
+  const Section* FindSection(std::string_view section) const;
+  const Entry* FindEntry(std::string_view section, std::string_view key) const;
+  std::string_view NameOf(const Entry& entry) const;
+
   std::string bytes_;
+  // sections_[0] is the section "" (the lines before the first header).
+  std::vector<Section> sections_;
+  // Lower-cased section name -> index into sections_.
+  std::unordered_map<std::string, uint32_t> section_index_;
 };
+
+// False when section/key/value cannot be stored so that a lookup finds them
+// again: a CR, LF or NUL byte in any of them, or a key that is empty, holds
+// `=` or starts with `[` or `;` (it would read as a header or a remark).
+bool IsStorableIniSetting(std::string_view section, std::string_view key,
+                          std::string_view value);
 
 // One lookup in the file at `path`: "" for a missing file, section or key.
 std::string ReadIniValue(FileSystem& fs, const std::string& path,
@@ -63,7 +102,9 @@ int32_t ReadIniNumber(FileSystem& fs, const std::string& path,
 // Sets section/key = value in the file at `path`, creating the file when it
 // is missing. A key written new is written in small letters. The file is
 // replaced through a temporary file and a rename; it is not rewritten when
-// the key already holds the value. On failure the file is as before.
+// the key already holds the value. Malformed when the setting cannot be
+// stored (see IsStorableIniSetting), IOError when the file exists but cannot
+// be read, or the write fails. On failure the file is as before.
 Status WriteIniValue(FileSystem& fs, const std::string& path,
                      std::string_view section, std::string_view key,
                      std::string_view value);

@@ -1,0 +1,319 @@
+#include "foundation/ini.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "foundation/text.h"
+
+namespace zendri {
+namespace {
+
+// The bytes the profile functions trim. No other byte counts as blank, not
+// even the no-break space of code page 1252.
+bool IsIniBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+}
+
+std::string_view TrimIniBlanks(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size() && IsIniBlank(text[begin])) ++begin;
+  size_t end = text.size();
+  while (end > begin && IsIniBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::string_view TrimLeadingIniBlanks(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size() && IsIniBlank(text[begin])) ++begin;
+  return text.substr(begin);
+}
+
+unsigned char FoldedByte(char c) {
+  return static_cast<unsigned char>(ToLowerAscii(c));
+}
+
+// Orders names as the lookup compares them: byte by byte with A-Z folded.
+int CompareIgnoreCase(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const unsigned char x = FoldedByte(a[i]);
+    const unsigned char y = FoldedByte(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+// What a lookup hands back for a value as it stands in the file (already
+// trimmed): one enclosing quote pair goes, a NUL ends it, and at most
+// kMaxIniValueLength bytes remain.
+std::string_view ReadableValue(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  const size_t nul = value.find('\0');
+  if (nul != std::string_view::npos) value = value.substr(0, nul);
+  if (value.size() > kMaxIniValueLength) {
+    value = value.substr(0, kMaxIniValueLength);
+  }
+  return value;
+}
+
+bool HasLineBreakOrNul(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) !=
+         std::string_view::npos;
+}
+
+}  // namespace
+
+bool IsStorableIniSetting(std::string_view section, std::string_view key,
+                          std::string_view value) {
+  if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
+      HasLineBreakOrNul(value)) {
+    return false;
+  }
+  const std::string_view name = TrimIniBlanks(key);
+  return !name.empty() && name.find('=') == std::string_view::npos &&
+         name.front() != '[' && name.front() != ';';
+}
+
+IniFile::IniFile() { Parse(); }
+
+IniFile::IniFile(std::string bytes) : bytes_(std::move(bytes)) { Parse(); }
+
+IniFile IniFile::Load(FileSystem& fs, const std::string& path) {
+  Result<std::string> bytes = fs.ReadFile(path);
+  if (!bytes.ok()) return IniFile();
+  return IniFile(std::move(bytes).value());
+}
+
+// One pass over the lines. Only the first section of each name is kept, and
+// of it every entry line with where it lies, so that any lookup afterwards
+// is a search in memory and a write knows the exact bytes to change.
+void IniFile::Parse() {
+  sections_.clear();
+  section_index_.clear();
+  const std::string_view text = bytes_;
+  size_t pos =
+      text.substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0;
+
+  sections_.emplace_back();
+  sections_[0].body_begin = pos;  // a key new to "" goes to the very top
+  section_index_.emplace(std::string(), 0);
+  constexpr size_t kUnreachable = static_cast<size_t>(-1);
+  size_t current = 0;
+
+  while (pos < text.size()) {
+    const size_t line_begin = pos;
+    size_t line_end = text.find_first_of("\r\n", pos);
+    size_t next_line;
+    if (line_end == std::string_view::npos) {
+      line_end = text.size();
+      next_line = line_end;
+    } else if (text[line_end] == '\r' && line_end + 1 < text.size() &&
+               text[line_end + 1] == '\n') {
+      next_line = line_end + 2;
+    } else {
+      next_line = line_end + 1;
+    }
+    pos = next_line;
+
+    const std::string_view line =
+        TrimIniBlanks(text.substr(line_begin, line_end - line_begin));
+    const size_t close = line.rfind(']');
+    const bool is_header =
+        !line.empty() && line.front() == '[' && close != std::string_view::npos;
+    if (current == 0 && !is_header) sections_[0].has_lines = true;
+    if (line.empty() || line.front() == ';') continue;
+
+    if (is_header) {
+      const std::string_view name = TrimIniBlanks(line.substr(1, close - 1));
+      auto inserted =
+          section_index_.try_emplace(ToLowerAscii(name), sections_.size())
+              .second;
+      if (!inserted) {
+        // A later header of a name already seen: no lookup reaches it.
+        current = kUnreachable;
+        continue;
+      }
+      current = sections_.size();
+      Section& section = sections_.emplace_back();
+      section.body_begin = next_line;
+      section.header_needs_line_end = next_line == line_end;
+      section.has_lines = true;
+      continue;
+    }
+    if (current == kUnreachable) continue;
+
+    Entry entry;
+    entry.line_begin = line_begin;
+    entry.line_end = line_end;
+    entry.next_line = next_line;
+    const size_t equals = line.find('=');
+    std::string_view name = line;
+    if (equals != std::string_view::npos) {
+      name = TrimIniBlanks(line.substr(0, equals));
+      const std::string_view value = TrimIniBlanks(line.substr(equals + 1));
+      entry.has_equals = true;
+      entry.value_begin = static_cast<size_t>(value.data() - text.data());
+      entry.value_size = value.size();
+    }
+    entry.name_begin = static_cast<size_t>(name.data() - text.data());
+    entry.name_size = name.size();
+    sections_[current].entries.push_back(entry);
+  }
+
+  // Entries sorted by name, stably, so the first of equal names is the one
+  // that comes first in the file: that is the one a lookup returns.
+  for (Section& section : sections_) {
+    section.by_name.resize(section.entries.size());
+    for (size_t i = 0; i < section.entries.size(); ++i) {
+      section.by_name[i] = static_cast<uint32_t>(i);
+    }
+    std::stable_sort(section.by_name.begin(), section.by_name.end(),
+                     [&](uint32_t a, uint32_t b) {
+                       return CompareIgnoreCase(NameOf(section.entries[a]),
+                                                NameOf(section.entries[b])) < 0;
+                     });
+  }
+}
+
+std::string_view IniFile::NameOf(const Entry& entry) const {
+  return std::string_view(bytes_).substr(entry.name_begin, entry.name_size);
+}
+
+const IniFile::Section* IniFile::FindSection(std::string_view section) const {
+  if (sections_.empty()) return nullptr;  // moved-from
+  auto it = section_index_.find(ToLowerAscii(TrimIniBlanks(section)));
+  if (it == section_index_.end()) return nullptr;
+  return &sections_[it->second];
+}
+
+const IniFile::Entry* IniFile::FindEntry(std::string_view section,
+                                         std::string_view key) const {
+  const Section* found = FindSection(section);
+  if (found == nullptr) return nullptr;
+  const std::string_view name = TrimIniBlanks(key);
+  auto it = std::lower_bound(
+      found->by_name.begin(), found->by_name.end(), name,
+      [&](uint32_t index, std::string_view wanted) {
+        return CompareIgnoreCase(NameOf(found->entries[index]), wanted) < 0;
+      });
+  if (it == found->by_name.end() ||
+      CompareIgnoreCase(NameOf(found->entries[*it]), name) != 0) {
+    return nullptr;
+  }
+  return &found->entries[*it];
+}
+
+std::string IniFile::Value(std::string_view section,
+                           std::string_view key) const {
+  const Entry* entry = FindEntry(section, key);
+  if (entry == nullptr || !entry->has_equals) return std::string();
+  return std::string(ReadableValue(
+      std::string_view(bytes_).substr(entry->value_begin, entry->value_size)));
+}
+
+int32_t IniFile::Number(std::string_view section, std::string_view key) const {
+  return ParseWholeNumber(Value(section, key)).value_or(0);
+}
+
+bool IniFile::HasSection(std::string_view section) const {
+  const Section* found = FindSection(section);
+  return found != nullptr && found->has_lines;
+}
+
+std::optional<std::string> IniFile::WithValue(std::string_view section,
+                                              std::string_view key,
+                                              std::string_view value) const {
+  if (!IsStorableIniSetting(section, key, value)) return std::nullopt;
+  const std::string_view text = bytes_;
+  const std::string_view new_value = TrimLeadingIniBlanks(value);
+  const std::string_view new_key = TrimIniBlanks(key);
+  std::string result;
+
+  const Section* found = FindSection(section);
+  if (found == nullptr) {
+    // A new section goes at the very end, right after the last line.
+    result.reserve(text.size() + section.size() + key.size() + value.size() +
+                   10);
+    result.append(text);
+    if (!result.empty() && result.back() != '\n' && result.back() != '\r' &&
+        result != kUtf8Bom) {
+      result.append(kCrLf);
+    }
+    result.append("[").append(TrimIniBlanks(section)).append("]");
+    result.append(kCrLf);
+    result.append(new_key).append("=").append(new_value).append(kCrLf);
+    return result;
+  }
+
+  const Entry* entry = FindEntry(section, key);
+  if (entry != nullptr) {
+    if (entry->has_equals &&
+        text.substr(entry->value_begin, entry->value_size) == new_value) {
+      return std::nullopt;
+    }
+    // The whole line is replaced; its line end stays.
+    result.reserve(text.size() + new_value.size() + 1);
+    result.append(text.substr(0, entry->line_begin));
+    result.append(NameOf(*entry)).append("=").append(new_value);
+    result.append(text.substr(entry->line_end));
+  } else {
+    // A new key: after the section's last entry, so the blank lines and
+    // remarks that close the section stay below it; else after the header.
+    size_t insert_at = found->body_begin;
+    bool needs_line_end = found->header_needs_line_end;
+    if (!found->entries.empty()) {
+      const Entry& last = found->entries.back();
+      insert_at = last.next_line;
+      needs_line_end = last.next_line == last.line_end;
+    }
+    result.reserve(text.size() + new_key.size() + new_value.size() + 5);
+    result.append(text.substr(0, insert_at));
+    if (needs_line_end) result.append(kCrLf);
+    result.append(new_key).append("=").append(new_value).append(kCrLf);
+    result.append(text.substr(insert_at));
+  }
+  if (result == bytes_) return std::nullopt;
+  return result;
+}
+
+std::string ReadIniValue(FileSystem& fs, const std::string& path,
+                         std::string_view section, std::string_view key) {
+  return IniFile::Load(fs, path).Value(section, key);
+}
+
+int32_t ReadIniNumber(FileSystem& fs, const std::string& path,
+                      std::string_view section, std::string_view key) {
+  return ParseWholeNumber(ReadIniValue(fs, path, section, key)).value_or(0);
+}
+
+Status WriteIniValue(FileSystem& fs, const std::string& path,
+                     std::string_view section, std::string_view key,
+                     std::string_view value) {
+  if (!IsStorableIniSetting(section, key, value)) {
+    return Status::Malformed(
+        path, "cannot store the setting [" + std::string(section) + "] " +
+                  std::string(key) +
+                  " (a line break or NUL byte, or a key that would not read "
+                  "back)");
+  }
+  std::string bytes;
+  Result<std::string> read = fs.ReadFile(path);
+  if (read.ok()) {
+    bytes = std::move(read).value();
+  } else if (!read.status().IsNotFound()) {
+    // Never replace a file that exists but could not be read: its other
+    // settings would be lost.
+    return read.status();
+  }
+  const IniFile file(std::move(bytes));
+  std::optional<std::string> changed =
+      file.WithValue(section, ToLowerAscii(key), value);
+  if (!changed.has_value()) return Status::Ok();
+  return fs.WriteFileAtomic(path, *changed);
+}
+
+}  // namespace zendri

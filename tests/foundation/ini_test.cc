@@ -1,0 +1,471 @@
+#include "foundation/ini.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/text.h"
+#include "support/test_support.h"
+
+namespace zendri {
+namespace {
+
+using namespace std::string_literals;
+
+// Files in memory, counting what is read and written, with writes that can
+// be made to fail and files that can be made unreadable.
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  std::map<std::string, bool> unreadable;
+  bool fail_writes = false;
+  int reads = 0;
+  int writes = 0;
+
+  Result<std::string> ReadFile(const std::string& path) override {
+    ++reads;
+    if (unreadable[path]) return Status::IOError(path, "permission denied");
+    auto it = files.find(path);
+    if (it == files.end()) return Status::NotFound(path, "no such file");
+    return it->second;
+  }
+  FileInfo Stat(const std::string& path) override {
+    FileInfo info;
+    auto it = files.find(path);
+    if (it != files.end()) {
+      info.kind = FileKind::kFile;
+      info.size = it->second.size();
+    }
+    return info;
+  }
+  FileInfo StatFollow(const std::string& path) override { return Stat(path); }
+  Status WriteFileAtomic(const std::string& path,
+                         std::string_view data) override {
+    ++writes;
+    if (fail_writes) return Status::IOError(path, "disk full");
+    files[path] = std::string(data);
+    return Status::Ok();
+  }
+  Status RemoveFile(const std::string& path) override {
+    return files.erase(path) ? Status::Ok() : Status::NotFound(path);
+  }
+  Status RemoveEmptyDirectory(const std::string& path) override {
+    return Status::IOError(path, "not supported");
+  }
+  Status MakeDirectory(const std::string&) override { return Status::Ok(); }
+  Result<std::vector<DirEntry>> ListDirectory(
+      const std::string& path) override {
+    return Status::IOError(path, "not supported");
+  }
+};
+
+const std::string kPath = "/mem/Config.ini";
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+struct ReadCase {
+  std::string file;
+  std::string section;
+  std::string key;
+  std::string want;
+};
+
+TEST(IniReadTest, LooksUpAsTheProfileFunctionsDo) {
+  const std::string x749 = Repeat('x', 749);
+  const std::vector<ReadCase> cases = {
+      // Headers: blanks around the name, text after the last ']'.
+      {"[ Info ]\r\nname=KFM\r\n", "Info", "name", "KFM"},
+      {"[Info\t]\r\nname=KFM\r\n", "Info", "name", "KFM"},
+      {"[Kung Fu Man::1,2,3,4]\r\nt=1\r\n", "Kung Fu Man::1,2,3,4      ", "t",
+       "1"},
+      {"[Info]\r\nname=KFM\r\n", "Info", " name\t", "KFM"},
+      {"[Palette  Keymap]\r\nx=1\r\n", "Palette Keymap", "x", ""},
+      {"[Info] ; player\r\nname=KFM\r\n", "Info", "name", "KFM"},
+      {"[Info]]\r\nname=KFM\r\n", "Info]", "name", "KFM"},
+      {"[Info\r\nname=KFM\r\n", "Info", "name", ""},
+      // Letter case: A-Z only.
+      {"[INFO]\r\nNAME=KFM\r\n", "info", "Name", "KFM"},
+      {"[info]\r\nname=KFM\r\n", "INFO", "NAME", "KFM"},
+      {"[\xcdndice]\r\ncl\xc9=1\r\n", "\xedndice", "cl\xc9", ""},
+      {"[\xcdndice]\r\ncl\xc9=1\r\n", "\xcdndice", "CL\xc9", "1"},
+      // Blanks: VT, FF and SUB count, the no-break space does not.
+      {"[Info]\r\nname=\x0bKFM\x0c\r\n", "Info", "name", "KFM"},
+      {"\x0c[Info]\r\nname=KFM\x1a", "Info", "name", "KFM"},
+      {"[s]\r\nk=\xa0v\xa0\r\n", "s", "k", "\xa0v\xa0"},
+      {"[s]\r\nk = a=b\r\n", "s", "k", "a=b"},
+      // Lines without '=', duplicates, remarks.
+      {"[Files]\r\n  CMD  \r\ncmd=kfm.cmd\r\n", "Files", "cmd", ""},
+      {"[s]\r\nk=1\r\nK=2\r\n", "s", "k", "1"},
+      {"[s]\r\na=1\r\n[t]\r\n[S]\r\na=2\r\nb=3\r\n", "s", "b", ""},
+      {"[s]\r\na=1\r\n[t]\r\n[S]\r\na=2\r\nb=3\r\n", "s", "a", "1"},
+      {"[s]\r\n;k=1\r\nk=2\r\n", "s", "k", "2"},
+      {"[s]\r\n  ; k=1\r\n", "s", "; k", ""},
+      // Quotes: one enclosing pair only.
+      {"[Info]\r\nname = \"KFM\" ;Name\r\n", "Info", "name", "\"KFM\" ;Name"},
+      {"[Info]\r\nname=\"a\" \"b\"\r\n", "Info", "name", "a\" \"b"},
+      {"[Info]\r\nname=\"KFM\"\r\n", "Info", "name", "KFM"},
+      {"[Info]\r\nname= 'KFM' \r\n", "Info", "name", "KFM"},
+      {"[Info]\r\nname=\"\"\r\n", "Info", "name", ""},
+      {"[Info]\r\nname=\"\r\n", "Info", "name", "\""},
+      {"[Info]\r\nname=\"KFM\r\n", "Info", "name", "\"KFM"},
+      {"[Info]\r\nname=\"KFM'\r\n", "Info", "name", "\"KFM'"},
+      // Length: 749 whole, longer cut, also inside quotes.
+      {"[s]\r\nk=" + x749 + "\r\n", "s", "k", x749},
+      {"[s]\r\nk=" + x749 + "yz\r\n", "s", "k", x749},
+      {"[s]\r\nk=\"" + x749 + "y\"\r\n", "s", "k", x749},
+      {"[s]\r\nk=\"" + x749 + "\"\r\n", "s", "k", x749},
+      // Line ends and the byte order mark.
+      {"[Info]\n\r\rname=KFM", "Info", "name", "KFM"},
+      {"\xef\xbb\xbf[Info]\r\nname=KFM\r\n", "Info", "name", "KFM"},
+      {"\r\n\xef\xbb\xbf[Info]\r\nname=KFM\r\n", "Info", "name", ""},
+      // The section "": before the first header only.
+      {"name=KFM\r\n[Info]\r\nname=x\r\n", "", "name", "KFM"},
+      {"name=KFM\r\n[Info]\r\nname=x\r\n", "  ", "name", "KFM"},
+      {"\xef\xbb\xbfname=KFM\r\n", "", "name", "KFM"},
+      {"[]\r\nname=KFM\r\n", "", "name", ""},
+      {"[ ]\r\nname=KFM\r\n", "", "name", ""},
+      // NUL ends a value.
+      {"[s]\r\nk=v\0w\r\n"s, "s", "k", "v"},
+      // Nothing found.
+      {"", "s", "k", ""},
+      {"[s]\r\nk=1\r\n", "t", "k", ""},
+      {"[s]\r\nk=1\r\n", "s", "j", ""},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.file) + " [" + c.section + "] " +
+                 c.key);
+    EXPECT_EQ(IniFile(c.file).Value(c.section, c.key), c.want);
+
+    MemoryFileSystem fs;
+    fs.files[kPath] = c.file;
+    EXPECT_EQ(ReadIniValue(fs, kPath, c.section, c.key), c.want);
+  }
+}
+
+struct WriteCase {
+  std::optional<std::string> file;  // nullopt: no file
+  std::string section;
+  std::string key;
+  std::string value;
+  std::optional<std::string> want;  // nullopt: left untouched
+};
+
+TEST(IniWriteTest, ChangesOnlyTheLineALookupFinds) {
+  const std::vector<WriteCase> cases = {
+      {"[Options]\r\nPatch=a\r\n", "Options", "patch", "b",
+       "[Options]\r\nPatch=b\r\n"},
+      {"[ Options ]\r\npatch=a\r\n", "Options", "patch", "b",
+       "[ Options ]\r\npatch=b\r\n"},
+      {"[Options]\r\npatch=a\r\n", "Options", "patch", " \tb",
+       "[Options]\r\npatch=b\r\n"},
+      {"[Options]\r\npatch=a\r\n", "Options", "patch", "b  ",
+       "[Options]\r\npatch=b  \r\n"},
+      {"[Directories]\r\ndo = 1\r\n", "Directories", "do", "1", std::nullopt},
+      {"[Directories]\r\ndo = 1\r\n", "Directories", "DO", " 1", std::nullopt},
+      {"[Directories]\ndo = \"1\"\n", "Directories", "do", "1",
+       "[Directories]\ndo=1\n"},
+      {"[Directories]\r\ndo=FN\r\n", "Directories", "do", "fn",
+       "[Directories]\r\ndo=fn\r\n"},
+      {"[Options]\r\nPATCH\r\npatch=a\r\n", "Options", "patch", "b",
+       "[Options]\r\nPATCH=b\r\npatch=a\r\n"},
+      {"[s]\r\nk=1\r\nk=2\r\n", "s", "k", "3", "[s]\r\nk=3\r\nk=2\r\n"},
+      {"[s]\r\nk=1\r\n[S]\r\nk=2\r\n", "s", "k", "3",
+       "[s]\r\nk=3\r\n[S]\r\nk=2\r\n"},
+      {"[s]\r\nk=1\r\n[S]\r\nj=2\r\n", "s", "j", "3",
+       "[s]\r\nk=1\r\nj=3\r\n[S]\r\nj=2\r\n"},
+      {"[Options]\r\npatch=a\r\n; remark\r\n\r\n[Directories]\r\n", "Options",
+       "name", "1",
+       "[Options]\r\npatch=a\r\nname=1\r\n; remark\r\n\r\n[Directories]\r\n"},
+      {"[Options]\rpatch=a\r[Directories]\rdo=1", "Directories", "dir1", "x",
+       "[Options]\rpatch=a\r[Directories]\rdo=1\r\ndir1=x\r\n"},
+      {"[Options]\r\npatch=a", "Directories", "do", "1",
+       "[Options]\r\npatch=a\r\n[Directories]\r\ndo=1\r\n"},
+      {std::nullopt, "Options", "patch", "ai.ini",
+       "[Options]\r\npatch=ai.ini\r\n"},
+      // A section without entries, also as the last, unended line.
+      {"[Options]\n; remark\n[Directories]\n", "Options", "patch", "a",
+       "[Options]\npatch=a\r\n; remark\n[Directories]\n"},
+      {"[a]\r\n[Options]", "Options", "patch", "a",
+       "[a]\r\n[Options]\r\npatch=a\r\n"},
+      // The section "": after its last entry, else at the top.
+      {"x=1\r\n\r\n[s]\r\n", "", "y", "2", "x=1\r\ny=2\r\n\r\n[s]\r\n"},
+      {"; top\r\n[s]\r\n", "", "y", "2", "y=2\r\n; top\r\n[s]\r\n"},
+      {"\xef\xbb\xbf[s]\r\n", "", "y", "2", "\xef\xbb\xbfy=2\r\n[s]\r\n"},
+      {"", "", "y", "2", "y=2\r\n"},
+      // A new key keeps its spelling; the byte order mark stays.
+      {"\xef\xbb\xbf[s]\r\nk=1\r\n", "s", "Key", "2",
+       "\xef\xbb\xbf[s]\r\nk=1\r\nkey=2\r\n"},
+      {"\xef\xbb\xbf", "s", "k", "1", "\xef\xbb\xbf[s]\r\nk=1\r\n"},
+      {"[s]\r\nk=1\r\n\r\n", "t", "k", "1", "[s]\r\nk=1\r\n\r\n[t]\r\nk=1\r\n"},
+      // Blanks around the caller's names are not written.
+      {"[s]\r\n", " t ", " k\t", "1", "[s]\r\n[t]\r\nk=1\r\n"},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.file) + " [" + c.section + "] " +
+                 c.key + "=" + c.value);
+    MemoryFileSystem fs;
+    if (c.file) fs.files[kPath] = *c.file;
+    EXPECT_OK(WriteIniValue(fs, kPath, c.section, c.key, c.value));
+    if (c.want) {
+      ASSERT_EQ(fs.files.count(kPath), 1u);
+      EXPECT_EQ(fs.files[kPath], *c.want);
+      EXPECT_EQ(fs.writes, 1);
+    } else {
+      EXPECT_EQ(fs.files[kPath], *c.file);
+      EXPECT_EQ(fs.writes, 0) << "an unchanged file was rewritten";
+    }
+  }
+}
+
+TEST(IniFileTest, ManyLookupsReadTheFileOnce) {
+  MemoryFileSystem fs;
+  fs.files[kPath] =
+      "[Info]\r\nname=KFM\r\ndisplayname=\"Kung Fu Man\"\r\n"
+      "[Files]\r\ncmd=kfm.cmd\r\ncns=kfm.cns\r\nst=kfm.cns\r\n";
+  const IniFile file = IniFile::Load(fs, kPath);
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(file.Value("Info", "name"), "KFM");
+    EXPECT_EQ(file.Value("info", "DisplayName"), "Kung Fu Man");
+    EXPECT_EQ(file.Value("Files", "cmd"), "kfm.cmd");
+    EXPECT_EQ(file.Value("Files", "missing"), "");
+    EXPECT_TRUE(file.HasSection("files"));
+    EXPECT_FALSE(file.HasSection("Arcade"));
+  }
+  EXPECT_EQ(fs.reads, 1);
+}
+
+TEST(IniFileTest, MissingOrUnreadableFileReadsAsEmpty) {
+  MemoryFileSystem fs;
+  EXPECT_EQ(ReadIniValue(fs, kPath, "s", "k"), "");
+  fs.files[kPath] = "[s]\r\nk=1\r\n";
+  fs.unreadable[kPath] = true;
+  EXPECT_EQ(ReadIniValue(fs, kPath, "s", "k"), "");
+  EXPECT_EQ(ReadIniNumber(fs, kPath, "s", "k"), 0);
+}
+
+TEST(IniFileTest, HasSection) {
+  const IniFile file("k=1\r\n[s]\r\n[t]\r\n[S]\r\n");
+  EXPECT_TRUE(file.HasSection(""));
+  EXPECT_TRUE(file.HasSection(" s "));
+  EXPECT_TRUE(file.HasSection("T"));
+  EXPECT_FALSE(file.HasSection("u"));
+  EXPECT_FALSE(IniFile("[s]\r\n").HasSection(""));
+  EXPECT_FALSE(IniFile().HasSection("s"));
+}
+
+TEST(IniWriteTest, FailedWriteLeavesTheFileAsItWas) {
+  MemoryFileSystem fs;
+  const std::string before = "[Options]\r\npatch=a\r\n";
+  fs.files[kPath] = before;
+  fs.fail_writes = true;
+  const Status status = WriteIniValue(fs, kPath, "Options", "patch", "b");
+  EXPECT_TRUE(status.IsIOError()) << status.ToString();
+  EXPECT_EQ(fs.files[kPath], before);
+}
+
+TEST(IniWriteTest, UnreadableFileIsNotReplaced) {
+  MemoryFileSystem fs;
+  const std::string before = "[Options]\r\npatch=a\r\n[Directories]\r\n";
+  fs.files[kPath] = before;
+  fs.unreadable[kPath] = true;
+  const Status status = WriteIniValue(fs, kPath, "Options", "patch", "b");
+  EXPECT_TRUE(status.IsIOError()) << status.ToString();
+  EXPECT_EQ(fs.writes, 0);
+  EXPECT_EQ(fs.files[kPath], before);
+}
+
+TEST(IniWriteTest, SettingsThatWouldNotReadBackAreRefused) {
+  struct Case {
+    std::string section, key, value;
+  };
+  const std::vector<Case> cases = {
+      {"Directories", "dir1", "/home/a\n[Options]\npatch=evil.ini"},
+      {"Directories", "dir1", "a\rb"},
+      {"Directories", "dir1", "a\0b"s},
+      {"Options\r\n[x", "k", "1"},
+      {"Options", "a\nb", "1"},
+      {"Options", "", "1"},
+      {"Options", "a=b", "1"},
+      {"Options", "[k]", "1"},
+      {"Options", ";k", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(
+        ::testing::PrintToString(c.section + "|" + c.key + "|" + c.value));
+    MemoryFileSystem fs;
+    const std::string before = "[Options]\r\npatch=a\r\n";
+    fs.files[kPath] = before;
+    const Status status = WriteIniValue(fs, kPath, c.section, c.key, c.value);
+    EXPECT_TRUE(status.IsMalformed()) << status.ToString();
+    EXPECT_NE(status.message().find(kPath), std::string::npos);
+    EXPECT_EQ(fs.files[kPath], before);
+    EXPECT_FALSE(IsStorableIniSetting(c.section, c.key, c.value));
+  }
+  EXPECT_TRUE(IsStorableIniSetting("", "k", ""));
+}
+
+TEST(IniNumberTest, ConvertsToAWholeNumberOrZero) {
+  const std::vector<std::pair<std::string, int32_t>> cases = {
+      {"42", 42},
+      {"-7", -7},
+      {"3.5", 4},
+      {"2.5", 2},
+      {"-2.5", -2},
+      {" \t12 \t", 12},
+      {"\"12\"", 12},
+      {"", 0},
+      {"word", 0},
+      {"12abc", 0},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", 0},
+      {"99999999999", 0},
+  };
+  for (const auto& [value, want] : cases) {
+    SCOPED_TRACE(value);
+    MemoryFileSystem fs;
+    fs.files[kPath] = "[patch info]\r\nvar=" + value + "\r\n";
+    EXPECT_EQ(ReadIniNumber(fs, kPath, "Patch Info", "VAR"), want);
+    EXPECT_EQ(IniFile(fs.files[kPath]).Number("patch info", "var"), want);
+  }
+  MemoryFileSystem fs;
+  EXPECT_EQ(ReadIniNumber(fs, kPath, "patch info", "var"), 0);
+}
+
+// The real disk: a write that changes nothing leaves the very file alone.
+TEST(IniWriteTest, UnchangedValueDoesNotTouchTheFileOnDisk) {
+  testing::TempDir dir;
+  const std::string path = dir.Path("Config.ini");
+  FileSystem& fs = FileSystem::Default();
+  ASSERT_OK(WriteIniValue(fs, path, "Options", "patch", "ai.ini"));
+  EXPECT_EQ(dir.Read("Config.ini"), "[Options]\r\npatch=ai.ini\r\n");
+  ASSERT_OK(WriteIniValue(fs, path, "Directories", "do", "fn"));
+  const std::string written = dir.Read("Config.ini");
+
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  ASSERT_OK(WriteIniValue(fs, path, "options", "PATCH", "ai.ini"));
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino) << "the file was replaced";
+  EXPECT_EQ(dir.Read("Config.ini"), written);
+  EXPECT_EQ(ReadIniValue(fs, path, "Directories", "do"), "fn");
+}
+
+// Generated files: a value written is what a lookup then returns, and no
+// other lookup changes.
+class IniGenerator {
+ public:
+  explicit IniGenerator(uint32_t seed) : rng_(seed) {}
+
+  size_t Below(size_t n) { return rng_() % n; }
+  bool OneIn(size_t n) { return Below(n) == 0; }
+  template <typename T>
+  const T& Pick(const std::vector<T>& items) {
+    return items[Below(items.size())];
+  }
+
+  std::string Blanks() {
+    static const std::vector<std::string> kBlanks = {
+        "", "", "", " ", "\t", "  ", "\x0b", "\x1a"};
+    return Pick(kBlanks);
+  }
+  std::string Value() {
+    if (OneIn(40)) return Repeat('v', 745 + Below(10));
+    static const std::vector<std::string> kPieces = {
+        "a", "B", "1", " ",    "\t",   "\"",      "'",           ";",
+        "=", "[", "]", "\xa0", "\x1a", "kfm.cmd", "\xef\xbb\xbf"};
+    std::string value;
+    const size_t n = Below(6);
+    for (size_t i = 0; i < n; ++i) value += Pick(kPieces);
+    return value;
+  }
+  std::string File() {
+    static const std::vector<std::string> kEnds = {"\r\n", "\r\n", "\r", "\n"};
+    std::string file = OneIn(5) ? "\xef\xbb\xbf" : "";
+    const size_t lines = Below(12);
+    for (size_t i = 0; i < lines; ++i) {
+      switch (Below(6)) {
+        case 0:
+          file += Blanks() + "[" + Blanks() + Pick(sections) + Blanks() + "]" +
+                  (OneIn(4) ? " ; x" : "");
+          break;
+        case 1:
+          file += Blanks() + (OneIn(2) ? ";" : "") + Blanks();
+          break;
+        case 2:
+          file += Blanks() + Pick(keys) + Blanks();
+          break;
+        default:
+          file += Blanks() + Pick(keys) + Blanks() + "=" + Value();
+          break;
+      }
+      if (i + 1 < lines || !OneIn(3)) file += Pick(kEnds);
+    }
+    return file;
+  }
+
+  const std::vector<std::string> sections = {"s", "S", "Info", "a b", "", "t"};
+  const std::vector<std::string> keys = {"k", "K", "name", "x y"};
+
+ private:
+  std::mt19937 rng_;
+};
+
+// What a lookup should return for a value just written.
+std::string ReadBack(std::string_view value) {
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+  };
+  while (!value.empty() && blank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && blank(value.back())) value.remove_suffix(1);
+  if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') &&
+      value.back() == value[0]) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return std::string(value.substr(0, kMaxIniValueLength));
+}
+
+TEST(IniWriteTest, WrittenValueReadsBackOverGeneratedFiles) {
+  IniGenerator gen(20240611);
+  std::vector<std::string> sections = gen.sections;
+  sections.push_back("new");
+  std::vector<std::string> keys = gen.keys;
+  keys.push_back("fresh");
+  for (int round = 0; round < 400; ++round) {
+    const std::string original = gen.File();
+    std::string bytes = original;
+    for (int write = 0; write < 3; ++write) {
+      const std::string& section = gen.Pick(sections);
+      const std::string& key = gen.Pick(keys);
+      const std::string value = gen.Value();
+      SCOPED_TRACE(::testing::PrintToString(original) + " then [" + section +
+                   "] " + key + "=" + ::testing::PrintToString(value));
+      const IniFile before(bytes);
+      const std::optional<std::string> after =
+          before.WithValue(section, key, value);
+      if (after) bytes = *after;
+      const IniFile now(bytes);
+      EXPECT_EQ(now.Value(section, key), ReadBack(value));
+      for (const std::string& s : sections) {
+        for (const std::string& k : keys) {
+          if (EqualsIgnoreCase(s, section) && EqualsIgnoreCase(k, key)) {
+            continue;
+          }
+          EXPECT_EQ(now.Value(s, k), before.Value(s, k))
+              << "[" << s << "] " << k << " changed";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zendri
