@@ -29,10 +29,11 @@ std::string FileNameOfSlashPath(std::string_view value);
 // is the first character.
 std::string FolderOfPath(std::string_view path);
 // The name of the folder that holds the file: the text between the last two
-// separators; with a single separator, the text before it.
+// separators; with a single separator, the text before it; "" without one.
+// A folder path ending in a separator gives that folder's name.
 std::string ParentFolderName(std::string_view path);
 // folder + separator + name, without doubling a separator at the end of
-// `folder`.
+// `folder`. An empty `folder` gives `name` alone.
 std::string JoinPath(std::string_view folder, std::string_view name);
 // Joins a relative value from a character's definition to its folder: `/`
 // and `\` in the value both become the platform separator.

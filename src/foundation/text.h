@@ -56,10 +56,10 @@ void ForEachLine(std::string_view text, Fn&& fn) {
       return;
     }
     if (!fn(text.substr(pos, end - pos))) return;
-    pos = end + ((text[end] == '\r' && end + 1 < text.size() &&
-                  text[end + 1] == '\n')
-                     ? 2
-                     : 1);
+    pos = end +
+          ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+               ? 2
+               : 1);
   }
 }
 
@@ -67,9 +67,13 @@ void ForEachLine(std::string_view text, Fn&& fn) {
 // (space and tab) around it allowed, to a 32-bit whole number; a fraction goes
 // to the nearest whole number, a half to the even neighbour. Empty text,
 // anything else, or a number outside the 32-bit range gives nullopt.
+// Either side of the point may be empty but not both: "5." is 5, ".5" is 0,
+// "+5" is 5; "." and "-" alone, inner blanks ("1 2"), exponents ("1e3") and
+// hexadecimal are not numbers. The range is checked after rounding.
 std::optional<int32_t> ParseWholeNumber(std::string_view text);
-// The same, but the value may have any size; for settings read as plain
-// numbers such as `var` and `statescan` (nullopt when not a number).
+// The same syntax, but the value keeps its fraction and may have any size a
+// double holds; for settings read as plain numbers such as `var` and
+// `statescan` (nullopt when not a number or beyond the range of a double).
 std::optional<double> ParseDecimal(std::string_view text);
 // Rounds to the nearest whole number, a half to the even neighbour.
 double RoundHalfEven(double value);

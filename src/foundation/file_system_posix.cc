@@ -1,0 +1,309 @@
+// The real file system on Linux and macOS, through plain POSIX calls so that
+// every error keeps its errno text.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "foundation/file_system.h"
+#include "foundation/paths.h"
+
+namespace zendri {
+
+namespace {
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+bool IsHiddenName(std::string_view name) {
+  return !name.empty() && name[0] == '.' && name != "." && name != "..";
+}
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kFile;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISLNK(mode)) return FileKind::kSymlink;
+  return FileKind::kOther;
+}
+
+FileInfo InfoOf(const std::string& path, const struct stat& st) {
+  FileInfo info;
+  info.kind = KindOf(st.st_mode);
+  info.size =
+      info.kind == FileKind::kFile ? static_cast<uint64_t>(st.st_size) : 0;
+  info.hidden = IsHiddenName(FileNameOfPath(path));
+  return info;
+}
+
+// Closes a descriptor on every way out of a scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports the error of close itself (a write may only fail
+  // there, on some file systems).
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+Status ReadError(const std::string& path, int error) {
+  if (error == ENOENT || error == ENOTDIR) {
+    return Status::NotFound(path, "no such file");
+  }
+  return Status::IOError(path, ErrnoText(error));
+}
+
+// A name for the temporary file beside `path` that no other writer in this
+// process or another one picks: the process id and a counter.
+std::string TemporaryPathFor(const std::string& path) {
+  static std::atomic<uint64_t> counter{0};
+  const size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name =
+      slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + name + ".zendri-tmp-" + std::to_string(::getpid()) +
+         "-" + std::to_string(counter.fetch_add(1));
+}
+
+Status WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Status::IOError("", ErrnoText(errno));
+    }
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return Status::Ok();
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  Result<std::string> ReadFile(const std::string& path) override {
+    // Look before opening: opening a device or a FIFO can block or have side
+    // effects, and a character folder may hold anything.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return ReadError(path, errno);
+    if (S_ISDIR(st.st_mode)) return Status::IOError(path, "is a folder");
+    if (!S_ISREG(st.st_mode)) {
+      return Status::IOError(path, "not a regular file");
+    }
+    // O_NONBLOCK keeps a file swapped for a FIFO since the look from
+    // hanging the open; the fstat below then refuses it.
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return ReadError(path, errno);
+    FileDescriptor file(fd);
+    if (::fstat(fd, &st) != 0) return Status::IOError(path, ErrnoText(errno));
+    if (!S_ISREG(st.st_mode)) {
+      return Status::IOError(path, "not a regular file");
+    }
+
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+      const ssize_t got =
+          ::read(fd, bytes.data() + filled, bytes.size() - filled);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return Status::IOError(path, ErrnoText(errno));
+      }
+      if (got == 0) break;
+      filled += static_cast<size_t>(got);
+    }
+    bytes.resize(filled);
+    // The file may have grown since fstat; take the rest up to its end.
+    char more[16384];
+    while (true) {
+      const ssize_t got = ::read(fd, more, sizeof(more));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return Status::IOError(path, ErrnoText(errno));
+      }
+      if (got == 0) break;
+      bytes.append(more, static_cast<size_t>(got));
+    }
+    return bytes;
+  }
+
+  FileInfo Stat(const std::string& path) override {
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return FileInfo{};
+    return InfoOf(path, st);
+  }
+
+  FileInfo StatFollow(const std::string& path) override {
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return FileInfo{};
+    return InfoOf(path, st);
+  }
+
+  Status WriteFileAtomic(const std::string& path,
+                         std::string_view data) override {
+    if (path.empty()) return Status::IOError("(empty path)", "cannot write");
+    // A replaced file keeps its permission bits.
+    mode_t mode = 0666;
+    struct stat old;
+    const bool had_file =
+        ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+    const std::string temporary = TemporaryPathFor(path);
+    int fd;
+    do {
+      fd = ::open(temporary.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      return Status::IOError(
+          path, "cannot create a temporary file: " + ErrnoText(errno));
+    }
+    FileDescriptor file(fd);
+
+    auto fail = [&](std::string_view step, int error) {
+      if (file.get() >= 0) file.Close();
+      ::unlink(temporary.c_str());
+      return Status::IOError(path, std::string(step) + ": " + ErrnoText(error));
+    };
+
+    if (had_file && ::fchmod(fd, old.st_mode & 07777) != 0) {
+      return fail("cannot set permissions", errno);
+    }
+    if (Status written = WriteAll(fd, data); !written.ok()) {
+      ::unlink(temporary.c_str());
+      return Status::IOError(path, "cannot write: " + written.message());
+    }
+    if (::fsync(fd) != 0) return fail("cannot flush", errno);
+    if (const int error = file.Close(); error != 0) {
+      ::unlink(temporary.c_str());
+      return Status::IOError(path, "cannot write: " + ErrnoText(error));
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+      return fail("cannot replace", errno);
+    }
+    SyncFolderOf(path);
+    return Status::Ok();
+  }
+
+  Status RemoveFile(const std::string& path) override {
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+      return ReadError(path, path.empty() ? ENOENT : errno);
+    }
+    if (S_ISDIR(st.st_mode)) return Status::IOError(path, "is a folder");
+    if (::unlink(path.c_str()) != 0) {
+      return Status::IOError(path, "cannot delete: " + ErrnoText(errno));
+    }
+    return Status::Ok();
+  }
+
+  Status RemoveEmptyDirectory(const std::string& path) override {
+    if (::rmdir(path.c_str()) != 0) {
+      const int error = errno;
+      if (error == ENOENT) return Status::NotFound(path, "no such folder");
+      return Status::IOError(path, "cannot remove folder: " + ErrnoText(error));
+    }
+    return Status::Ok();
+  }
+
+  Status MakeDirectory(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0777) == 0) return Status::Ok();
+    const int error = errno;
+    if (error != EEXIST) {
+      return Status::IOError(path, "cannot create folder: " + ErrnoText(error));
+    }
+    // Something is there already: only a real folder will do. A link to a
+    // folder would send every later write somewhere else.
+    switch (Stat(path).kind) {
+      case FileKind::kDirectory:
+        return Status::Ok();
+      case FileKind::kSymlink:
+        return Status::Unsafe(path, "is a symbolic link, not a folder");
+      default:
+        return Status::IOError(path, "exists and is not a folder");
+    }
+  }
+
+  Result<std::vector<DirEntry>> ListDirectory(
+      const std::string& path) override {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+      const int error = errno;
+      if (error == ENOENT) return Status::NotFound(path, "no such folder");
+      if (error == ENOTDIR) return Status::IOError(path, "not a folder");
+      return Status::IOError(path, ErrnoText(error));
+    }
+    const int dir_fd = ::dirfd(dir);
+    std::vector<DirEntry> entries;
+    while (true) {
+      errno = 0;
+      const struct dirent* item = ::readdir(dir);
+      if (item == nullptr) {
+        const int error = errno;
+        ::closedir(dir);
+        if (error != 0) return Status::IOError(path, ErrnoText(error));
+        break;
+      }
+      const std::string_view name = item->d_name;
+      if (name == "." || name == "..") continue;
+      DirEntry entry;
+      entry.name = std::string(name);
+      entry.hidden = IsHiddenName(name);
+      struct stat st;
+      if (::fstatat(dir_fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        entry.kind = KindOf(st.st_mode);
+        if (entry.kind == FileKind::kDirectory) {
+          entry.is_dir = true;
+        } else if (entry.kind == FileKind::kSymlink) {
+          struct stat target;
+          entry.is_dir = ::fstatat(dir_fd, item->d_name, &target, 0) == 0 &&
+                         S_ISDIR(target.st_mode);
+        }
+      }
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  }
+
+ private:
+  // Makes the rename itself durable. Best effort: some file systems refuse
+  // to sync a folder, and the data is already safe in the file.
+  static void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                            : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+  }
+};
+
+}  // namespace
+
+FileSystem& FileSystem::Default() {
+  static PosixFileSystem* const file_system = new PosixFileSystem();
+  return *file_system;
+}
+
+}  // namespace zendri

@@ -1,0 +1,75 @@
+#include "foundation/paths.h"
+
+namespace zendri {
+
+namespace {
+
+size_t LastSeparator(std::string_view path) {
+  for (size_t i = path.size(); i > 0; --i) {
+    if (IsPathSeparator(path[i - 1])) return i - 1;
+  }
+  return std::string_view::npos;
+}
+
+bool IsSlash(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+bool IsPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+std::string FileNameOfPath(std::string_view path) {
+  const size_t pos = LastSeparator(path);
+  if (pos == std::string_view::npos) return std::string(path);
+  return std::string(path.substr(pos + 1));
+}
+
+std::string FileNameOfSlashPath(std::string_view value) {
+  const size_t pos = value.find_last_of("/\\");
+  if (pos == std::string_view::npos) return std::string(value);
+  return std::string(value.substr(pos + 1));
+}
+
+std::string FolderOfPath(std::string_view path) {
+  const size_t pos = LastSeparator(path);
+  if (pos == std::string_view::npos || pos == 0) return "";
+  return std::string(path.substr(0, pos));
+}
+
+std::string ParentFolderName(std::string_view path) {
+  const size_t last = LastSeparator(path);
+  if (last == std::string_view::npos) return "";
+  const size_t before = LastSeparator(path.substr(0, last));
+  if (before == std::string_view::npos)
+    return std::string(path.substr(0, last));
+  return std::string(path.substr(before + 1, last - before - 1));
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  std::string out(folder);
+  if (!IsPathSeparator(out.back())) out.push_back(kPathSeparator);
+  out.append(name);
+  return out;
+}
+
+std::string JoinCharacterPath(std::string_view folder, std::string_view value) {
+  std::string relative(value);
+  for (char& c : relative) {
+    if (IsSlash(c)) c = kPathSeparator;
+  }
+  return JoinPath(folder, relative);
+}
+
+std::string StripTrailingBlanksAndDots(std::string_view name) {
+  size_t end = name.size();
+  while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '.')) --end;
+  return std::string(name.substr(0, end));
+}
+
+}  // namespace zendri

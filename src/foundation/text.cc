@@ -1,0 +1,233 @@
+#include "foundation/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+namespace zendri {
+
+char ToLowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ToLowerAscii(c);
+  return out;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+namespace {
+
+bool MatchesAt(std::string_view haystack, size_t pos, std::string_view needle) {
+  for (size_t i = 0; i < needle.size(); ++i) {
+    if (ToLowerAscii(haystack[pos + i]) != ToLowerAscii(needle[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t FindIgnoreCase(std::string_view haystack, std::string_view needle) {
+  if (needle.size() > haystack.size()) return std::string_view::npos;
+  if (needle.empty()) return 0;
+  const char first_lower = ToLowerAscii(needle[0]);
+  const char first_upper = (first_lower >= 'a' && first_lower <= 'z')
+                               ? static_cast<char>(first_lower - 'a' + 'A')
+                               : first_lower;
+  const size_t last_start = haystack.size() - needle.size();
+  for (size_t pos = 0; pos <= last_start; ++pos) {
+    const char c = haystack[pos];
+    if (c != first_lower && c != first_upper) continue;
+    if (MatchesAt(haystack, pos, needle)) return pos;
+  }
+  return std::string_view::npos;
+}
+
+size_t RFindIgnoreCase(std::string_view haystack, std::string_view needle) {
+  if (needle.size() > haystack.size()) return std::string_view::npos;
+  size_t pos = haystack.size() - needle.size();
+  while (true) {
+    if (MatchesAt(haystack, pos, needle)) return pos;
+    if (pos == 0) return std::string_view::npos;
+    --pos;
+  }
+}
+
+bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle) {
+  return FindIgnoreCase(haystack, needle) != std::string_view::npos;
+}
+
+bool Contains(std::string_view haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from,
+                       std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (true) {
+    const size_t hit = text.find(from, pos);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(pos, hit - pos));
+    out.append(to);
+    pos = hit + from.size();
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+void ReplaceAllInPlace(std::string& text, std::string_view from,
+                       std::string_view to) {
+  if (from.empty() || text.find(from) == std::string::npos) return;
+  text = ReplaceAll(text, from, to);
+}
+
+std::string RemoveAll(std::string_view text, char c) {
+  std::string out;
+  out.reserve(text.size());
+  for (char x : text) {
+    if (x != c) out.push_back(x);
+  }
+  return out;
+}
+
+std::string RemoveBlanks(std::string_view text) { return RemoveAll(text, ' '); }
+
+std::string_view SkipBom(std::string_view text) {
+  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+    text.remove_prefix(kUtf8Bom.size());
+  }
+  return text;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  ForEachLine(text, [&lines](std::string_view line) {
+    lines.push_back(line);
+    return true;
+  });
+  return lines;
+}
+
+namespace {
+
+bool IsNumberBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The parts of a decimal number: sign, whole digits, fraction digits.
+struct DecimalParts {
+  bool negative = false;
+  std::string_view whole;     // may be empty when the fraction is not
+  std::string_view fraction;  // the digits after the point
+  std::string_view number;    // the number without blanks and sign
+};
+
+// Accepts [blanks][+|-]digits[.digits][blanks], where either side of the
+// point may be empty but not both. No exponent, no inner blanks.
+std::optional<DecimalParts> SplitDecimal(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsNumberBlank(text[begin])) ++begin;
+  while (end > begin && IsNumberBlank(text[end - 1])) --end;
+  text = text.substr(begin, end - begin);
+
+  DecimalParts parts;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    parts.negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  parts.number = text;
+  size_t i = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  parts.whole = text.substr(0, i);
+  if (i < text.size()) {
+    if (text[i] != '.') return std::nullopt;
+    const size_t fraction_begin = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    if (i != text.size()) return std::nullopt;
+    parts.fraction = text.substr(fraction_begin);
+  }
+  if (parts.whole.empty() && parts.fraction.empty()) return std::nullopt;
+  return parts;
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseWholeNumber(std::string_view text) {
+  const std::optional<DecimalParts> parts = SplitDecimal(text);
+  if (!parts) return std::nullopt;
+
+  // The whole part, exactly; anything past 2^31 is out of range whatever the
+  // fraction, so stop counting early instead of overflowing.
+  constexpr uint64_t kLimit = uint64_t{1} << 32;
+  uint64_t magnitude = 0;
+  for (char c : parts->whole) {
+    magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
+    if (magnitude > kLimit) return std::nullopt;
+  }
+
+  // Round on the decimal digits themselves, so 2.5 is a true half and not a
+  // binary neighbour of it.
+  if (!parts->fraction.empty()) {
+    const char first = parts->fraction[0];
+    bool round_up = false;
+    if (first > '5') {
+      round_up = true;
+    } else if (first == '5') {
+      const bool more = parts->fraction.substr(1).find_first_not_of('0') !=
+                        std::string_view::npos;
+      round_up = more || (magnitude % 2 == 1);
+    }
+    if (round_up) ++magnitude;
+  }
+
+  const uint64_t max_positive = std::numeric_limits<int32_t>::max();
+  if (parts->negative) {
+    if (magnitude > max_positive + 1) return std::nullopt;
+    return static_cast<int32_t>(-static_cast<int64_t>(magnitude));
+  }
+  if (magnitude > max_positive) return std::nullopt;
+  return static_cast<int32_t>(magnitude);
+}
+
+std::optional<double> ParseDecimal(std::string_view text) {
+  const std::optional<DecimalParts> parts = SplitDecimal(text);
+  if (!parts) return std::nullopt;
+  double value = 0;
+  const char* first = parts->number.data();
+  const char* last = first + parts->number.size();
+  const std::from_chars_result result =
+      std::from_chars(first, last, value, std::chars_format::fixed);
+  if (result.ec != std::errc() || result.ptr != last) return std::nullopt;
+  return parts->negative ? -value : value;
+}
+
+double RoundHalfEven(double value) {
+  if (!std::isfinite(value)) return value;
+  const double below = std::floor(value);
+  const double rest = value - below;
+  if (rest > 0.5) return below + 1;
+  if (rest < 0.5) return below;
+  return std::fmod(below, 2.0) == 0 ? below : below + 1;
+}
+
+}  // namespace zendri
