@@ -13,12 +13,12 @@
 
 #define EXPECT_OK(expr)                                            \
   do {                                                             \
-    const ::zendri::Status& zendri_status_ = ::zendri::testing::AsStatus(expr); \
+    const ::zendri::Status zendri_status_ = ::zendri::testing::AsStatus(expr); \
     EXPECT_TRUE(zendri_status_.ok()) << zendri_status_.ToString(); \
   } while (0)
 #define ASSERT_OK(expr)                                            \
   do {                                                             \
-    const ::zendri::Status& zendri_status_ = ::zendri::testing::AsStatus(expr); \
+    const ::zendri::Status zendri_status_ = ::zendri::testing::AsStatus(expr); \
     ASSERT_TRUE(zendri_status_.ok()) << zendri_status_.ToString(); \
   } while (0)
 
