@@ -65,17 +65,30 @@ bool HasLineBreakOrNul(std::string_view text) {
          std::string_view::npos;
 }
 
+// Why a setting cannot be stored so that a lookup finds it again; "" when
+// it can.
+std::string_view UnstorableReason(std::string_view section,
+                                  std::string_view key,
+                                  std::string_view value) {
+  if (HasLineBreakOrNul(value)) return "the value holds a line break or NUL";
+  if (HasLineBreakOrNul(section)) {
+    return "the section name holds a line break or NUL";
+  }
+  if (HasLineBreakOrNul(key)) return "the key holds a line break or NUL";
+  const std::string_view name = TrimIniBlanks(key);
+  if (name.empty()) return "the key is empty";
+  if (name.find('=') != std::string_view::npos) return "the key holds '='";
+  if (name.front() == '[' || name.front() == ';') {
+    return "the key would read as a header or a remark";
+  }
+  return {};
+}
+
 }  // namespace
 
 bool IsStorableIniSetting(std::string_view section, std::string_view key,
                           std::string_view value) {
-  if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
-      HasLineBreakOrNul(value)) {
-    return false;
-  }
-  const std::string_view name = TrimIniBlanks(key);
-  return !name.empty() && name.find('=') == std::string_view::npos &&
-         name.front() != '[' && name.front() != ';';
+  return UnstorableReason(section, key, value).empty();
 }
 
 IniFile::IniFile() { Parse(); }
@@ -293,12 +306,12 @@ int32_t ReadIniNumber(FileSystem& fs, const std::string& path,
 Status WriteIniValue(FileSystem& fs, const std::string& path,
                      std::string_view section, std::string_view key,
                      std::string_view value) {
-  if (!IsStorableIniSetting(section, key, value)) {
-    return Status::Malformed(
-        path, "cannot store the setting [" + std::string(section) + "] " +
-                  std::string(key) +
-                  " (a line break or NUL byte, or a key that would not read "
-                  "back)");
+  const std::string_view unstorable = UnstorableReason(section, key, value);
+  if (!unstorable.empty()) {
+    return Status::Malformed(path, "cannot store [" +
+                                       std::string(TrimIniBlanks(section)) +
+                                       "] " + std::string(TrimIniBlanks(key)) +
+                                       ": " + std::string(unstorable));
   }
   std::string bytes;
   Result<std::string> read = fs.ReadFile(path);
