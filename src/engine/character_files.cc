@@ -1,0 +1,200 @@
+#include "engine/character_files.h"
+
+#include <map>
+#include <utility>
+
+#include "foundation/paths.h"
+#include "foundation/text.h"
+#include "foundation/values.h"
+
+namespace zendri {
+namespace {
+
+// Reads each distinct path once, however many keys name it.
+class TextCache {
+ public:
+  explicit TextCache(FileSystem& fs) : fs_(fs) { texts_.emplace_back(); }
+
+  // The index of the file's bytes; 0 ("") for a path that is not a file of
+  // at least one byte. A file that exists but cannot be read fails.
+  Result<size_t> Load(const std::string& path) {
+    if (path.empty() || !FileExists(fs_, path)) return size_t{0};
+    auto found = by_path_.find(path);
+    if (found != by_path_.end()) return found->second;
+    Result<std::string> bytes = fs_.ReadFile(path);
+    // The file layer's message names the file and the problem.
+    if (!bytes.ok()) return bytes.status();
+    texts_.push_back(std::move(bytes).value());
+    by_path_.emplace(path, texts_.size() - 1);
+    return texts_.size() - 1;
+  }
+
+  std::vector<std::string> Take() { return std::move(texts_); }
+
+ private:
+  FileSystem& fs_;
+  std::vector<std::string> texts_;
+  std::map<std::string, size_t> by_path_;
+};
+
+int CountStateFiles(const IniFile& definition) {
+  int highest = 0;
+  for (int n = 1; n <= kMaxStateFileNumber; ++n) {
+    if (!definition.Value(kFilesSection, "st" + std::to_string(n)).empty()) {
+      highest = n;
+    }
+  }
+  return highest;
+}
+
+CharacterFile NameFile(FileSystem& fs, const std::string& folder,
+                       std::string value) {
+  CharacterFile file;
+  file.path = ResolveCharacterFile(fs, folder, value);
+  file.exists = !file.path.empty() && FileExists(fs, file.path);
+  file.value = std::move(value);
+  return file;
+}
+
+}  // namespace
+
+std::string ResolveCharacterFile(FileSystem& fs,
+                                 const std::string& character_folder,
+                                 std::string_view value) {
+  if (value.empty()) return "";
+  // Characters are made on Windows, where letter case does not tell files
+  // apart; both separators are accepted there too.
+  return ResolveCaseInsensitive(fs, character_folder, value);
+}
+
+std::string FindScannedFile(FileSystem& fs, const std::string& character_folder,
+                            std::string_view raw_value) {
+  // The file-name cut keeps three characters after the last dot, which
+  // loses the end of names such as add004basic.reb1 and keeps the quotes of
+  // "kfm.st"; the states cleaning then names the file the game loads.
+  for (const std::string& value :
+       {CleanFileNameValue(raw_value), CleanStateFileValue(raw_value)}) {
+    std::string path = ResolveCharacterFile(fs, character_folder, value);
+    if (!path.empty() && FileExists(fs, path)) return path;
+  }
+  return "";
+}
+
+Result<CharacterFiles> CharacterFiles::Read(FileSystem& fs,
+                                            const std::string& character_folder,
+                                            const std::string& def_path) {
+  Result<std::string> def_bytes = fs.ReadFile(def_path);
+  if (!def_bytes.ok()) {
+    if (def_bytes.status().IsNotFound()) {
+      return Status::NotFound(def_path, "the definition file is missing");
+    }
+    return def_bytes.status();
+  }
+
+  CharacterFiles files;
+  files.character_folder_ = character_folder;
+  files.def_path_ = def_path;
+  files.definition_ = IniFile(std::move(def_bytes).value());
+  const IniFile& def = files.definition_;
+  files.highest_state_file_ = CountStateFiles(def);
+
+  auto raw = [&def](std::string_view key) {
+    return def.Value(kFilesSection, key);
+  };
+  files.states_ =
+      NameFile(fs, character_folder, CleanStateFileValue(raw(kStatesKey)));
+  files.cns_ =
+      NameFile(fs, character_folder, CleanStateFileValue(raw(kCnsKey)));
+  files.command_ =
+      NameFile(fs, character_folder, CleanCommandFileValue(raw(kCommandKey)));
+  files.animation_ =
+      NameFile(fs, character_folder, CleanStateFileValue(raw(kAnimationKey)));
+
+  TextCache cache(fs);
+  auto load = [&cache](const CharacterFile& file, size_t& index) -> Status {
+    if (!file.exists) return Status::Ok();
+    Result<size_t> loaded = cache.Load(file.path);
+    if (!loaded.ok()) return loaded.status();
+    index = *loaded;
+    return Status::Ok();
+  };
+  for (auto [file, index] :
+       {std::pair{&files.states_, &files.states_text_},
+        std::pair{&files.cns_, &files.cns_text_},
+        std::pair{&files.command_, &files.command_text_},
+        std::pair{&files.animation_, &files.animation_text_}}) {
+    Status status = load(*file, *index);
+    if (!status.ok()) return status;
+  }
+
+  auto scan = [&](std::string_view key, Scanned& scanned) -> Result<bool> {
+    std::string path = FindScannedFile(fs, character_folder, raw(key));
+    if (path.empty()) return false;
+    Result<size_t> loaded = cache.Load(path);
+    if (!loaded.ok()) return loaded.status();
+    if (*loaded == 0) return false;  // vanished between the looks
+    scanned.path = std::move(path);
+    scanned.text = *loaded;
+    return true;
+  };
+
+  std::vector<std::string> state_keys = {std::string(kCnsKey),
+                                         std::string(kStatesKey)};
+  for (int n = 1; n <= files.highest_state_file_; ++n) {
+    state_keys.push_back("st" + std::to_string(n));
+  }
+  for (const std::string& key : state_keys) {
+    Scanned scanned;
+    Result<bool> found = scan(key, scanned);
+    if (!found.ok()) return found.status();
+    if (*found) files.state_scan_.push_back(std::move(scanned));
+  }
+  Result<bool> found = scan(kCommandKey, files.command_scan_);
+  if (!found.ok()) return found.status();
+  files.has_command_scan_ = *found;
+
+  files.texts_ = cache.Take();
+  return files;
+}
+
+std::string_view CharacterFiles::TextOf(const CharacterFile& file) const {
+  size_t index = 0;
+  if (&file == &states_) {
+    index = states_text_;
+  } else if (&file == &cns_) {
+    index = cns_text_;
+  } else if (&file == &command_) {
+    index = command_text_;
+  } else if (&file == &animation_) {
+    index = animation_text_;
+  }
+  return texts_[index];
+}
+
+bool CharacterFiles::cns_is_states_file() const {
+  return EqualsIgnoreCase(cns_.value, states_.value);
+}
+
+std::vector<std::string_view> CharacterFiles::StateScanTexts() const {
+  std::vector<std::string_view> texts;
+  texts.reserve(state_scan_.size());
+  for (const Scanned& scanned : state_scan_) {
+    texts.push_back(texts_[scanned.text]);
+  }
+  return texts;
+}
+
+std::vector<std::string_view> CharacterFiles::VarScanTexts() const {
+  std::vector<std::string_view> texts;
+  if (has_command_scan_) texts.push_back(texts_[command_scan_.text]);
+  for (std::string_view text : StateScanTexts()) texts.push_back(text);
+  return texts;
+}
+
+std::vector<std::string> CharacterFiles::StateScanPaths() const {
+  std::vector<std::string> paths;
+  for (const Scanned& scanned : state_scan_) paths.push_back(scanned.path);
+  return paths;
+}
+
+}  // namespace zendri

@@ -1,0 +1,115 @@
+#include "engine/state_numbers.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "foundation/text.h"
+
+namespace zendri {
+namespace {
+
+constexpr std::string_view kHeaderStart = "[statedef ";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Every n for which `text` holds "[statedef " + n + "]" ignoring case.
+// A substring match for n is exactly an occurrence of "[statedef " followed
+// by the digits of n and "]"; the digits that follow are then the whole run,
+// so reading the run after each occurrence finds every such n and no other.
+void CollectDefinedStates(std::string_view text, std::vector<int32_t>& out) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const void* found = std::memchr(text.data() + pos, '[', text.size() - pos);
+    if (found == nullptr) return;
+    size_t start = static_cast<const char*>(found) - text.data();
+    pos = start + 1;
+    if (!StartsWithIgnoreCase(text.substr(start), kHeaderStart)) continue;
+    size_t digits = start + kHeaderStart.size();
+    size_t end = digits;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    size_t length = end - digits;
+    if (length == 0 || end >= text.size() || text[end] != ']') continue;
+    // "0450" is not how 450 is written, so it defines no number at all.
+    if (length > 1 && text[digits] == '0') continue;
+    if (length > 10) continue;  // beyond any 32-bit number
+    int64_t value = 0;
+    for (size_t i = digits; i < end; ++i) value = value * 10 + (text[i] - '0');
+    if (value > INT32_MAX) continue;
+    out.push_back(static_cast<int32_t>(value));
+  }
+}
+
+}  // namespace
+
+DefinedStates::DefinedStates(const std::vector<std::string_view>& texts) {
+  for (std::string_view text : texts) CollectDefinedStates(text, numbers_);
+  std::sort(numbers_.begin(), numbers_.end());
+  numbers_.erase(std::unique(numbers_.begin(), numbers_.end()), numbers_.end());
+}
+
+bool DefinedStates::Defines(int32_t n) const {
+  return std::binary_search(numbers_.begin(), numbers_.end(), n);
+}
+
+Result<StateNumbering> FindStateNumbers(const DefinedStates& defined,
+                                        double statescan, int32_t replace,
+                                        std::string_view def_path) {
+  StateNumbering numbering;
+  if (replace <= 0) return numbering;
+
+  int32_t r = kDefaultStateScanStart;
+  if (statescan > 0) {
+    double rounded = RoundHalfEven(statescan);
+    r = rounded >= kHighestStateNumber ? kHighestStateNumber
+                                       : static_cast<int32_t>(rounded);
+  }
+  numbering.numbers.reserve(std::min(replace, kHighestStateNumber));
+  for (int32_t i = 1; i <= replace; ++i) {
+    // Skipping every defined number keeps the tag states from replacing
+    // one of the character's, wherever the character's own numbers lie.
+    int32_t n = r + 1;
+    while (n <= kHighestStateNumber && defined.Defines(n)) ++n;
+    if (n > kHighestStateNumber) {
+      return Status::NotFound(
+          def_path, "no free state number is left above " + std::to_string(r) +
+                        " up to " + std::to_string(kHighestStateNumber) +
+                        " for !StateNum" + std::to_string(i) + "!");
+    }
+    numbering.numbers.push_back(n);
+    r = n;
+  }
+  // Compared with the value as written, so a patch whose statescan has a
+  // fraction is always listed.
+  if (statescan + replace != static_cast<double>(r)) {
+    numbering.mismatch_line = "(" + std::string(def_path) +
+                              ") Highest State #(" + std::to_string(r) + ")";
+  }
+  return numbering;
+}
+
+void NumberStatePlaceholders(const std::vector<int32_t>& numbers,
+                             PatchContext& context) {
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    std::string placeholder = "!StateNum" + std::to_string(i + 1) + "!";
+    std::string number = std::to_string(numbers[i]);
+    for (std::string* text :
+         {&context.system_text, &context.command_block,
+          &context.statedef2_block, &context.statedef3_block}) {
+      ReplaceAllInPlace(*text, placeholder, number);
+    }
+  }
+}
+
+Result<StateNumbering> AssignStateNumbers(const DefinedStates& defined,
+                                          double statescan, int32_t replace,
+                                          std::string_view def_path,
+                                          PatchContext& context) {
+  Result<StateNumbering> numbering =
+      FindStateNumbers(defined, statescan, replace, def_path);
+  if (numbering.ok()) NumberStatePlaceholders(numbering->numbers, context);
+  return numbering;
+}
+
+}  // namespace zendri

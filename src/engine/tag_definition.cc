@@ -1,0 +1,76 @@
+#include "engine/tag_definition.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "foundation/ini.h"
+#include "foundation/paths.h"
+#include "foundation/text.h"
+
+namespace zendri {
+
+Result<std::string> TagCopyName(std::string_view def_path, std::string_view key,
+                                std::string_view cleaned_value) {
+  // Windows drops trailing blanks and dots when it creates a file; dropping
+  // them here makes the copy's name the same on every platform, and the
+  // value in the tag definition then names exactly that file.
+  std::string name =
+      StripTrailingBlanksAndDots(FileNameOfSlashPath(cleaned_value));
+  if (name.empty()) {
+    return Status::Unsafe(def_path, "the " + std::string(key) + " value '" +
+                                        std::string(cleaned_value) +
+                                        "' names no file the tag folder "
+                                        "can hold");
+  }
+  return name;
+}
+
+Result<std::string> MakeTagDefinition(std::string_view def_path,
+                                      std::string_view def_text,
+                                      std::string_view tag_folder_name,
+                                      std::string_view command_copy_name,
+                                      std::string_view states_copy_name,
+                                      bool cns_is_states_file) {
+  std::string folder(tag_folder_name);
+  std::vector<std::pair<std::string_view, std::string>> values = {
+      {"cmd", folder + "/" + std::string(command_copy_name)},
+      {"st9", folder + "/" + std::string(kTagSystemFileName)},
+      {"st", folder + "/" + std::string(states_copy_name)}};
+  if (cns_is_states_file) {
+    values.emplace_back("cns", folder + "/" + std::string(states_copy_name));
+  }
+  for (const auto& [key, value] : values) {
+    // A line break in a value would split the line, and the game would
+    // load the character's own file in place of the copy.
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) !=
+        std::string::npos) {
+      return Status::Malformed(def_path, "the tag definition's " +
+                                             std::string(key) + " value '" +
+                                             value + "' holds a line break");
+    }
+  }
+
+  std::string text(def_text);
+  text.append(kCrLf);
+  for (const auto& [key, value] : values) {
+    std::optional<std::string> changed =
+        IniFile(text).WithValue("files", key, value);
+    if (changed.has_value()) text = std::move(*changed);
+  }
+  return text;
+}
+
+std::string TagDefEntry(std::string_view folder_name,
+                        std::string_view definition_base_name) {
+  return std::string(folder_name) + "/" + std::string(definition_base_name) +
+         "_tag.def";
+}
+
+void AddTagDefEntry(std::string& text, std::string_view line) {
+  if (text.empty()) text = kTagDefFilesHeading;
+  text.append(kCrLf);
+  text.append(line);
+}
+
+}  // namespace zendri

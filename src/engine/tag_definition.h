@@ -1,0 +1,61 @@
+// The tag definition: a copy of the character's definition whose [files]
+// section loads the copies and the tag system file from the tag folder, so
+// the game offers the patched character beside the untouched one. Also the
+// names the copies get inside the tag folder, and the Tag Def Files text the
+// user copies the new definitions' paths from.
+#ifndef ZENDRI_ENGINE_TAG_DEFINITION_H_
+#define ZENDRI_ENGINE_TAG_DEFINITION_H_
+
+#include <string>
+#include <string_view>
+
+#include "foundation/status.h"
+
+namespace zendri {
+
+// The name of the tag system file inside the tag folder.
+inline constexpr std::string_view kTagSystemFileName = "tag_system.cns";
+// The first line of the Tag Def Files text.
+inline constexpr std::string_view kTagDefFilesHeading =
+    ";Tag def files...ctrl + c to copy";
+
+// The name a file named by `cleaned_value` gets inside the tag folder: the
+// part after the last `/` or `\`, with trailing blanks and dots dropped as
+// Windows drops them when it creates a file (`data\kfm.cmd  ` gives
+// kfm.cmd). Unsafe, naming `def_path`, `key` and the value, when nothing
+// usable is left (an empty value, `.`, `..`, or a value ending in a
+// separator), since the copy would then land on the tag folder itself or
+// outside it. Pure.
+Result<std::string> TagCopyName(std::string_view def_path, std::string_view key,
+                                std::string_view cleaned_value);
+
+// The bytes of the tag definition: `def_text` unchanged plus one CR LF, then
+// in its [files] section cmd, st9, st and, when `cns_is_states_file`, cns
+// set (in that order; an existing key gets the new value, a missing one is
+// added in small letters) to `tag_folder_name` + "/" + the copy's name, and
+// st9 to `tag_folder_name` + "/tag_system.cns". The values use `/`, as the
+// game reads them on every platform. Every other byte of the definition
+// stays. Malformed naming `def_path` when a value would hold a line break
+// (a file name can), since the game would then read the character's own file
+// in its place. Pure.
+// Requires: the names come from TagCopyName and TagFileNames.
+Result<std::string> MakeTagDefinition(std::string_view def_path,
+                                      std::string_view def_text,
+                                      std::string_view tag_folder_name,
+                                      std::string_view command_copy_name,
+                                      std::string_view states_copy_name,
+                                      bool cns_is_states_file);
+
+// The Tag Def Files line of one character: folder name + "/" + definition
+// base name + "_tag.def", the tag definition's path from the character
+// directory. Pure.
+std::string TagDefEntry(std::string_view folder_name,
+                        std::string_view definition_base_name);
+
+// Appends `line` to the Tag Def Files `text`: the heading first when `text`
+// is "", then CR LF and the line. The text never ends with a line break.
+void AddTagDefEntry(std::string& text, std::string_view line);
+
+}  // namespace zendri
+
+#endif  // ZENDRI_ENGINE_TAG_DEFINITION_H_

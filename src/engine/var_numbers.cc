@@ -1,0 +1,81 @@
+#include "engine/var_numbers.h"
+
+#include <cstring>
+
+#include "foundation/text.h"
+
+namespace zendri {
+namespace {
+
+constexpr std::string_view kVarOpen = "var(";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Marks every n for which `text` holds "var(" + n + ")" ignoring case. Such a
+// match is an occurrence of "var(" whose whole run of digits is n written
+// without leading zeros and is followed by ")".
+void CollectUsedVars(std::string_view text,
+                     std::array<bool, kVariableCount>& used) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const void* found = std::memchr(text.data() + pos, '(', text.size() - pos);
+    if (found == nullptr) return;
+    size_t paren = static_cast<const char*>(found) - text.data();
+    pos = paren + 1;
+    if (paren < 3 || !EqualsIgnoreCase(text.substr(paren - 3, 3), "var")) {
+      continue;
+    }
+    size_t digits = paren + 1;
+    size_t end = digits;
+    while (end < text.size() && IsDigit(text[end]) && end - digits < 3) ++end;
+    size_t length = end - digits;
+    if (length == 0 || length > 2 || end >= text.size() || text[end] != ')') {
+      continue;
+    }
+    if (length == 2 && text[digits] == '0') continue;  // "var(05)"
+    int n = text[digits] - '0';
+    if (length == 2) n = n * 10 + (text[digits + 1] - '0');
+    used[n] = true;
+  }
+}
+
+}  // namespace
+
+UsedVars::UsedVars(const std::vector<std::string_view>& texts) {
+  for (std::string_view text : texts) CollectUsedVars(text, used_);
+}
+
+Result<std::vector<int32_t>> FindVarNumbers(const UsedVars& used, int32_t count,
+                                            std::string_view def_path) {
+  std::vector<int32_t> candidates;
+  candidates.reserve(kVariableCount);
+  for (int32_t n = 10; n < kVariableCount; ++n) candidates.push_back(n);
+  for (int32_t n = 0; n < 10; ++n) candidates.push_back(n);
+
+  std::vector<int32_t> numbers;
+  size_t next = 0;
+  for (int32_t i = 1; i <= count; ++i) {
+    while (next < candidates.size() && used.Uses(candidates[next])) ++next;
+    if (next == candidates.size()) {
+      return Status::NotFound(
+          def_path,
+          "no free variable number is left for !var" + std::to_string(i) + "!");
+    }
+    numbers.push_back(candidates[next]);
+    ++next;
+  }
+  return numbers;
+}
+
+void NumberVarPlaceholders(const std::vector<int32_t>& numbers,
+                           std::initializer_list<std::string*> texts) {
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    std::string placeholder = "!var" + std::to_string(i + 1) + "!";
+    std::string number = std::to_string(numbers[i]);
+    for (std::string* text : texts) {
+      ReplaceAllInPlace(*text, placeholder, number);
+    }
+  }
+}
+
+}  // namespace zendri

@@ -1,0 +1,103 @@
+#include "engine/tag_definition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/ini.h"
+#include "support/test_support.h"
+
+namespace zendri {
+namespace {
+
+TEST(TagCopyNameTest, TakesTheNameAfterTheLastSeparator) {
+  struct Case {
+    const char* value;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"kfm.cmd", "kfm.cmd"},       {"data/kfm.cmd", "kfm.cmd"},
+      {"data\\kfm.cmd", "kfm.cmd"}, {"a/b\\c/kfm.cmd", "kfm.cmd"},
+      {"kfm.cmd  ", "kfm.cmd"},     {"kfm.cmd. .", "kfm.cmd"},
+      {"Kai EX.cmd", "Kai EX.cmd"}, {" kfm.cmd", " kfm.cmd"},
+  };
+  for (const Case& c : cases) {
+    Result<std::string> name = TagCopyName("/c/k.def", "cmd", c.value);
+    ASSERT_OK(name);
+    EXPECT_EQ(*name, c.name) << c.value;
+  }
+}
+
+TEST(TagCopyNameTest, RefusesNamesThatLeaveTheTagFolder) {
+  for (const char* value :
+       {"", ".", "..", "data/", "data\\..", "  ", "a/. ."}) {
+    Result<std::string> name = TagCopyName("/c/k.def", "st", value);
+    ASSERT_FALSE(name.ok()) << "'" << value << "'";
+    EXPECT_TRUE(name.status().IsUnsafe());
+    EXPECT_NE(name.status().message().find("/c/k.def"), std::string::npos);
+    EXPECT_NE(name.status().message().find("st value"), std::string::npos);
+  }
+}
+
+TEST(MakeTagDefinitionTest, PointsTheFilesSectionIntoTheTagFolder) {
+  const std::string def =
+      "[Info]\r\nname = Kai\r\n[Files]\r\ncmd = kai.cmd\r\ncns = kai.cns\r\n"
+      "st = kai.cns\r\nanim = kai.air\r\n";
+  Result<std::string> tag = MakeTagDefinition(
+      "/c/Kai EX.def", def, "Kai_EX_tag", "kai.cmd", "kai.cns", true);
+  ASSERT_OK(tag);
+  EXPECT_EQ(*tag,
+            "[Info]\r\nname = Kai\r\n[Files]\r\ncmd=Kai_EX_tag/kai.cmd\r\n"
+            "cns=Kai_EX_tag/kai.cns\r\nst=Kai_EX_tag/kai.cns\r\n"
+            "anim = kai.air\r\nst9=Kai_EX_tag/tag_system.cns\r\n\r\n");
+}
+
+TEST(MakeTagDefinitionTest, KeepsTheOtherValues) {
+  const std::string def =
+      "; remark\n[Info]\nname = \"Kfm\"\n[Files]\nCMD = data/kfm.cmd ;x\n"
+      "cns = own.cns\nst = states\\kfm.st\nst1 = more.st\nst9 = old.st\n"
+      "anim = kfm.air\n[Arcade]\nintro = x\n";
+  Result<std::string> tag = MakeTagDefinition("/c/kfm.def", def, "kfm_tag",
+                                              "kfm.cmd", "kfm.st", false);
+  ASSERT_OK(tag);
+  IniFile ini(*tag);
+  EXPECT_EQ(ini.Value("files", "cmd"), "kfm_tag/kfm.cmd");
+  EXPECT_EQ(ini.Value("files", "st9"), "kfm_tag/tag_system.cns");
+  EXPECT_EQ(ini.Value("files", "st"), "kfm_tag/kfm.st");
+  EXPECT_EQ(ini.Value("files", "cns"), "own.cns");
+  EXPECT_EQ(ini.Value("files", "st1"), "more.st");
+  EXPECT_EQ(ini.Value("files", "anim"), "kfm.air");
+  EXPECT_EQ(ini.Value("info", "name"), "Kfm");
+  EXPECT_EQ(ini.Value("arcade", "intro"), "x");
+  EXPECT_EQ(tag->substr(0, 37), def.substr(0, 37));
+  EXPECT_NE(tag->find("CMD=kfm_tag/kfm.cmd"), std::string::npos);
+}
+
+TEST(MakeTagDefinitionTest, UnreadableDefinitionGetsAFilesSection) {
+  Result<std::string> tag =
+      MakeTagDefinition("/c/k.def", "", "k_tag", "k.cmd", "k.cns", false);
+  ASSERT_OK(tag);
+  EXPECT_EQ(*tag,
+            "\r\n[files]\r\ncmd=k_tag/k.cmd\r\nst9=k_tag/tag_system.cns\r\n"
+            "st=k_tag/k.cns\r\n");
+}
+
+TEST(MakeTagDefinitionTest, RefusesValuesWithLineBreaks) {
+  Result<std::string> tag = MakeTagDefinition(
+      "/c/a\nb.def", "[Files]\r\n", "a\nb_tag", "k.cmd", "k.cns", false);
+  ASSERT_FALSE(tag.ok());
+  EXPECT_TRUE(tag.status().IsMalformed());
+}
+
+TEST(TagDefFilesTest, HeadingThenOneLinePerCharacter) {
+  std::string text;
+  AddTagDefEntry(text, TagDefEntry("kai", "kai"));
+  AddTagDefEntry(text, TagDefEntry("kai", "kai2"));
+  AddTagDefEntry(text, TagDefEntry("kai2", "Kai EX"));
+  EXPECT_EQ(text,
+            ";Tag def files...ctrl + c to copy\r\nkai/kai_tag.def\r\n"
+            "kai/kai2_tag.def\r\nkai2/Kai EX_tag.def");
+}
+
+}  // namespace
+}  // namespace zendri
