@@ -9,6 +9,9 @@
 #include "foundation/paths.h"
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #elif defined(__APPLE__)
 #include <limits.h>
