@@ -78,12 +78,20 @@ struct PatchSettings {
 
 // The settings of `patch` (the file at `path`, used only in messages).
 // Malformed "<path>: <key> in [patch info] is not a number: '<value>'" when
-// `type` is not a whole number in the 16-bit range, when `var` or `aicheck`
-// is missing or not a number, or when `statescan` is missing or not a number
-// while `replace` is above 0. Checked in that order; the first problem is
-// reported. Pure.
+// `type` is not a whole number in the 16-bit range; and, for a patch of type
+// 4 only (no other type changes a character, so nothing else is used), when
+// `var` or `aicheck` is missing or not a number, or `statescan` is missing or
+// not a number while `replace` is above 0. Checked in that order; the first
+// problem is reported. Pure.
 Result<PatchSettings> ReadPatchSettings(const IniFile& patch,
                                         std::string_view path);
+// Every reason ReadPatchSettings would refuse `patch`, in the same order,
+// each a Malformed status as above; empty when it would not. When
+// `settings` is given it receives what could be read (a bad value leaves
+// its field at the default). Pure.
+std::vector<Status> PatchSettingsProblems(const IniFile& patch,
+                                          std::string_view path,
+                                          PatchSettings* settings = nullptr);
 
 // The name of a character's own section in any patch file, built from the
 // raw `displayname`, `author` and `pal.defaults` of the [info] section of

@@ -1,0 +1,104 @@
+// A file layer held in memory for the patch tests: files by full path,
+// folder listings derived from them, and a count of the reads of each file,
+// so a test can see that a catalogue walk opens every file once.
+#ifndef ZENDRI_TESTS_PATCHES_MEMORY_FILE_SYSTEM_H_
+#define ZENDRI_TESTS_PATCHES_MEMORY_FILE_SYSTEM_H_
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/file_system.h"
+#include "foundation/paths.h"
+
+namespace zendri::testing {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // Adds (or replaces) the file at folder/name.
+  void Add(const std::string& folder, const std::string& name,
+           std::string bytes) {
+    files_[JoinPath(folder, name)] = std::move(bytes);
+  }
+  void AddFolder(const std::string& path) { folders_.insert(path); }
+  void Remove(const std::string& path) { files_.erase(path); }
+  int reads(const std::string& path) const {
+    auto it = reads_.find(path);
+    return it == reads_.end() ? 0 : it->second;
+  }
+  int total_reads() const {
+    int total = 0;
+    for (const auto& [path, count] : reads_) total += count;
+    return total;
+  }
+
+  Result<std::string> ReadFile(const std::string& path) override {
+    ++reads_[path];
+    auto it = files_.find(path);
+    if (it == files_.end()) return Status::NotFound(path, "no such file");
+    return it->second;
+  }
+  FileInfo Stat(const std::string& path) override {
+    FileInfo info;
+    if (auto it = files_.find(path); it != files_.end()) {
+      info.kind = FileKind::kFile;
+      info.size = it->second.size();
+    } else if (folders_.count(path) > 0) {
+      info.kind = FileKind::kDirectory;
+    }
+    return info;
+  }
+  FileInfo StatFollow(const std::string& path) override { return Stat(path); }
+  Status WriteFileAtomic(const std::string& path,
+                         std::string_view data) override {
+    files_[path] = std::string(data);
+    return Status::Ok();
+  }
+  Status RemoveFile(const std::string& path) override {
+    if (files_.erase(path) == 0) return Status::NotFound(path);
+    return Status::Ok();
+  }
+  Status RemoveEmptyDirectory(const std::string& path) override {
+    folders_.erase(path);
+    return Status::Ok();
+  }
+  Status MakeDirectory(const std::string& path) override {
+    folders_.insert(path);
+    return Status::Ok();
+  }
+  Result<std::vector<DirEntry>> ListDirectory(
+      const std::string& path) override {
+    std::vector<DirEntry> entries;
+    const std::string prefix = JoinPath(path, "");
+    // Reverse order, so nothing passes only because the listing was sorted.
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+      const std::string& file = it->first;
+      if (file.compare(0, prefix.size(), prefix) != 0) continue;
+      const std::string rest = file.substr(prefix.size());
+      if (rest.find(kPathSeparator) != std::string::npos) continue;
+      entries.push_back({rest, FileKind::kFile, false, rest.front() == '.'});
+    }
+    for (const std::string& folder : folders_) {
+      if (folder.compare(0, prefix.size(), prefix) != 0) continue;
+      const std::string rest = folder.substr(prefix.size());
+      if (rest.empty() || rest.find(kPathSeparator) != std::string::npos) {
+        continue;
+      }
+      entries.push_back({rest, FileKind::kDirectory, true, false});
+    }
+    if (entries.empty() && folders_.count(path) == 0) {
+      return Status::NotFound(path, "no such folder");
+    }
+    return entries;
+  }
+
+ private:
+  std::map<std::string, std::string> files_;
+  std::set<std::string> folders_;
+  std::map<std::string, int> reads_;
+};
+
+}  // namespace zendri::testing
+
+#endif  // ZENDRI_TESTS_PATCHES_MEMORY_FILE_SYSTEM_H_
