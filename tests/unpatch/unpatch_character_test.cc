@@ -1,0 +1,290 @@
+#include "unpatch/unpatch_character.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/file_system.h"
+#include "support/test_support.h"
+
+namespace zendri {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The real disk, with deletes of chosen paths failing and every delete
+// recorded.
+class FailingDeletes : public FileSystem {
+ public:
+  Result<std::string> ReadFile(const std::string& path) override {
+    if (unreadable.count(path) > 0) {
+      return Status::IOError(path, "permission denied");
+    }
+    return disk_.ReadFile(path);
+  }
+  FileInfo Stat(const std::string& path) override { return disk_.Stat(path); }
+  FileInfo StatFollow(const std::string& path) override {
+    return disk_.StatFollow(path);
+  }
+  Status WriteFileAtomic(const std::string& path,
+                         std::string_view data) override {
+    return disk_.WriteFileAtomic(path, data);
+  }
+  Status RemoveFile(const std::string& path) override {
+    removed.push_back(path);
+    if (undeletable.count(path) > 0) {
+      return Status::IOError(path, "cannot delete: permission denied");
+    }
+    return disk_.RemoveFile(path);
+  }
+  Status RemoveEmptyDirectory(const std::string& path) override {
+    return disk_.RemoveEmptyDirectory(path);
+  }
+  Status MakeDirectory(const std::string& path) override {
+    return disk_.MakeDirectory(path);
+  }
+  Result<std::vector<DirEntry>> ListDirectory(
+      const std::string& path) override {
+    return disk_.ListDirectory(path);
+  }
+
+  std::set<std::string> undeletable;
+  std::set<std::string> unreadable;
+  std::vector<std::string> removed;
+
+ private:
+  FileSystem& disk_ = FileSystem::Default();
+};
+
+class UnpatchCharacterTest : public ::testing::Test {
+ protected:
+  // A character "Hero X.def" in hero2 whose files are named by `files`.
+  void MakeCharacter(const std::string& files) {
+    dir_.Write("hero2/Hero X.def",
+               "[Info]\r\nname = Hero\r\n[Files]\r\n" + files);
+    dir_.Write("hero2/hero.cns", "[Statedef 0]");
+    dir_.Write("hero2/hero.cmd", "[Statedef -1]");
+    dir_.Write("hero2/hero.air", "[Begin Action 0]");
+  }
+  CharacterOutcome Unpatch() {
+    return UnpatchCharacter(fs_, dir_.Path("hero2"),
+                            dir_.Path("hero2/Hero X.def"));
+  }
+  std::string Folder() const { return dir_.Path("hero2"); }
+
+  testing::TempDir dir_;
+  FailingDeletes fs_;
+};
+
+TEST_F(UnpatchCharacterTest, RestoresTheFolderAsItWasBeforePatching) {
+  MakeCharacter(
+      "cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n"
+      "anim = hero.air\r\n");
+  const std::string before = testing::SnapshotTree(Folder());
+  dir_.Write("hero2/Hero X_tag.def", "[Files]\r\ncmd=Hero_X_tag/hero.cmd");
+  dir_.Write("hero2/Hero_X_tag/hero.cns", "states copy");
+  dir_.Write("hero2/Hero_X_tag/hero.cmd", "command copy");
+  dir_.Write("hero2/Hero_X_tag/tag_system.cns", "tag");
+
+  CharacterOutcome outcome = Unpatch();
+  EXPECT_EQ(outcome.kind, OutcomeKind::kUnpatched) << outcome.reason;
+  EXPECT_EQ(outcome.reason, "");
+  EXPECT_EQ(outcome.def_path, dir_.Path("hero2/Hero X.def"));
+  EXPECT_EQ(testing::SnapshotTree(Folder()), before);
+  EXPECT_EQ(fs_.removed.front(), dir_.Path("hero2/Hero X_tag.def"));
+}
+
+TEST_F(UnpatchCharacterTest, DeletesTheStatesCopyAndEmptyCopies) {
+  // The states copy is named after `st`, not `cns`; the copies patching
+  // made may be empty and are deleted all the same.
+  MakeCharacter(
+      "cns = hero.cns\r\nst = \"states/hero.st\" ; main\r\n"
+      "cmd = \"data\\hero.cmd\" ; main\r\nanim = hero.air\r\n");
+  const std::string before = testing::SnapshotTree(Folder());
+  dir_.Write("hero2/Hero X_tag.def", "");
+  dir_.Write("hero2/Hero_X_tag/hero.st", "");
+  dir_.Write("hero2/Hero_X_tag/hero.cmd", "x");
+  dir_.Write("hero2/Hero_X_tag/tag_system.cns", "");
+
+  CharacterOutcome outcome = Unpatch();
+  EXPECT_EQ(outcome.kind, OutcomeKind::kUnpatched) << outcome.reason;
+  EXPECT_EQ(testing::SnapshotTree(Folder()), before);
+}
+
+TEST_F(UnpatchCharacterTest, CopyNamesDropTrailingBlanksAndDots) {
+  MakeCharacter("st = hero.cns. \r\ncmd = hero.cmd \"\t\" \r\n");
+  const std::string before = testing::SnapshotTree(Folder());
+  dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
+  dir_.Write("hero2/Hero_X_tag/hero.cmd", "x");
+  EXPECT_EQ(Unpatch().kind, OutcomeKind::kUnpatched);
+  EXPECT_EQ(testing::SnapshotTree(Folder()), before);
+}
+
+TEST_F(UnpatchCharacterTest, FilesOfTheUsersOwnKeepTheTagFolder) {
+  MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
+  dir_.Write("hero2/Hero X_tag.def", "x");
+  dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
+  dir_.Write("hero2/Hero_X_tag/hero.cmd", "x");
+  dir_.Write("hero2/Hero_X_tag/tag_system.cns", "x");
+  dir_.Write("hero2/Hero_X_tag/notes.txt", "mine");
+  dir_.Write("hero2/Hero_X_tag/hero.air/inside.txt", "a folder of mine");
+
+  CharacterOutcome outcome = Unpatch();
+  EXPECT_EQ(outcome.kind, OutcomeKind::kUnpatched);
+  EXPECT_NE(outcome.reason.find(dir_.Path("hero2/Hero_X_tag")),
+            std::string::npos);
+  EXPECT_FALSE(dir_.Exists("hero2/Hero X_tag.def"));
+  EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag/hero.cns"));
+  EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag/hero.cmd"));
+  EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag/tag_system.cns"));
+  EXPECT_EQ(dir_.Read("hero2/Hero_X_tag/notes.txt"), "mine");
+  EXPECT_EQ(dir_.Read("hero2/Hero_X_tag/hero.air/inside.txt"),
+            "a folder of mine");
+  EXPECT_EQ(dir_.Read("hero2/hero.cns"), "[Statedef 0]");
+}
+
+TEST_F(UnpatchCharacterTest, TagDefinitionDeletedByHandStillCleansTheFolder) {
+  MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
+  const std::string before = testing::SnapshotTree(Folder());
+  dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
+  dir_.Write("hero2/Hero_X_tag/tag_system.cns", "x");
+  EXPECT_EQ(Unpatch().kind, OutcomeKind::kUnpatched);
+  EXPECT_EQ(testing::SnapshotTree(Folder()), before);
+}
+
+TEST_F(UnpatchCharacterTest, NothingToUnpatchIsSkippedAndTouchesNothing) {
+  MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
+  const std::string before = testing::SnapshotTree(Folder());
+  CharacterOutcome outcome = Unpatch();
+  EXPECT_EQ(outcome.kind, OutcomeKind::kSkipped);
+  EXPECT_EQ(outcome.reason, kNotPatchedReason);
+  EXPECT_TRUE(fs_.removed.empty());
+  EXPECT_EQ(testing::SnapshotTree(Folder()), before);
+
+  // A second un-patch after a real one finds nothing either.
+  dir_.Write("hero2/Hero X_tag.def", "x");
+  EXPECT_EQ(Unpatch().kind, OutcomeKind::kUnpatched);
+  EXPECT_EQ(Unpatch().kind, OutcomeKind::kSkipped);
+  EXPECT_EQ(testing::SnapshotTree(Folder()), before);
+}
+
+TEST_F(UnpatchCharacterTest, SymlinkedTagFolderIsRefused) {
+  MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
+  dir_.Write("elsewhere/hero.cns", "not ours");
+  dir_.Write("elsewhere/tag_system.cns", "not ours");
+  dir_.Write("hero2/Hero X_tag.def", "x");
+  stdfs::create_directory_symlink(dir_.Path("elsewhere"),
+                                  dir_.Path("hero2/Hero_X_tag"));
+
+  CharacterOutcome outcome = Unpatch();
+  EXPECT_EQ(outcome.kind, OutcomeKind::kFailed);
+  EXPECT_NE(outcome.reason.find(dir_.Path("hero2/Hero_X_tag")),
+            std::string::npos);
+  EXPECT_TRUE(fs_.removed.empty());
+  EXPECT_EQ(dir_.Read("elsewhere/hero.cns"), "not ours");
+  EXPECT_EQ(dir_.Read("elsewhere/tag_system.cns"), "not ours");
+  EXPECT_TRUE(dir_.Exists("hero2/Hero X_tag.def"));
+}
+
+TEST_F(UnpatchCharacterTest, LinksInsideTheTagFolderAreRemovedNotFollowed) {
+  MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
+  dir_.Write("hero2/Hero_X_tag/tag_system.cns", "x");
+  stdfs::create_symlink(dir_.Path("hero2/hero.cmd"),
+                        dir_.Path("hero2/Hero_X_tag/hero.cmd"));
+  EXPECT_EQ(Unpatch().kind, OutcomeKind::kUnpatched);
+  EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag"));
+  EXPECT_EQ(dir_.Read("hero2/hero.cmd"), "[Statedef -1]");
+}
+
+TEST_F(UnpatchCharacterTest, NamesThatLeaveTheTagFolderAreNotDeleted) {
+  // A value of ".." would make "<tag folder>/.." the character folder.
+  MakeCharacter("cns = ..\r\nst = data/\r\ncmd = hero.cmd\r\n");
+  dir_.Write("hero2/Hero_X_tag/hero.cmd", "x");
+  EXPECT_EQ(Unpatch().kind, OutcomeKind::kUnpatched);
+  for (const std::string& path : fs_.removed) {
+    EXPECT_EQ(stdfs::path(path).parent_path(),
+              stdfs::path(dir_.Path("hero2/Hero_X_tag")))
+        << path;
+  }
+  EXPECT_TRUE(dir_.Exists("hero2/hero.cmd"));
+}
+
+TEST_F(UnpatchCharacterTest, TagDefinitionThatCannotBeDeletedStopsTheWork) {
+  MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
+  dir_.Write("hero2/Hero X_tag.def", "x");
+  dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
+  fs_.undeletable.insert(dir_.Path("hero2/Hero X_tag.def"));
+
+  CharacterOutcome outcome = Unpatch();
+  EXPECT_EQ(outcome.kind, OutcomeKind::kFailed);
+  EXPECT_NE(outcome.reason.find(dir_.Path("hero2/Hero X_tag.def")),
+            std::string::npos);
+  EXPECT_NE(outcome.reason.find("permission denied"), std::string::npos);
+  // The patched variant stays whole.
+  EXPECT_TRUE(dir_.Exists("hero2/Hero_X_tag/hero.cns"));
+}
+
+TEST_F(UnpatchCharacterTest, CopyThatCannotBeDeletedFailsButOthersGo) {
+  MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
+  dir_.Write("hero2/Hero X_tag.def", "x");
+  dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
+  dir_.Write("hero2/Hero_X_tag/hero.cmd", "x");
+  dir_.Write("hero2/Hero_X_tag/tag_system.cns", "x");
+  fs_.undeletable.insert(dir_.Path("hero2/Hero_X_tag/hero.cmd"));
+
+  CharacterOutcome outcome = Unpatch();
+  EXPECT_EQ(outcome.kind, OutcomeKind::kFailed);
+  EXPECT_NE(outcome.reason.find(dir_.Path("hero2/Hero_X_tag/hero.cmd")),
+            std::string::npos);
+  EXPECT_FALSE(dir_.Exists("hero2/Hero X_tag.def"));
+  EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag/hero.cns"));
+  EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag/tag_system.cns"));
+  EXPECT_TRUE(dir_.Exists("hero2/Hero_X_tag/hero.cmd"));
+}
+
+TEST_F(UnpatchCharacterTest, UnreadableDefinitionTouchesNothing) {
+  MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
+  dir_.Write("hero2/Hero X_tag.def", "x");
+  dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
+  fs_.unreadable.insert(dir_.Path("hero2/Hero X.def"));
+  const std::string before = testing::SnapshotTree(Folder());
+
+  CharacterOutcome outcome = Unpatch();
+  EXPECT_EQ(outcome.kind, OutcomeKind::kFailed);
+  EXPECT_NE(outcome.reason.find(dir_.Path("hero2/Hero X.def")),
+            std::string::npos);
+  EXPECT_EQ(testing::SnapshotTree(Folder()), before);
+}
+
+TEST(RemoveFolderQuietlyTest, RemovesOnlyEmptyFolders) {
+  testing::TempDir dir;
+  FileSystem& fs = FileSystem::Default();
+  dir.Write("full/a.txt", "a");
+  stdfs::create_directory(dir.Path("empty"));
+  RemoveFolderQuietly(fs, dir.Path("empty"));
+  RemoveFolderQuietly(fs, dir.Path("full"));
+  RemoveFolderQuietly(fs, dir.Path("missing"));
+  EXPECT_FALSE(dir.Exists("empty"));
+  EXPECT_EQ(dir.Read("full/a.txt"), "a");
+}
+
+TEST(UnpatchRealCharacterTest, KungFuManPatchedByHandThenUnpatched) {
+  ZENDRI_REQUIRE_SHARED_DATA();
+  testing::TempDir dir;
+  ASSERT_TRUE(testing::CopySharedCharacters(dir.path(), "kfm"));
+  const std::string before = testing::SnapshotTree(dir.Path("kfm"));
+  dir.Write("kfm/kfm_tag.def", "x");
+  dir.Write("kfm/kfm_tag/kfm.cns", "x");
+  dir.Write("kfm/kfm_tag/kfm.cmd", "x");
+  dir.Write("kfm/kfm_tag/tag_system.cns", "x");
+  CharacterOutcome outcome = UnpatchCharacter(
+      FileSystem::Default(), dir.Path("kfm"), dir.Path("kfm/kfm.def"));
+  EXPECT_EQ(outcome.kind, OutcomeKind::kUnpatched) << outcome.reason;
+  EXPECT_EQ(testing::SnapshotTree(dir.Path("kfm")), before);
+}
+
+}  // namespace
+}  // namespace zendri
