@@ -115,10 +115,14 @@ Result<std::string> ApplyAddHyperSection(PatchContext& ctx, int32_t count) {
     std::optional<int32_t> highest =
         ParseWholeNumber(patch.Value(kSection, entry + "numend"));
     if (!highest) return malformed("numend", "is missing or not a number");
-    std::optional<double> switch_on =
-        ParseDecimal(patch.Value(kSection, entry + "fallback"));
-    if (!switch_on) return malformed("fallback", "is missing or not a number");
-    if (*switch_on > 0) fallback = true;
+    // An entry that leaves the fallback out does not want it; only a value
+    // that is there but is no number is a fault in the patch.
+    std::string fallback_text = patch.Value(kSection, entry + "fallback");
+    if (!fallback_text.empty()) {
+      std::optional<double> switch_on = ParseDecimal(fallback_text);
+      if (!switch_on) return malformed("fallback", "is not a number");
+      if (*switch_on > 0) fallback = true;
+    }
     std::optional<int32_t> wanted =
         ParseWholeNumber(patch.Value(kSection, entry + "move"));
     if (!wanted || *wanted < std::numeric_limits<int16_t>::min() ||

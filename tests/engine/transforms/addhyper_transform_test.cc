@@ -245,7 +245,7 @@ TEST(ApplyAddHyperSectionTest, Entries) {
 
 TEST(ApplyAddHyperSectionTest, FallbackStaysOnForLaterEntries) {
   const char* kEntryTwo =
-      "2 = second\n2num = 3000\n2numend = 4999\n2move = 3\n2fallback = 0\n"
+      "2 = second\n2num = 3000\n2numend = 4999\n2move = 3\n"
       "2default = 9\n";
   {
     SectionFixture f(std::string("[addhyper]\nt = 2\n1 = first\n1num = 3000\n"
@@ -288,8 +288,8 @@ TEST(ApplyAddHyperSectionTest, BrokenEntryLeavesEverythingAsItWas) {
        "[addhyper] entry 2: 2num is missing or not a number"},
       {"2num = 3000\n2numend = end\n2fallback = 0\n2move = 1\n",
        "[addhyper] entry 2: 2numend is missing or not a number"},
-      {"2num = 3000\n2numend = 4999\n2move = 1\n",
-       "[addhyper] entry 2: 2fallback is missing or not a number"},
+      {"2num = 3000\n2numend = 4999\n2move = 1\n2fallback = on\n",
+       "[addhyper] entry 2: 2fallback is not a number"},
       {"2num = 3000\n2numend = 4999\n2fallback = 0\n",
        "[addhyper] entry 2: 2move is missing or not a whole number from "
        "-32768 to 32767"},
