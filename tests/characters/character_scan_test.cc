@@ -1,0 +1,362 @@
+#include "characters/character_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/file_system.h"
+#include "foundation/ini.h"
+#include "foundation/program_folder.h"
+#include "support/test_support.h"
+
+namespace zendri {
+namespace {
+
+// The real disk, except that chosen folders cannot be listed, and every
+// file read is counted.
+class WatchedFileSystem : public FileSystem {
+ public:
+  Result<std::string> ReadFile(const std::string& path) override {
+    ++reads[path];
+    return real_.ReadFile(path);
+  }
+  FileInfo Stat(const std::string& path) override { return real_.Stat(path); }
+  FileInfo StatFollow(const std::string& path) override {
+    return real_.StatFollow(path);
+  }
+  Status WriteFileAtomic(const std::string& path,
+                         std::string_view data) override {
+    ++writes;
+    return real_.WriteFileAtomic(path, data);
+  }
+  Status RemoveFile(const std::string& path) override {
+    return real_.RemoveFile(path);
+  }
+  Status RemoveEmptyDirectory(const std::string& path) override {
+    return real_.RemoveEmptyDirectory(path);
+  }
+  Status MakeDirectory(const std::string& path) override {
+    return real_.MakeDirectory(path);
+  }
+  Result<std::vector<DirEntry>> ListDirectory(
+      const std::string& path) override {
+    if (unlistable.count(path) > 0) {
+      return Status::IOError(path, "permission denied");
+    }
+    return real_.ListDirectory(path);
+  }
+
+  std::map<std::string, int> reads;
+  std::set<std::string> unlistable;
+  int writes = 0;
+
+ private:
+  FileSystem& real_ = FileSystem::Default();
+};
+
+std::string Character(std::string_view name) {
+  return "[Info]\r\nname = \"" + std::string(name) + "\"\r\n";
+}
+
+// The entries as "shown name|path relative to the directory" lines.
+std::vector<std::string> Listed(const std::vector<CharacterEntry>& entries,
+                                const std::string& directory) {
+  std::vector<std::string> lines;
+  for (const CharacterEntry& entry : entries) {
+    EXPECT_FALSE(entry.selected);
+    std::string relative = entry.def_path;
+    if (relative.rfind(directory + "/", 0) == 0) {
+      relative = relative.substr(directory.size() + 1);
+    }
+    lines.push_back(entry.shown_name + "|" + relative);
+  }
+  return lines;
+}
+
+std::vector<std::string> Find(
+    const testing::TempDir& dir,
+    NameDisplayOption option = NameDisplayOption::kByDisplayName) {
+  Result<std::vector<CharacterEntry>> found =
+      FindCharacters(FileSystem::Default(), dir.path(), option);
+  EXPECT_OK(found);
+  if (!found.ok()) return {};
+  return Listed(*found, dir.path());
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(CharacterScanTest, TagAndSoundDefinitionsAreLeftOut) {
+  testing::TempDir dir;
+  dir.Write("kfm/kfm.def", Character("Kung Fu Man"));
+  dir.Write("kfm/kfm_tag.def", Character("Kung Fu Man"));
+  dir.Write("kfm/KFM_TAG.DEF", Character("Kung Fu Man"));
+  dir.Write("kfm/sound.def", Character("Kung Fu Man"));
+  dir.Write("kfm/MySoundTest.DEF", Character("Kung Fu Man"));
+  EXPECT_EQ(Find(dir), (Lines{"Kung Fu Man|kfm/kfm.def"}));
+}
+
+TEST(CharacterScanTest, WhichFilesCount) {
+  testing::TempDir dir;
+  dir.Write("a/KFM.DEF", Character("Upper"));
+  dir.Write("a/kfm.def.bak", Character("Backup"));
+  dir.Write("a/kfm.txt", Character("Text"));
+  dir.Write("a/stage.def", "[Info]\r\ndisplayname=Stage\r\n");  // no name
+  dir.Write("a/empty.def", "");
+  dir.Write("a/.hidden.def", Character("Hidden"));
+  dir.Write("a/folder.def/inner.def", Character("Two levels down"));
+  dir.Write("top.def", Character("In the directory itself"));
+  dir.Write("b/c/deep.def", Character("Deep"));
+  EXPECT_EQ(Find(dir), (Lines{"Upper|a/KFM.DEF"}));
+}
+
+TEST(CharacterScanTest, OrderIgnoresCaseAndBreaksTiesByBytes) {
+  testing::TempDir dir;
+  for (const char* folder : {"gamma", "Beta", "alpha", "ALPHA", "a_b"}) {
+    dir.Write(std::string(folder) + "/z.def", Character("Z"));
+    dir.Write(std::string(folder) + "/B.def", Character("B"));
+    dir.Write(std::string(folder) + "/a.def", Character("A"));
+  }
+  Lines expected;
+  // a_b before alpha: '_' is below the small letters once case is folded.
+  for (const char* folder : {"a_b", "ALPHA", "alpha", "Beta", "gamma"}) {
+    for (const char* file : {"a.def", "B.def", "z.def"}) {
+      std::string name = std::string(file).substr(0, 1);
+      if (name == "a") name = "A";
+      if (name == "z") name = "Z";
+      expected.push_back(name + "|" + folder + "/" + file);
+    }
+  }
+  EXPECT_EQ(Find(dir), expected);
+}
+
+TEST(CharacterScanTest, ShownNameByOption) {
+  testing::TempDir dir;
+  dir.Write("kfm/a.def", Character("Kung Fu Man"));
+  dir.Write("kfm/b.def",
+            "[Info]\r\nname=KFM\r\ndisplayname=\"K.F.M.\" ;display\r\n");
+  dir.Write("ghost/ghost.def",
+            "[Info]\r\nname=Ghost\r\ndisplayname=; none\r\n");
+  EXPECT_EQ(Find(dir), (Lines{"Kung Fu Man|kfm/a.def", "K.F.M.|kfm/b.def"}));
+  EXPECT_EQ(Find(dir, NameDisplayOption::kByFolderName),
+            (Lines{"ghost|ghost/ghost.def", "kfm|kfm/a.def", "kfm|kfm/b.def"}));
+}
+
+TEST(CharacterScanTest, LinkedFolderIsFollowedAndUnlistableFolderSkipped) {
+  testing::TempDir dir;
+  testing::TempDir elsewhere;
+  elsewhere.Write("linked/l.def", Character("Linked"));
+  dir.Write("a/a.def", Character("A"));
+  dir.Write("b/b.def", Character("B"));
+  dir.Write("c/c.def", Character("C"));
+  std::filesystem::create_directory_symlink(elsewhere.Path("linked"),
+                                            dir.Path("link"));
+  std::filesystem::create_symlink(dir.Path("a/a.def"), dir.Path("c/z.def"));
+  std::filesystem::create_symlink(dir.Path("nowhere.def"),
+                                  dir.Path("c/dangling.def"));
+  WatchedFileSystem fs;
+  fs.unlistable.insert(dir.Path("b"));
+  Result<std::vector<CharacterEntry>> found =
+      FindCharacters(fs, dir.path(), NameDisplayOption::kByDisplayName);
+  ASSERT_OK(found);
+  EXPECT_EQ(
+      Listed(*found, dir.path()),
+      (Lines{"A|a/a.def", "C|c/c.def", "A|c/z.def", "Linked|link/l.def"}));
+}
+
+TEST(CharacterScanTest, ReadsEachDefinitionOnceAndNothingElse) {
+  testing::TempDir dir;
+  dir.Write("kfm/kfm.def", Character("Kung Fu Man"));
+  dir.Write("kfm/kfm_tag.def", Character("Kung Fu Man"));
+  dir.Write("kfm/sound.def", Character("Kung Fu Man"));
+  dir.Write("kfm/kfm.cmd", "[Command]\r\n");
+  dir.Write("kfm/kfm.air", "[Begin Action 0]\r\n");
+  dir.Write("kfm/notes.def", "no character here");
+  WatchedFileSystem fs;
+  ASSERT_OK(FindCharacters(fs, dir.path(), NameDisplayOption::kByFolderName));
+  EXPECT_EQ(fs.reads,
+            (std::map<std::string, int>{{dir.Path("kfm/kfm.def"), 1},
+                                        {dir.Path("kfm/notes.def"), 1}}));
+}
+
+TEST(CharacterScanTest, DirectoryThatCannotBeListed) {
+  testing::TempDir dir;
+  dir.Write("file.txt", "x");
+  WatchedFileSystem fs;
+  fs.unlistable.insert(dir.Path("locked"));
+  const std::string config = dir.Path("Config.ini");
+  const struct {
+    std::string directory;
+    Status::Code code;
+  } kCases[] = {
+      {"", Status::Code::kNotFound},
+      {dir.Path("missing"), Status::Code::kNotFound},
+      {dir.Path("file.txt"), Status::Code::kIOError},
+      {dir.Path("locked"), Status::Code::kIOError},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.directory);
+    Result<CharacterScan> scan = ScanCharacterDirectory(
+        fs, c.directory, NameDisplayOption::kByDisplayName, config);
+    ASSERT_FALSE(scan.ok());
+    EXPECT_EQ(scan.status().code(), c.code);
+    if (!c.directory.empty()) {
+      EXPECT_NE(scan.status().message().find(c.directory), std::string::npos)
+          << scan.status().message();
+    }
+  }
+  EXPECT_EQ(fs.writes, 0);
+  EXPECT_FALSE(dir.Exists("Config.ini"));
+}
+
+TEST(CharacterScanTest, NothingFoundWritesNothing) {
+  testing::TempDir chars;
+  chars.Write("empty/readme.txt", "no characters");
+  chars.Write("top.def", Character("Not in a folder"));
+  testing::TempDir home;
+  const std::string config = home.Path("Config.ini");
+  WatchedFileSystem fs;
+  Result<CharacterScan> scan = ScanCharacterDirectory(
+      fs, chars.path(), NameDisplayOption::kByDisplayName, config);
+  ASSERT_OK(scan);
+  EXPECT_TRUE(scan->entries.empty());
+  EXPECT_OK(scan->recent_directories);
+  EXPECT_EQ(fs.writes, 0);
+  EXPECT_FALSE(home.Exists("Config.ini"));
+
+  home.Write("Config.ini", "[Directories]\r\ndir1=/old\r\n");
+  ASSERT_OK(ScanCharacterDirectory(fs, chars.path(),
+                                   NameDisplayOption::kByDisplayName, config));
+  EXPECT_EQ(home.Read("Config.ini"), "[Directories]\r\ndir1=/old\r\n");
+}
+
+TEST(CharacterScanTest, RecentDirectoriesFollowSuccessfulScans) {
+  testing::TempDir a, b, home;
+  a.Write("kfm/kfm.def", Character("A"));
+  b.Write("kfm/kfm.def", Character("B"));
+  const std::string config = home.Path("Config.ini");
+  FileSystem& fs = FileSystem::Default();
+  auto scan = [&](const testing::TempDir& dir) {
+    Result<CharacterScan> result = ScanCharacterDirectory(
+        fs, dir.path(), NameDisplayOption::kByDisplayName, config);
+    ASSERT_OK(result);
+    EXPECT_EQ(result->entries.size(), 1u);
+    EXPECT_OK(result->recent_directories);
+  };
+  auto stored = [&](std::string_view key) {
+    return ReadIniValue(fs, config, "Directories", key);
+  };
+
+  scan(a);
+  EXPECT_EQ(home.Read("Config.ini"),
+            "[Directories]\r\ndir2=\r\ndir1=" + a.path() + "\r\n");
+  scan(b);
+  EXPECT_EQ(stored("dir1"), b.path());
+  EXPECT_EQ(stored("dir2"), a.path());
+  scan(b);  // the same directory again leaves dir2 alone
+  EXPECT_EQ(stored("dir1"), b.path());
+  EXPECT_EQ(stored("dir2"), a.path());
+  scan(a);  // the older one swaps them
+  EXPECT_EQ(stored("dir1"), a.path());
+  EXPECT_EQ(stored("dir2"), b.path());
+}
+
+TEST(CharacterScanTest, RememberRecentDirectoryComparesWithoutCase) {
+  testing::TempDir home;
+  const std::string config = home.Path("Config.ini");
+  FileSystem& fs = FileSystem::Default();
+  const struct {
+    const char* directory;
+    const char* file_afterwards;
+  } kSteps[] = {
+      {"C:\\A", "[Directories]\r\ndir2=\r\ndir1=C:\\A\r\n"},
+      {"C:\\B", "[Directories]\r\ndir2=C:\\A\r\ndir1=C:\\B\r\n"},
+      {"c:\\b", "[Directories]\r\ndir2=C:\\A\r\ndir1=c:\\b\r\n"},
+      {"c:\\b", "[Directories]\r\ndir2=C:\\A\r\ndir1=c:\\b\r\n"},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.directory);
+    EXPECT_OK(RememberRecentDirectory(fs, config, step.directory));
+    EXPECT_EQ(home.Read("Config.ini"), step.file_afterwards);
+  }
+}
+
+TEST(CharacterScanTest, RecentDirectoriesKeepOtherSettings) {
+  testing::TempDir home;
+  const std::string config = home.Path("Config.ini");
+  home.Write("Config.ini",
+             "[Options]\r\npatch=/p/tag.ini\r\n[Directories]\r\ndo=fn\r\n"
+             "DIR1=/x\r\n");
+  EXPECT_OK(RememberRecentDirectory(FileSystem::Default(), config, "/y"));
+  EXPECT_EQ(home.Read("Config.ini"),
+            "[Options]\r\npatch=/p/tag.ini\r\n[Directories]\r\ndo=fn\r\n"
+            "DIR1=/y\r\ndir2=/x\r\n");
+}
+
+TEST(CharacterScanTest, UnwritableSettingsStillGiveTheEntries) {
+  testing::TempDir chars, home;
+  chars.Write("kfm/kfm.def", Character("Kung Fu Man"));
+  // A folder where Config.ini should be: it can be neither read nor written.
+  std::filesystem::create_directory(home.Path("Config.ini"));
+  Result<CharacterScan> scan = ScanCharacterDirectory(
+      FileSystem::Default(), chars.path(), NameDisplayOption::kByDisplayName,
+      home.Path("Config.ini"));
+  ASSERT_OK(scan);
+  EXPECT_EQ(scan->entries.size(), 1u);
+  EXPECT_FALSE(scan->recent_directories.ok());
+
+  // A directory name that a settings line cannot hold is not stored.
+  EXPECT_TRUE(RememberRecentDirectory(FileSystem::Default(),
+                                      home.Path("other.ini"), "/a\nb")
+                  .IsMalformed());
+  EXPECT_FALSE(home.Exists("other.ini"));
+}
+
+TEST(CharacterScanTest, StoredNameDisplayOption) {
+  testing::TempDir home;
+  const std::string config = home.Path("Config.ini");
+  FileSystem& fs = FileSystem::Default();
+  EXPECT_EQ(StoredNameDisplayOption(fs, config),
+            NameDisplayOption::kByDisplayName);
+  const struct {
+    const char* value;
+    NameDisplayOption expected;
+  } kCases[] = {
+      {"fn", NameDisplayOption::kByFolderName},
+      {"\"fn\"", NameDisplayOption::kByFolderName},
+      {"FN", NameDisplayOption::kByDisplayName},
+      {"dn", NameDisplayOption::kByDisplayName},
+      {"", NameDisplayOption::kByDisplayName},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    home.Write("Config.ini",
+               "[Directories]\r\ndo=" + std::string(c.value) + "\r\n");
+    EXPECT_EQ(StoredNameDisplayOption(fs, config), c.expected);
+  }
+}
+
+TEST(CharacterScanTest, RealCharacters) {
+  ZENDRI_REQUIRE_SHARED_DATA();
+  testing::TempDir dir;
+  ASSERT_TRUE(testing::CopySharedCharacters(dir.path()));
+  // Every definition of Iori's folder names a character, so all three are
+  // listed, in file name order (a blank sorts before a dot).
+  EXPECT_EQ(Find(dir), (Lines{"B. B. Hood|B. B. Hood/B. B. Hood.def",
+                              "O.Iori|Iori Orochi/Iori Orochi.def",
+                              "Iori|Iori Orochi/Iori.def",
+                              "Iori Yagami|Iori Orochi/NormalIori.def",
+                              "Kung Fu Man|kfm/kfm.def"}));
+  EXPECT_EQ(
+      Find(dir, NameDisplayOption::kByFolderName),
+      (Lines{"B. B. Hood|B. B. Hood/B. B. Hood.def",
+             "Iori Orochi|Iori Orochi/Iori Orochi.def",
+             "Iori Orochi|Iori Orochi/Iori.def",
+             "Iori Orochi|Iori Orochi/NormalIori.def", "kfm|kfm/kfm.def"}));
+}
+
+}  // namespace
+}  // namespace zendri
