@@ -1,0 +1,113 @@
+#include "support/faulty_file_system.h"
+
+#include <algorithm>
+
+namespace zendri::testing {
+
+namespace {
+
+bool ShouldFail(int call_number, const std::vector<int>& numbers,
+                const std::vector<FaultyFileSystem::PathPredicate>& predicates,
+                const std::string& path) {
+  if (std::find(numbers.begin(), numbers.end(), call_number) != numbers.end()) {
+    return true;
+  }
+  return std::any_of(
+      predicates.begin(), predicates.end(),
+      [&path](const auto& predicate) { return predicate(path); });
+}
+
+}  // namespace
+
+void FaultyFileSystem::ClearFaults() {
+  failing_write_numbers_.clear();
+  write_predicates_.clear();
+  failing_remove_numbers_.clear();
+  remove_predicates_.clear();
+}
+
+int FaultyFileSystem::ReadsOf(const std::string& path) const {
+  auto it = reads_.find(path);
+  return it == reads_.end() ? 0 : it->second.calls;
+}
+
+uint64_t FaultyFileSystem::BytesReadOf(const std::string& path) const {
+  auto it = reads_.find(path);
+  return it == reads_.end() ? 0 : it->second.bytes;
+}
+
+uint64_t FaultyFileSystem::TotalBytesRead() const {
+  uint64_t total = 0;
+  for (const auto& [path, count] : reads_) total += count.bytes;
+  return total;
+}
+
+void FaultyFileSystem::ResetCounts() {
+  calls_ = Calls();
+  reads_.clear();
+  written_.clear();
+  removed_.clear();
+  injected_failures_ = 0;
+}
+
+Result<std::string> FaultyFileSystem::ReadFile(const std::string& path) {
+  ++calls_.read_file;
+  Result<std::string> bytes = inner_.ReadFile(path);
+  ReadCount& count = reads_[path];
+  ++count.calls;
+  if (bytes.ok()) count.bytes += bytes->size();
+  return bytes;
+}
+
+FileInfo FaultyFileSystem::Stat(const std::string& path) {
+  ++calls_.stat;
+  return inner_.Stat(path);
+}
+
+FileInfo FaultyFileSystem::StatFollow(const std::string& path) {
+  ++calls_.stat_follow;
+  return inner_.StatFollow(path);
+}
+
+Status FaultyFileSystem::WriteFileAtomic(const std::string& path,
+                                         std::string_view data) {
+  ++calls_.write_file_atomic;
+  if (ShouldFail(calls_.write_file_atomic, failing_write_numbers_,
+                 write_predicates_, path)) {
+    ++injected_failures_;
+    return Status::IOError(path, "injected failure");
+  }
+  Status status = inner_.WriteFileAtomic(path, data);
+  if (status.ok()) written_.push_back(path);
+  return status;
+}
+
+Status FaultyFileSystem::RemoveFile(const std::string& path) {
+  ++calls_.remove_file;
+  if (ShouldFail(calls_.remove_file, failing_remove_numbers_,
+                 remove_predicates_, path)) {
+    ++injected_failures_;
+    return Status::IOError(path, "injected failure");
+  }
+  Status status = inner_.RemoveFile(path);
+  if (status.ok()) removed_.push_back(path);
+  return status;
+}
+
+Status FaultyFileSystem::RemoveEmptyDirectory(const std::string& path) {
+  ++calls_.remove_empty_directory;
+  return inner_.RemoveEmptyDirectory(path);
+}
+
+Status FaultyFileSystem::MakeDirectory(const std::string& path) {
+  ++calls_.make_directory;
+  return inner_.MakeDirectory(path);
+}
+
+Result<std::vector<DirEntry>> FaultyFileSystem::ListDirectory(
+    const std::string& path) {
+  ++calls_.list_directory;
+  return inner_.ListDirectory(path);
+}
+
+}  // namespace zendri::testing
