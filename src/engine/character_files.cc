@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "foundation/paths.h"
+#include "characters/character_definition.h"
 #include "foundation/text.h"
 #include "foundation/values.h"
 
@@ -36,16 +36,6 @@ class TextCache {
   std::vector<std::string> texts_;
   std::map<std::string, size_t> by_path_;
 };
-
-int CountStateFiles(const IniFile& definition) {
-  int highest = 0;
-  for (int n = 1; n <= kMaxStateFileNumber; ++n) {
-    if (!definition.Value(kFilesSection, "st" + std::to_string(n)).empty()) {
-      highest = n;
-    }
-  }
-  return highest;
-}
 
 CharacterFile NameFile(FileSystem& fs, const std::string& folder,
                        std::string value) {
@@ -96,7 +86,7 @@ Result<CharacterFiles> CharacterFiles::Read(FileSystem& fs,
   files.def_path_ = def_path;
   files.definition_ = IniFile(std::move(def_bytes).value());
   const IniFile& def = files.definition_;
-  files.highest_state_file_ = CountStateFiles(def);
+  files.highest_state_file_ = HighestStateFileNumber(def);
 
   auto raw = [&def](std::string_view key) {
     return def.Value(kFilesSection, key);

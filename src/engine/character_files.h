@@ -23,9 +23,6 @@ inline constexpr std::string_view kCnsKey = "cns";
 inline constexpr std::string_view kCommandKey = "cmd";
 inline constexpr std::string_view kAnimationKey = "anim";
 
-// The highest numbered state file key that counts (st1 .. st13).
-inline constexpr int kMaxStateFileNumber = 13;
-
 // One file the definition names.
 struct CharacterFile {
   // The key's value cleaned the way the patcher cleans it; "" when the key

@@ -113,6 +113,17 @@ TEST_F(CharacterFilesTest, FindsFilesWhateverTheSeparatorAndLetterCase) {
   EXPECT_EQ(files->VarScanTexts().front(), "cmd");
 }
 
+TEST_F(CharacterFilesTest, DefinitionWithByteOrderMarkAndLfLineEnds) {
+  dir_.Write("kfm/kfm.cns", "\xEF\xBB\xBF[Statedef 7]\n");
+  dir_.Write("kfm/kfm.cmd", "c");
+  Result<CharacterFiles> files =
+      Read("\xEF\xBB\xBF[Files]\nst = kfm.cns\ncmd = kfm.cmd\n");
+  ASSERT_OK(files);
+  EXPECT_EQ(files->states().value, "kfm.cns");
+  EXPECT_EQ(files->TextOf(files->states()), "\xEF\xBB\xBF[Statedef 7]\n");
+  EXPECT_EQ(files->TextOf(files->command()), "c");
+}
+
 TEST_F(CharacterFilesTest, ScansFilesTheFileNameCutWouldMiss) {
   dir_.Write("kfm/add004basic.reb1", "[Statedef 4501]");
   dir_.Write("kfm/kfm.st", "[Statedef 4502]");
