@@ -36,7 +36,8 @@ class FileSystem {
   static FileSystem& Default();
 
   // The whole file as bytes. NotFound when missing, IOError when it cannot
-  // be read (a folder, no permission, a device that would block).
+  // be read (a folder, no permission, a FIFO or device: anything that is not
+  // a regular file is refused without waiting on it). Links are followed.
   virtual Result<std::string> ReadFile(const std::string& path) = 0;
   // What `path` is, without following a final symbolic link. Never fails:
   // anything that cannot be asked about is kMissing.
@@ -45,14 +46,21 @@ class FileSystem {
   virtual FileInfo StatFollow(const std::string& path) = 0;
   // Writes `data` to a temporary file beside `path`, flushes it and renames
   // it over `path`, so `path` holds either its old bytes or all the new ones.
-  // On failure the temporary file is removed and `path` is as before.
+  // On failure the temporary file is removed and `path` is as before;
+  // IOError names `path` and the system's reason. A symbolic link at `path`
+  // is replaced, never written through; a replaced file keeps its
+  // permission bits.
   virtual Status WriteFileAtomic(const std::string& path,
                                  std::string_view data) = 0;
-  // Deletes a file (never a folder). NotFound when missing.
+  // Deletes a file (never a folder; a link itself, not its target).
+  // NotFound when missing, IOError for a folder or when deletion fails.
   virtual Status RemoveFile(const std::string& path) = 0;
-  // Removes a folder only when it is empty; IOError otherwise.
+  // Removes a folder only when it is empty; NotFound when missing, IOError
+  // otherwise.
   virtual Status RemoveEmptyDirectory(const std::string& path) = 0;
-  // Creates one folder; ok when it already exists as a folder.
+  // Creates one folder (not the ones above it); ok when it already exists
+  // as a folder. Unsafe when a symbolic link stands there (even to a folder),
+  // IOError when something else does or the folder above is missing.
   virtual Status MakeDirectory(const std::string& path) = 0;
   // The names in a folder ("." and ".." left out), in no particular order.
   virtual Result<std::vector<DirEntry>> ListDirectory(
