@@ -2,54 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/file_system.h"
+#include "support/faulty_file_system.h"
 #include "support/test_support.h"
 
 namespace zendri {
 namespace {
 
-// The real disk, counting reads per path and failing reads of chosen paths.
-class CountingFileSystem : public FileSystem {
+// Counts reads as the shared fault-injecting layer does, and fails reads of
+// chosen paths, which that layer leaves alone.
+class UnreadableFiles : public testing::FaultyFileSystem {
  public:
   Result<std::string> ReadFile(const std::string& path) override {
-    ++reads[path];
+    read_paths.insert(path);
     if (unreadable.count(path) > 0) {
       return Status::IOError(path, "permission denied");
     }
-    return disk_.ReadFile(path);
-  }
-  FileInfo Stat(const std::string& path) override { return disk_.Stat(path); }
-  FileInfo StatFollow(const std::string& path) override {
-    return disk_.StatFollow(path);
-  }
-  Status WriteFileAtomic(const std::string& path,
-                         std::string_view data) override {
-    return disk_.WriteFileAtomic(path, data);
-  }
-  Status RemoveFile(const std::string& path) override {
-    return disk_.RemoveFile(path);
-  }
-  Status RemoveEmptyDirectory(const std::string& path) override {
-    return disk_.RemoveEmptyDirectory(path);
-  }
-  Status MakeDirectory(const std::string& path) override {
-    return disk_.MakeDirectory(path);
-  }
-  Result<std::vector<DirEntry>> ListDirectory(
-      const std::string& path) override {
-    return disk_.ListDirectory(path);
+    return FaultyFileSystem::ReadFile(path);
   }
 
-  std::map<std::string, int> reads;
   std::set<std::string> unreadable;
-
- private:
-  FileSystem& disk_ = FileSystem::Default();
+  std::set<std::string> read_paths;
 };
 
 class CharacterFilesTest : public ::testing::Test {
@@ -61,7 +38,7 @@ class CharacterFilesTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  CountingFileSystem fs_;
+  UnreadableFiles fs_;
 };
 
 TEST_F(CharacterFilesTest, ReadsEachNamedFileOnce) {
@@ -74,10 +51,10 @@ TEST_F(CharacterFilesTest, ReadsEachNamedFileOnce) {
       "st1 = more.st\r\nst2 = kfm.cns\r\nanim = kfm.air\r\n");
   ASSERT_OK(files);
 
-  for (const auto& [path, count] : fs_.reads) {
-    EXPECT_EQ(count, 1) << path;
+  for (const std::string& path : fs_.read_paths) {
+    EXPECT_EQ(fs_.ReadsOf(path), 1) << path;
   }
-  EXPECT_EQ(fs_.reads.size(), 5u);  // the definition and four files
+  EXPECT_EQ(fs_.read_paths.size(), 5u);  // the definition and four files
   EXPECT_EQ(files->highest_state_file_number(), 2);
   EXPECT_EQ(files->states().value, "kfm.cns");
   EXPECT_TRUE(files->states().exists);
@@ -161,7 +138,7 @@ TEST_F(CharacterFilesTest, MissingAndEmptyFilesContributeNothing) {
   EXPECT_EQ(files->StateScanTexts(),
             std::vector<std::string_view>{"[Statedef 3]"});
   EXPECT_EQ(files->VarScanTexts().size(), 1u);
-  EXPECT_EQ(fs_.reads.count(dir_.Path("kfm/empty.st")), 0u);
+  EXPECT_EQ(fs_.ReadsOf(dir_.Path("kfm/empty.st")), 0);
 }
 
 TEST_F(CharacterFilesTest, ReadsMayFollowRelativePathsOutOfTheFolder) {
@@ -218,7 +195,9 @@ TEST_F(CharacterFilesTest, RealCharacterWithStatesInASubfolder) {
   EXPECT_TRUE(files->animation().exists);
   // cns, st and st1..st6 all exist.
   EXPECT_EQ(files->StateScanPaths().size(), 8u);
-  for (const auto& [path, count] : fs_.reads) EXPECT_EQ(count, 1) << path;
+  for (const std::string& path : fs_.read_paths) {
+    EXPECT_EQ(fs_.ReadsOf(path), 1) << path;
+  }
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "foundation/file_system.h"
+#include "support/faulty_file_system.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -15,48 +15,17 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// The real disk, with deletes of chosen paths failing and every delete
-// recorded.
-class FailingDeletes : public FileSystem {
+// The shared fault-injecting layer, also failing reads of chosen paths.
+class UnreadableFiles : public testing::FaultyFileSystem {
  public:
   Result<std::string> ReadFile(const std::string& path) override {
     if (unreadable.count(path) > 0) {
       return Status::IOError(path, "permission denied");
     }
-    return disk_.ReadFile(path);
-  }
-  FileInfo Stat(const std::string& path) override { return disk_.Stat(path); }
-  FileInfo StatFollow(const std::string& path) override {
-    return disk_.StatFollow(path);
-  }
-  Status WriteFileAtomic(const std::string& path,
-                         std::string_view data) override {
-    return disk_.WriteFileAtomic(path, data);
-  }
-  Status RemoveFile(const std::string& path) override {
-    removed.push_back(path);
-    if (undeletable.count(path) > 0) {
-      return Status::IOError(path, "cannot delete: permission denied");
-    }
-    return disk_.RemoveFile(path);
-  }
-  Status RemoveEmptyDirectory(const std::string& path) override {
-    return disk_.RemoveEmptyDirectory(path);
-  }
-  Status MakeDirectory(const std::string& path) override {
-    return disk_.MakeDirectory(path);
-  }
-  Result<std::vector<DirEntry>> ListDirectory(
-      const std::string& path) override {
-    return disk_.ListDirectory(path);
+    return FaultyFileSystem::ReadFile(path);
   }
 
-  std::set<std::string> undeletable;
   std::set<std::string> unreadable;
-  std::vector<std::string> removed;
-
- private:
-  FileSystem& disk_ = FileSystem::Default();
 };
 
 class UnpatchCharacterTest : public ::testing::Test {
@@ -76,7 +45,7 @@ class UnpatchCharacterTest : public ::testing::Test {
   std::string Folder() const { return dir_.Path("hero2"); }
 
   testing::TempDir dir_;
-  FailingDeletes fs_;
+  UnreadableFiles fs_;
 };
 
 TEST_F(UnpatchCharacterTest, RestoresTheFolderAsItWasBeforePatching) {
@@ -94,7 +63,7 @@ TEST_F(UnpatchCharacterTest, RestoresTheFolderAsItWasBeforePatching) {
   EXPECT_EQ(outcome.reason, "");
   EXPECT_EQ(outcome.def_path, dir_.Path("hero2/Hero X.def"));
   EXPECT_EQ(testing::SnapshotTree(Folder()), before);
-  EXPECT_EQ(fs_.removed.front(), dir_.Path("hero2/Hero X_tag.def"));
+  EXPECT_EQ(fs_.removed_paths().front(), dir_.Path("hero2/Hero X_tag.def"));
 }
 
 TEST_F(UnpatchCharacterTest, DeletesTheStatesCopyAndEmptyCopies) {
@@ -161,7 +130,7 @@ TEST_F(UnpatchCharacterTest, NothingToUnpatchIsSkippedAndTouchesNothing) {
   CharacterOutcome outcome = Unpatch();
   EXPECT_EQ(outcome.kind, OutcomeKind::kSkipped);
   EXPECT_EQ(outcome.reason, kNotPatchedReason);
-  EXPECT_TRUE(fs_.removed.empty());
+  EXPECT_EQ(fs_.calls().remove_file, 0);
   EXPECT_EQ(testing::SnapshotTree(Folder()), before);
 
   // A second un-patch after a real one finds nothing either.
@@ -183,7 +152,7 @@ TEST_F(UnpatchCharacterTest, SymlinkedTagFolderIsRefused) {
   EXPECT_EQ(outcome.kind, OutcomeKind::kFailed);
   EXPECT_NE(outcome.reason.find(dir_.Path("hero2/Hero_X_tag")),
             std::string::npos);
-  EXPECT_TRUE(fs_.removed.empty());
+  EXPECT_EQ(fs_.calls().remove_file, 0);
   EXPECT_EQ(dir_.Read("elsewhere/hero.cns"), "not ours");
   EXPECT_EQ(dir_.Read("elsewhere/tag_system.cns"), "not ours");
   EXPECT_TRUE(dir_.Exists("hero2/Hero X_tag.def"));
@@ -204,7 +173,7 @@ TEST_F(UnpatchCharacterTest, NamesThatLeaveTheTagFolderAreNotDeleted) {
   MakeCharacter("cns = ..\r\nst = data/\r\ncmd = hero.cmd\r\n");
   dir_.Write("hero2/Hero_X_tag/hero.cmd", "x");
   EXPECT_EQ(Unpatch().kind, OutcomeKind::kUnpatched);
-  for (const std::string& path : fs_.removed) {
+  for (const std::string& path : fs_.removed_paths()) {
     EXPECT_EQ(stdfs::path(path).parent_path(),
               stdfs::path(dir_.Path("hero2/Hero_X_tag")))
         << path;
@@ -216,13 +185,15 @@ TEST_F(UnpatchCharacterTest, TagDefinitionThatCannotBeDeletedStopsTheWork) {
   MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
   dir_.Write("hero2/Hero X_tag.def", "x");
   dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
-  fs_.undeletable.insert(dir_.Path("hero2/Hero X_tag.def"));
+  const std::string tag_definition = dir_.Path("hero2/Hero X_tag.def");
+  fs_.FailRemovesWhere(
+      [&](const std::string& path) { return path == tag_definition; });
 
   CharacterOutcome outcome = Unpatch();
   EXPECT_EQ(outcome.kind, OutcomeKind::kFailed);
   EXPECT_NE(outcome.reason.find(dir_.Path("hero2/Hero X_tag.def")),
             std::string::npos);
-  EXPECT_NE(outcome.reason.find("permission denied"), std::string::npos);
+  EXPECT_NE(outcome.reason.find("injected failure"), std::string::npos);
   // The patched variant stays whole.
   EXPECT_TRUE(dir_.Exists("hero2/Hero_X_tag/hero.cns"));
 }
@@ -233,7 +204,8 @@ TEST_F(UnpatchCharacterTest, CopyThatCannotBeDeletedFailsButOthersGo) {
   dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
   dir_.Write("hero2/Hero_X_tag/hero.cmd", "x");
   dir_.Write("hero2/Hero_X_tag/tag_system.cns", "x");
-  fs_.undeletable.insert(dir_.Path("hero2/Hero_X_tag/hero.cmd"));
+  const std::string copy = dir_.Path("hero2/Hero_X_tag/hero.cmd");
+  fs_.FailRemovesWhere([&](const std::string& path) { return path == copy; });
 
   CharacterOutcome outcome = Unpatch();
   EXPECT_EQ(outcome.kind, OutcomeKind::kFailed);
