@@ -19,7 +19,7 @@ TEST(InsertSpecialStatesTest, PutsTheBlocksUnderTheCharactersHeaders) {
   const InsertCase cases[] = {
       {"no headers: both appended", "[Statedef 0]\r\ntype = S",
        "[Statedef 0]\r\ntype = S\r\n[Statedef -2]\r\nB2\r\n[Statedef -3]\r\n"
-       "B3\r\n"},
+       "code3\r\n"},
       {"empty file", "", "\r\n[Statedef -2]\r\nB2\r\n[Statedef -3]\r\nB3\r\n"},
       {"both headers", "[Statedef -2]\r\nx\r\n[Statedef -3]\r\ny\r\n",
        "[Statedef -2]\r\n\r\nB2\r\nx\r\n[Statedef -3]\r\n\r\nB3\r\ny\r\n\r\n"},
@@ -48,7 +48,8 @@ TEST(InsertSpecialStatesTest, PutsTheBlocksUnderTheCharactersHeaders) {
            "[Statedef -2]\r\n\r\nB2\r\n\r\n[Statedef -3]\r\nB3\r\n"},
   };
   for (const InsertCase& c : cases) {
-    EXPECT_EQ(InsertSpecialStates(c.states, "B2", "B3"), c.copy) << c.name;
+    EXPECT_EQ(InsertSpecialStates(c.states, "code2", "code3"), c.copy)
+        << c.name;
   }
 }
 
