@@ -18,34 +18,37 @@ struct InsertCase {
 TEST(InsertSpecialStatesTest, PutsTheBlocksUnderTheCharactersHeaders) {
   const InsertCase cases[] = {
       {"no headers: both appended", "[Statedef 0]\r\ntype = S",
-       "[Statedef 0]\r\ntype = S\r\n[Statedef -2]\r\nB2\r\n[Statedef -3]\r\n"
+       "[Statedef 0]\r\ntype = S\r\n[Statedef -2]\r\ncode2\r\n[Statedef -3]\r\n"
        "code3\r\n"},
-      {"empty file", "", "\r\n[Statedef -2]\r\nB2\r\n[Statedef -3]\r\nB3\r\n"},
+      {"empty file", "",
+       "\r\n[Statedef -2]\r\ncode2\r\n[Statedef -3]\r\ncode3\r\n"},
       {"both headers", "[Statedef -2]\r\nx\r\n[Statedef -3]\r\ny\r\n",
-       "[Statedef -2]\r\n\r\nB2\r\nx\r\n[Statedef -3]\r\n\r\nB3\r\ny\r\n\r\n"},
+       "[Statedef -2]\r\n\r\ncode2\r\nx\r\n[Statedef "
+       "-3]\r\n\r\ncode3\r\ny\r\n\r\n"},
       {"header at the first byte, letter case kept", "[StateDef -3]\r\nz",
-       "[StateDef -3]\r\n\r\nB3\r\nz\r\n[Statedef -2]\r\nB2\r\n"},
+       "[StateDef -3]\r\n\r\ncode3\r\nz\r\n[Statedef -2]\r\ncode2\r\n"},
       {"last header commented out: a fresh one is appended",
        "[Statedef -2]\r\nx\r\n;[Statedef -2]\r\n[Statedef -3]\r\ny",
-       "[Statedef -2]\r\nx\r\n;[Statedef -2]\r\n[Statedef -3]\r\n\r\nB3\r\ny"
-       "\r\n[Statedef -2]\r\nB2\r\n"},
+       "[Statedef -2]\r\nx\r\n;[Statedef -2]\r\n[Statedef -3]\r\n\r\ncode3\r\ny"
+       "\r\n[Statedef -2]\r\ncode2\r\n"},
       {"a blank after the semicolon keeps the header live",
        "; [Statedef -2]\r\n[Statedef -3]",
-       "; [Statedef -2]\r\n\r\nB2\r\n[Statedef -3]\r\n\r\nB3\r\n"},
+       "; [Statedef -2]\r\n\r\ncode2\r\n[Statedef -3]\r\n\r\ncode3\r\n"},
       {"every exact copy of the header gets the block",
        ";[Statedef -2] old\r\n[Statedef -2]\r\n[Statedef -3]",
-       ";[Statedef -2]\r\n\r\nB2 old\r\n[Statedef -2]\r\n\r\nB2\r\n"
-       "[Statedef -3]\r\n\r\nB3\r\n"},
+       ";[Statedef -2]\r\n\r\ncode2 old\r\n[Statedef -2]\r\n\r\ncode2\r\n"
+       "[Statedef -3]\r\n\r\ncode3\r\n"},
       {"copies in another letter case do not",
        "[STATEDEF -2]\r\n[Statedef -2]\r\n[Statedef -3]",
-       "[STATEDEF -2]\r\n[Statedef -2]\r\n\r\nB2\r\n[Statedef -3]\r\n\r\nB3"
+       "[STATEDEF -2]\r\n[Statedef -2]\r\n\r\ncode2\r\n[Statedef "
+       "-3]\r\n\r\ncode3"
        "\r\n"},
       {"LF line ends are kept, new breaks are CR LF",
        "[Statedef -2]\nx\n[Statedef -3]\ny\n",
-       "[Statedef -2]\r\n\r\nB2\nx\n[Statedef -3]\r\n\r\nB3\ny\n\r\n"},
+       "[Statedef -2]\r\n\r\ncode2\nx\n[Statedef -3]\r\n\r\ncode3\ny\n\r\n"},
       {"byte order mark kept", std::string(kBom) + "[Statedef -2]\r\n",
        std::string(kBom) +
-           "[Statedef -2]\r\n\r\nB2\r\n\r\n[Statedef -3]\r\nB3\r\n"},
+           "[Statedef -2]\r\n\r\ncode2\r\n\r\n[Statedef -3]\r\ncode3\r\n"},
   };
   for (const InsertCase& c : cases) {
     EXPECT_EQ(InsertSpecialStates(c.states, "code2", "code3"), c.copy)
