@@ -1,0 +1,118 @@
+#include "cli/app.h"
+
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/exit_codes.h"
+#include "foundation/program_folder.h"
+
+namespace zendri {
+
+namespace {
+
+constexpr char kAbout[] =
+    "zendri-cli: tag-team patches for MUGEN characters, from the command "
+    "line.\nIt shares the program folder and Config.ini with the Zendri "
+    "window.";
+
+constexpr char kExitStatusNote[] =
+    "Exit status: 0 done; 1 nothing found, a character not done, or the "
+    "answer is no;\n2 refused before anything was touched (usage, a missing "
+    "file, an unknown patch).";
+
+std::string MainFooter(const std::vector<std::unique_ptr<Command>>& commands) {
+  std::string footer = "Examples:\n";
+  for (const auto& command : commands) {
+    footer += "  ";
+    footer += command->example();
+    footer += '\n';
+  }
+  footer += '\n';
+  footer += kExitStatusNote;
+  return footer;
+}
+
+std::string CommandFooter(const Command& command) {
+  std::string footer(command.notes());
+  if (!footer.empty()) footer += "\n\n";
+  footer += "Example:\n  ";
+  footer += command.example();
+  return footer;
+}
+
+}  // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out,
+           std::ostream& err, std::istream& in, FileSystem& fs,
+           Terminals terminals) {
+  CLI::App app{kAbout, "zendri-cli"};
+  app.set_version_flag("--version",
+                       std::string("zendri-cli ") + ZENDRI_VERSION_TEXT);
+  std::string home;
+  app.add_option("--home", home,
+                 "The program folder (patches, Config.ini); else "
+                 "$ZENDRI_HOME; else the folder of zendri-cli")
+      ->type_name("DIR");
+  app.require_subcommand(1);
+  // --home may also be given after the command's name.
+  app.fallthrough();
+
+  std::vector<std::unique_ptr<Command>> commands = AllCommands();
+  std::vector<CLI::App*> subcommands;
+  for (const auto& command : commands) {
+    CLI::App* sub = app.add_subcommand(std::string(command->name()),
+                                       std::string(command->description()));
+    sub->footer(CommandFooter(*command));
+    command->Setup(*sub);
+    subcommands.push_back(sub);
+  }
+  app.footer(MainFooter(commands));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // CLI11 reads a word it does not know as a missing command; say which
+    // word it was.
+    const std::vector<std::string> rest = app.remaining();
+    if (app.get_subcommands().empty() && !rest.empty() &&
+        !rest.front().starts_with('-')) {
+      err << "zendri-cli: unknown command " << rest.front()
+          << " (the commands are:";
+      for (const auto& command : commands) err << ' ' << command->name();
+      err << ")\nRun with --help for more information.\n";
+      return kExitRefused;
+    }
+    const int code = app.exit(e, out, err);
+    return code == 0 ? kExitOk : kExitRefused;
+  }
+
+  CommandContext context{
+      .fs = fs,
+      .program_folder = ResolveProgramFolder(home, argc > 0 ? argv[0] : ""),
+      .out = out,
+      .err = err,
+      .in = in,
+      .stderr_is_terminal = terminals.stderr_is_terminal,
+      .stdin_is_terminal = terminals.stdin_is_terminal,
+  };
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (!subcommands[i]->parsed()) continue;
+    try {
+      return commands[i]->Run(context);
+    } catch (const std::exception& e) {
+      // Expected failures come back as values; this is a fault in Zendri
+      // itself (or memory ran out), reported rather than crashing.
+      err << "zendri-cli: internal error: " << e.what() << '\n';
+      return kExitProblem;
+    }
+  }
+  err << "zendri-cli: no command given\n";
+  return kExitRefused;
+}
+
+}  // namespace zendri

@@ -1,0 +1,20 @@
+// The exit statuses of zendri-cli, named once so every command means the
+// same by them.
+#ifndef ZENDRI_CLI_EXIT_CODES_H_
+#define ZENDRI_CLI_EXIT_CODES_H_
+
+namespace zendri {
+
+// Everything asked for was done.
+inline constexpr int kExitOk = 0;
+// The command ran, but its answer is "no" or some character was not done:
+// nothing found, a character skipped or failed, "Unsupported", lint
+// problems.
+inline constexpr int kExitProblem = 1;
+// Refused before anything was touched: a usage error, a missing or
+// unreadable input file, an unknown patch title, a malformed patch.
+inline constexpr int kExitRefused = 2;
+
+}  // namespace zendri
+
+#endif  // ZENDRI_CLI_EXIT_CODES_H_

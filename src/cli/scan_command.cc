@@ -1,0 +1,99 @@
+// `scan`: the folder scan of a character directory, one line per character.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "characters/character_scan.h"
+#include "cli/command.h"
+#include "cli/exit_codes.h"
+#include "foundation/paths.h"
+
+namespace zendri {
+
+namespace {
+
+class ScanCommand : public Command {
+ public:
+  std::string_view name() const override { return "scan"; }
+  std::string_view description() const override {
+    return "List the characters of a character directory";
+  }
+  std::string_view example() const override {
+    return "zendri-cli scan ~/mugen/chars";
+  }
+  std::string_view notes() const override {
+    return "Prints one line per character definition found: the shown name, "
+           "a TAB and the\ndefinition's path. Names are display names, or "
+           "folder names with --by-folder or\nwhen Config.ini says do=fn. A "
+           "directory that holds characters becomes the most\nrecent "
+           "directory in Config.ini.\n"
+           "Exit status: 0 characters listed; 1 none found; 2 the directory "
+           "is missing or\ncannot be listed.";
+  }
+
+  void Setup(CLI::App& command) override {
+    command.add_flag("--by-folder", by_folder_,
+                     "Show folder names instead of display names (this call "
+                     "only)");
+    command
+        .add_option("CHARDIR", directory_,
+                    "The character directory: the folder that holds one "
+                    "folder per character")
+        ->required();
+  }
+
+  int Run(CommandContext& context) override {
+    const std::string config = context.ConfigPath();
+    const NameDisplayOption option =
+        by_folder_ ? NameDisplayOption::kByFolderName
+                   : StoredNameDisplayOption(context.fs, config);
+    Result<CharacterScan> scan = ScanCharacterDirectory(
+        context.fs, AbsoluteDirectory(directory_), option, config);
+    if (!scan.ok()) {
+      PrintFailure(context.err, scan.status());
+      return kExitRefused;
+    }
+    if (scan->entries.empty()) {
+      context.err << kNoCharactersFoundTitle << '\n';
+      return kExitProblem;
+    }
+    // Names and paths are the bytes the files and the folders hold.
+    for (const CharacterEntry& entry : scan->entries) {
+      context.out << entry.shown_name << '\t' << entry.def_path << '\n';
+    }
+    if (!scan->recent_directories.ok()) {
+      context.err << "warning: the directory was not remembered: "
+                  << scan->recent_directories.message() << '\n';
+    }
+    return kExitOk;
+  }
+
+ private:
+  // The recent directories are shared with the window, which starts from a
+  // folder of its own: a relative path stored there would lead elsewhere.
+  // A path given in full is kept exactly as typed.
+  static std::string AbsoluteDirectory(const std::string& directory) {
+    const std::filesystem::path given(directory);
+    if (directory.empty() || given.is_absolute()) return directory;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(given, error);
+    if (error) return directory;
+    std::string full = absolute.lexically_normal().string();
+    while (full.size() > 1 && IsPathSeparator(full.back())) full.pop_back();
+    return full;
+  }
+
+  bool by_folder_ = false;
+  std::string directory_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeScanCommand() {
+  return std::make_unique<ScanCommand>();
+}
+
+}  // namespace zendri
