@@ -287,7 +287,7 @@ void CheckTransformSections(Linter& lint, const PatchSettings& settings,
     }
   }
 
-  // Add-hyper: the range, the wanted hyper and the fallback flag are read
+  // Add-hyper: the range, the wanted hyper and any fallback flag are read
   // for every entry in use; the default of hype1 only when no hyper is
   // found. The code-if edits (which run before) may remove a placeholder
   // for some characters, so after them nothing is certain.
@@ -300,7 +300,10 @@ void CheckTransformSections(Linter& lint, const PatchSettings& settings,
     lint.Need(kAddHyperSection, n, "num", NumberKind::kWhole, certain);
     lint.Need(kAddHyperSection, n, "numend", NumberKind::kWhole, certain);
     lint.Need(kAddHyperSection, n, "move", NumberKind::kWhole16, certain);
-    lint.Need(kAddHyperSection, n, "fallback", NumberKind::kDecimal, certain);
+    // Leaving the fallback out means not wanting it.
+    if (!lint.Value(kAddHyperSection, n, "fallback").empty()) {
+      lint.Need(kAddHyperSection, n, "fallback", NumberKind::kDecimal, certain);
+    }
     if (EqualsIgnoreCase(token, "!hype1!")) {
       lint.Need(kAddHyperSection, n, "default", NumberKind::kWhole, false);
     }

@@ -240,6 +240,9 @@ TEST(PatchLintTest, ValuesOnlySomeCharactersNeedAreWarnings) {
        "1move = 1\r\n1fallback = 0\r\n1default = x\r\n",
        "[addhyper] entry 1: 1default is not a number: 'x' (a character that "
        "needs it is not patched)"},
+      {"1fallback = 0", "1fallback = on",
+       "[addhyper] entry 1: 1fallback is not a number: 'on' (a character "
+       "that needs it is not patched)"},
       {"[cmd]\r\nt = 1", "[cmd]\r\nt = one",
        "[cmd] t is not a number: 'one'; the section is not used"},
       {"; 1slart!assist!slend1", "; !assist!slend1",
@@ -282,6 +285,10 @@ TEST(PatchLintTest, EntriesWhosePlaceholderIsGoneNeedNothing) {
             Lines{At("[code if] entry 1: the text between 1slart and slend1 "
                      "is not a number: '!assist!' (every character needs "
                      "it)")});
+  // An add-hyper entry may leave its fallback out.
+  LintReport no_fallback = Lint(Changed("1fallback = 0\r\n", ""));
+  EXPECT_TRUE(no_fallback.ok());
+  EXPECT_EQ(no_fallback.warnings, Lines{});
   // A type other than 4 uses nothing else of the file.
   LintReport old_format = Lint(
       ReplaceAll(Changed("type = 4\r\n", "type = 3\r\n"), "(/end cns)", ""));
