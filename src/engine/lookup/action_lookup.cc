@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/lookup/byte_lines.h"
 #include "engine/lookup/state_lookup.h"
 #include "foundation/text.h"
 #include "foundation/values.h"
@@ -41,12 +42,14 @@ ActionIndex::ActionIndex(std::string bytes)
     : present_(!bytes.empty()),
       bytes_(std::make_unique<const std::string>(std::move(bytes))) {
   std::string_view text = SkipBom(*bytes_);
-  lines_ = SplitLines(text);
-  lower_ = ToLowerAscii(text);
+  lines_ = lookup_internal::SplitByteLines(text);
+  lower_ = lookup_internal::LowerBytes(text);
   line_starts_.reserve(lines_.size());
   for (size_t i = 0; i < lines_.size(); ++i) {
     std::string_view line = lines_[i];
     line_starts_.push_back(static_cast<size_t>(line.data() - text.data()));
+    // Most lines are frames and boxes; only "[" and ";" lines can matter.
+    if (line.empty() || (line[0] != '[' && line[0] != ';')) continue;
     if (IsActionHeader(line)) header_lines_.push_back(i);
     if (std::optional<std::string> key = KeyAfter(line, kHeaderPrefix)) {
       active_keys_.insert(*std::move(key));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/lookup/byte_lines.h"
 #include "foundation/text.h"
 
 namespace zendri {
@@ -44,13 +45,44 @@ size_t LeadingNumberLength(std::string_view text) {
 StateIndex::StateIndex(std::string bytes)
     : present_(!bytes.empty()),
       bytes_(std::make_unique<const std::string>(std::move(bytes))) {
-  lines_ = SplitLines(SkipBom(*bytes_));
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    std::string flat = Flattened(lines_[i]);
-    bool has_tab = flat.find('\t') != std::string::npos;
-    if (has_tab) flat = RemoveAll(flat, '\t');
-    if (flat.compare(0, kValuePrefix.size(), kValuePrefix) != 0) continue;
-    std::string number = flat.substr(kValuePrefix.size());
+  lines_ = lookup_internal::SplitByteLines(SkipBom(*bytes_));
+
+  // All flat lines in one buffer: the text lower-cased at once, then each
+  // line's blanks squeezed out in place. Views are cut only once the buffer
+  // is complete, so they never see it move.
+  std::string_view text = SkipBom(*bytes_);
+  auto flat = std::make_unique<std::string>(lookup_internal::LowerBytes(text));
+  std::vector<std::pair<size_t, size_t>> spans;
+  spans.reserve(lines_.size());
+  char* out = flat->data();
+  size_t written = 0;
+  for (std::string_view line : lines_) {
+    const char* in = flat->data() + (line.data() - text.data());
+    size_t begin = written;
+    for (size_t i = 0; i < line.size(); ++i) {
+      char c = in[i];
+      out[written] = c;
+      written += c != ' ';
+    }
+    spans.emplace_back(begin, written - begin);
+  }
+  flat->resize(written);
+  flat_ = std::move(flat);
+  flat_lines_.reserve(spans.size());
+  for (const auto& [begin, length] : spans) {
+    flat_lines_.push_back(std::string_view(*flat_).substr(begin, length));
+  }
+
+  for (size_t i = 0; i < flat_lines_.size(); ++i) {
+    std::string_view line = flat_lines_[i];
+    // Cheap test first: only a line whose first byte other than a tab is a
+    // "v" can be a value line.
+    size_t first = line.find_first_not_of('\t');
+    if (first == std::string_view::npos || line[first] != 'v') continue;
+    bool has_tab = line.find('\t') != std::string_view::npos;
+    std::string tabless = has_tab ? RemoveAll(line, '\t') : std::string(line);
+    if (tabless.compare(0, kValuePrefix.size(), kValuePrefix) != 0) continue;
+    std::string number = tabless.substr(kValuePrefix.size());
     // emplace keeps an existing entry: only the first value line counts.
     if (!has_tab) first_tabless_value_line_.emplace(number, i);
     first_value_line_.emplace(std::move(number), i);
@@ -69,15 +101,23 @@ bool IsHyperState(const StateIndex& states, int32_t n) {
   auto found = states.first_value_line_.find(std::to_string(n));
   if (found == states.first_value_line_.end()) return false;
   for (size_t i = found->second; i < states.lines_.size(); ++i) {
-    std::string line = RemoveAll(states.lines_[i], '\t');
-    std::string flat = Flattened(line);
+    // Tabs are removed from each line before it is looked at, so tabs
+    // inside "power >= 1000" and before "[" do not count.
+    std::string_view flat = states.flat_lines_[i];
+    std::string tabless_flat;
+    if (flat.find('\t') != std::string_view::npos) {
+      tabless_flat = RemoveAll(flat, '\t');
+      flat = tabless_flat;
+    }
     // The value line itself is looked at too, so a requirement written on
     // it counts; one above it in the block is never seen.
-    if (flat.find(kPowerAtLeast) != std::string::npos) {
+    if (flat.find(kPowerAtLeast) != std::string_view::npos) {
       std::optional<int32_t> power = PowerRequirement(flat);
       return power.has_value() && *power >= kHyperPower;
     }
-    if (!line.empty() && line[0] == '[') return false;
+    std::string_view line = states.lines_[i];
+    size_t first = line.find_first_not_of('\t');
+    if (first != std::string_view::npos && line[first] == '[') return false;
   }
   return false;
 }
@@ -89,9 +129,9 @@ std::string StateTypeOf(const StateIndex& states, int32_t n) {
   for (size_t i = found->second; i < states.lines_.size(); ++i) {
     std::string_view line = states.lines_[i];
     if (!line.empty() && line[0] == '[') return "x";
-    std::string flat = Flattened(line);
-    if (flat.compare(0, kStateTypeTrigger.size(), kStateTypeTrigger) == 0) {
-      return flat.substr(flat.rfind('=') + 1);
+    std::string_view flat = states.flat_lines_[i];
+    if (flat.substr(0, kStateTypeTrigger.size()) == kStateTypeTrigger) {
+      return std::string(flat.substr(flat.rfind('=') + 1));
     }
   }
   return "x";

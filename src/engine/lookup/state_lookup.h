@@ -38,6 +38,12 @@ class StateIndex {
   // Views into the index's own bytes; valid as long as the index (moves
   // included) lives.
   const std::vector<std::string_view>& lines() const { return lines_; }
+  // The same lines with every blank (byte 32) removed and A-Z lower-cased;
+  // tabs stay. flat_lines()[i] belongs to lines()[i]. Most command-file
+  // rules look at lines in this form, so it is made once here.
+  const std::vector<std::string_view>& flat_lines() const {
+    return flat_lines_;
+  }
 
  private:
   friend bool IsHyperState(const StateIndex&, int32_t);
@@ -47,6 +53,8 @@ class StateIndex {
   // Behind a pointer so that the line views survive a move of the index.
   std::unique_ptr<const std::string> bytes_;
   std::vector<std::string_view> lines_;
+  std::unique_ptr<const std::string> flat_;
+  std::vector<std::string_view> flat_lines_;
   // The first value line of each number, keyed by the text after "value=":
   // as IsHyperState sees lines (tabs removed) and as StateTypeOf sees them
   // (a line with a tab is never a value line for it).

@@ -1,0 +1,84 @@
+#include "engine/lookup/byte_lines.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace zendri::lookup_internal {
+namespace {
+
+// Eight bytes at a time: the files are long and nearly every byte is looked
+// at, so a byte-by-byte loop would cost more than reading the file.
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr uint64_t kLowBits = ~kHighBits;
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+uint64_t Load8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The high bit of each byte of `word` that equals `byte`, and no other bit.
+// Adding 0x7f to the low seven bits of a byte never carries into the next
+// byte, so every byte is judged on its own.
+uint64_t BytesEqual(uint64_t word, char byte) {
+  uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
+  return ~(((x & kLowBits) + kLowBits) | x) & kHighBits;
+}
+
+}  // namespace
+
+std::string LowerBytes(std::string_view text) {
+  std::string out(text);
+  char* data = out.data();
+  const size_t size = out.size();
+  size_t pos = 0;
+  for (; pos + 8 <= size; pos += 8) {
+    uint64_t word = Load8(data + pos);
+    // A-Z are the bytes below 0x80 that are >= 'A' and not > 'Z'; adding to
+    // the low seven bits sets the high bit exactly where each bound is met.
+    uint64_t low7 = word & kLowBits;
+    uint64_t at_least_a = low7 + kOnes * (0x80 - 'A');
+    uint64_t above_z = low7 + kOnes * (0x80 - 'Z' - 1);
+    uint64_t upper = (at_least_a ^ above_z) & ~word & kHighBits;
+    word |= upper >> 2;  // 0x80 >> 2 is the 0x20 that lower-cases a letter
+    std::memcpy(data + pos, &word, sizeof word);
+  }
+  for (; pos < size; ++pos) data[pos] = LowerByte(data[pos]);
+  return out;
+}
+
+std::vector<std::string_view> SplitByteLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  const char* data = text.data();
+  const size_t size = text.size();
+  size_t line_start = 0;
+  // Called for every CR and LF in order. The LF of a CR LF pair has been
+  // taken with its CR and is passed over.
+  auto line_end_at = [&](size_t end) {
+    if (end < line_start) return;
+    lines.push_back(text.substr(line_start, end - line_start));
+    bool crlf = data[end] == '\r' && end + 1 < size && data[end + 1] == '\n';
+    line_start = end + (crlf ? 2 : 1);
+  };
+  size_t pos = 0;
+  if constexpr (kLittleEndian) {
+    for (; pos + 8 <= size; pos += 8) {
+      uint64_t word = Load8(data + pos);
+      uint64_t ends = BytesEqual(word, '\n') | BytesEqual(word, '\r');
+      while (ends != 0) {
+        line_end_at(pos + (std::countr_zero(ends) >> 3));
+        ends &= ends - 1;
+      }
+    }
+  }
+  for (; pos < size; ++pos) {
+    if (data[pos] == '\n' || data[pos] == '\r') line_end_at(pos);
+  }
+  if (line_start < size) lines.push_back(text.substr(line_start));
+  return lines;
+}
+
+}  // namespace zendri::lookup_internal
