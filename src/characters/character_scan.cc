@@ -15,6 +15,10 @@ namespace zendri {
 
 namespace {
 
+unsigned char FoldedByte(char c) {
+  return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
 // Ascending name order without regard to the case of A-Z, as the folder
 // lists of Windows show names. Names that differ only in case (possible on
 // other systems) fall back to byte order, so the order never depends on the
@@ -22,10 +26,11 @@ namespace {
 bool NameLess(const DirEntry& a, const DirEntry& b) {
   const std::string& x = a.name;
   const std::string& y = b.name;
-  size_t n = std::min(x.size(), y.size());
+  const size_t n = std::min(x.size(), y.size());
   for (size_t i = 0; i < n; ++i) {
-    auto cx = static_cast<unsigned char>(ToLowerAscii(x[i]));
-    auto cy = static_cast<unsigned char>(ToLowerAscii(y[i]));
+    if (x[i] == y[i]) continue;  // most names share long beginnings
+    const unsigned char cx = FoldedByte(x[i]);
+    const unsigned char cy = FoldedByte(y[i]);
     if (cx != cy) return cx < cy;
   }
   if (x.size() != y.size()) return x.size() < y.size();
