@@ -16,16 +16,18 @@ std::unique_ptr<Command> MakeInfoCommand();
 std::unique_ptr<Command> MakeScanCommand();
 std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeLintCommand();
+std::unique_ptr<Command> MakeSelectCommand();
 
 std::vector<std::unique_ptr<Command>> AllCommands() {
   std::vector<std::unique_ptr<Command>> commands;
   // In help order: patches, info, scan, patch, unpatch, check, lint,
-  // set-password.
+  // select, set-password.
   commands.push_back(MakePatchesCommand());
   commands.push_back(MakeInfoCommand());
   commands.push_back(MakeScanCommand());
   commands.push_back(MakeCheckCommand());
   commands.push_back(MakeLintCommand());
+  commands.push_back(MakeSelectCommand());
   return commands;
 }
 
