@@ -1,0 +1,69 @@
+// Every message and question the windows put to the user goes through this
+// interface. Windows are handed one in their constructor: the program gives
+// them QtDialogs, tests a scripted one that answers without showing anything.
+#ifndef ZENDRI_UI_DIALOGS_H_
+#define ZENDRI_UI_DIALOGS_H_
+
+#include <QPoint>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace zendri {
+
+class Dialogs {
+ public:
+  enum class Icon { kNone, kInformation, kCritical };
+  // kHidden shows dots in place of what is typed, for a password.
+  enum class Echo { kNormal, kHidden };
+
+  virtual ~Dialogs() = default;
+
+  // A message box with an OK button; returns when the user has closed it.
+  virtual void Message(const QString& title, const QString& text,
+                       Icon icon) = 0;
+  // A refusal or failure: the critical-stop icon.
+  void Error(const QString& title, const QString& text) {
+    Message(title, text, Icon::kCritical);
+  }
+  void Information(const QString& title, const QString& text) {
+    Message(title, text, Icon::kInformation);
+  }
+
+  // A Yes/No question without an icon: true for Yes, false for No or for a
+  // box closed without an answer.
+  virtual bool Question(const QString& title, const QString& text) = 0;
+
+  // A one-line text entry, starting empty, with its top-left corner at
+  // `screen_pos_twips` from the top-left of the screen (in twips, 1440 to the
+  // inch). The entered text on OK (possibly ""), nullopt on Cancel.
+  virtual std::optional<QString> TextInput(const QString& title,
+                                           const QString& prompt,
+                                           QPoint screen_pos_twips,
+                                           Echo echo) = 0;
+
+  // The window system's folder picker with `title` above it. The full path
+  // of the chosen folder, nullopt when the user cancels.
+  virtual std::optional<QString> PickFolder(const QString& title) = 0;
+};
+
+// The real dialogs: modal Qt message boxes, input box and folder picker over
+// `parent` (which may be null).
+class QtDialogs : public Dialogs {
+ public:
+  explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+
+  void Message(const QString& title, const QString& text, Icon icon) override;
+  bool Question(const QString& title, const QString& text) override;
+  std::optional<QString> TextInput(const QString& title, const QString& prompt,
+                                   QPoint screen_pos_twips, Echo echo) override;
+  std::optional<QString> PickFolder(const QString& title) override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace zendri
+
+#endif  // ZENDRI_UI_DIALOGS_H_

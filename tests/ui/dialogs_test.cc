@@ -1,0 +1,161 @@
+#include "ui/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <functional>
+
+#include "controls/progressbar/twips.h"
+#include "support/test_support.h"
+#include "ui/scripted_dialogs.h"
+
+namespace zendri {
+namespace {
+
+using testing::ScriptedDialogs;
+
+// Runs `act` on the modal dialog that the next call opens, once it is up.
+void WhenModal(std::function<void(QWidget*)> act, int tries = 200) {
+  QTimer::singleShot(10, [act, tries] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      act(modal);
+    } else if (tries > 0) {
+      WhenModal(act, tries - 1);
+    } else {
+      ADD_FAILURE() << "no dialog came up";
+    }
+  });
+}
+
+TEST(DialogsTest, ErrorAndInformationCarryTheirIcons) {
+  ScriptedDialogs dialogs;
+  dialogs.Error("Error", "Unable to continue.. You have not selected a patch");
+  dialogs.Information("Zendri", "done");
+  ASSERT_EQ(dialogs.shown().size(), 2u);
+  EXPECT_EQ(dialogs.shown()[0].title, "Error");
+  EXPECT_EQ(dialogs.shown()[0].text,
+            "Unable to continue.. You have not selected a patch");
+  EXPECT_EQ(dialogs.shown()[0].icon, Dialogs::Icon::kCritical);
+  EXPECT_EQ(dialogs.shown()[1].icon, Dialogs::Icon::kInformation);
+}
+
+TEST(QtDialogsTest, MessageShowsTitleTextAndIconAsPlainText) {
+  struct Case {
+    Dialogs::Icon icon;
+    QMessageBox::Icon qt_icon;
+  } cases[] = {{Dialogs::Icon::kNone, QMessageBox::NoIcon},
+               {Dialogs::Icon::kInformation, QMessageBox::Information},
+               {Dialogs::Icon::kCritical, QMessageBox::Critical}};
+  for (const Case& c : cases) {
+    QtDialogs dialogs;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    Qt::TextFormat format = Qt::RichText;
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      format = box->textFormat();
+      box->button(QMessageBox::Ok)->click();
+    });
+    dialogs.Message("Incorrect", "<b>Incorrect Password</b>", c.icon);
+    EXPECT_EQ(title, "Incorrect");
+    EXPECT_EQ(text, "<b>Incorrect Password</b>");
+    EXPECT_EQ(icon, c.qt_icon);
+    EXPECT_EQ(format, Qt::PlainText);
+  }
+}
+
+TEST(QtDialogsTest, QuestionIsYesOnlyForYes) {
+  struct Case {
+    std::function<void(QMessageBox*)> answer;
+    bool expected;
+  } cases[] = {
+      {[](QMessageBox* b) { b->button(QMessageBox::Yes)->click(); }, true},
+      {[](QMessageBox* b) { b->button(QMessageBox::No)->click(); }, false},
+      {[](QMessageBox* b) { b->reject(); }, false},
+  };
+  for (const Case& c : cases) {
+    QtDialogs dialogs;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      icon = box->icon();
+      c.answer(box);
+    });
+    EXPECT_EQ(dialogs.Question("Confirm", "Are you sure?"), c.expected);
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+  }
+}
+
+TEST(QtDialogsTest, TextInputGivesTheEntryOrNothingOnCancel) {
+  QtDialogs dialogs;
+  QPoint position;
+  QLineEdit::EchoMode echo = QLineEdit::Normal;
+  QString label;
+  WhenModal([&](QWidget* w) {
+    auto* input = qobject_cast<QInputDialog*>(w);
+    ASSERT_NE(input, nullptr);
+    position = input->pos();
+    echo = input->textEchoMode();
+    label = input->labelText();
+    EXPECT_EQ(input->textValue(), "");
+    input->setTextValue("s3cret");
+    input->accept();
+  });
+  EXPECT_EQ(dialogs.TextInput("Secret Area", "Enter Password",
+                              QPoint(1440, 720), Dialogs::Echo::kHidden),
+            QString("s3cret"));
+  EXPECT_EQ(label, "Enter Password");
+  EXPECT_EQ(echo, QLineEdit::Password);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(position,
+            screen->geometry().topLeft() +
+                QPoint(static_cast<int>(screen->logicalDotsPerInchX()),
+                       static_cast<int>(screen->logicalDotsPerInchY() / 2)));
+
+  WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(dialogs.TextInput("Title", "Prompt", QPoint(0, 0),
+                              Dialogs::Echo::kNormal),
+            std::nullopt);
+}
+
+TEST(QtDialogsTest, PickFolderGivesNothingOnCancel) {
+  QtDialogs dialogs;
+  QString title;
+  WhenModal([&](QWidget* w) {
+    title = w->windowTitle();
+    static_cast<QDialog*>(w)->reject();
+  });
+  EXPECT_EQ(dialogs.PickFolder("This is the title"), std::nullopt);
+  EXPECT_EQ(title, "This is the title");
+}
+
+TEST(QtDialogsTest, PickFolderGivesTheChosenFolder) {
+  testing::TempDir dir;
+  dir.Write("chars/kfm/kfm.def", "[Info]\r\n");
+  QtDialogs dialogs;
+  WhenModal([&](QWidget* w) {
+    auto* picker = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(picker, nullptr);
+    picker->setDirectory(QString::fromStdString(dir.Path("chars")));
+    static_cast<QDialog*>(picker)->accept();  // public in QDialog
+  });
+  EXPECT_EQ(dialogs.PickFolder("Pick"),
+            QString::fromStdString(dir.Path("chars")));
+}
+
+}  // namespace
+}  // namespace zendri
