@@ -1,6 +1,8 @@
 #include "engine/lookup/action_lookup.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "engine/lookup/byte_lines.h"
@@ -12,28 +14,88 @@ namespace zendri {
 namespace {
 
 constexpr std::string_view kHeaderStart = "[Begin Action";
+constexpr std::string_view kLowerHeaderStart = "[begin action";
 // What ParseActionNumber removes, and what ActionExists's keys start with.
 constexpr std::string_view kHeaderPrefix = "[begin action ";
 constexpr std::string_view kCommentedHeaderPrefix = ";[begin action ";
 
-// For a line that starts with `prefix` (any case), the lower-cased text
-// between the prefix and the first "]"; nullopt when the line does not start
-// so or has no "]" after it.
-std::optional<std::string> KeyAfter(std::string_view line,
-                                    std::string_view prefix) {
-  if (!StartsWithIgnoreCase(line, prefix)) return std::nullopt;
-  std::string_view rest = line.substr(prefix.size());
-  size_t close = rest.find(']');
-  if (close == std::string_view::npos) return std::nullopt;
-  return ToLowerAscii(rest.substr(0, close));
+// The lookups work on offsets into the whole text rather than on a table of
+// lines: an animation file has thousands of frame lines that no lookup ever
+// looks at, and a line is found from any offset in it in a few steps.
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Where the line holding byte `pos` starts.
+size_t LineStartOf(std::string_view text, size_t pos) {
+  while (pos > 0 && !IsLineEnd(text[pos - 1])) --pos;
+  return pos;
 }
 
-// Whether a line of the file holds the active header of the number whose
-// decimal text is `digits`, and no line the commented-out copy of it.
-bool KeyIsActive(const std::unordered_set<std::string>& active,
-                 const std::unordered_set<std::string>& commented,
-                 const std::string& digits) {
-  return active.count(digits) != 0 && commented.count(digits) == 0;
+// Where the line starting at `start` ends (its CR or LF, or the text's end).
+size_t LineEndOf(std::string_view text, size_t start) {
+  size_t end = start;
+  while (end < text.size() && !IsLineEnd(text[end])) ++end;
+  return end;
+}
+
+// Where the line after the one ending at `end` starts; text.size() when
+// there is none.
+size_t NextLineStart(std::string_view text, size_t end) {
+  if (end >= text.size()) return text.size();
+  bool crlf =
+      text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+  return end + (crlf ? 2 : 1);
+}
+
+std::string_view LineAt(std::string_view text, size_t start) {
+  return text.substr(start, LineEndOf(text, start) - start);
+}
+
+// The number whose decimal text (as std::to_string writes it) is exactly
+// `key`; nullopt for anything else, such as "0200", "+5" or "-0".
+std::optional<int32_t> DecimalTextOf(std::string_view key) {
+  int32_t value = 0;
+  auto [end, error] =
+      std::from_chars(key.data(), key.data() + key.size(), value);
+  if (error != std::errc() || end != key.data() + key.size()) {
+    return std::nullopt;
+  }
+  if (std::to_string(value) != key) return std::nullopt;
+  return value;
+}
+
+// Files a header key under the number it stands for, if it stands for one
+// that ActionExists can ask about.
+void AddKey(std::string_view key, std::vector<int32_t>& plain,
+            std::vector<int32_t>& padded) {
+  if (std::optional<int32_t> n = DecimalTextOf(key)) plain.push_back(*n);
+  if (key.size() == 3 && key[0] == '0') {
+    if (std::optional<int32_t> n = DecimalTextOf(key.substr(1))) {
+      padded.push_back(*n);
+    }
+  }
+}
+
+// For the line starting at `start`, when it begins with `prefix` (which is
+// in small letters; `lower` is the text lower-cased): the text between the
+// prefix and the line's first "]". Digits and "-" have no case, so the
+// lower-cased text serves for the key.
+std::optional<std::string_view> KeyAfter(std::string_view lower, size_t start,
+                                         std::string_view prefix) {
+  if (lower.substr(start, prefix.size()) != prefix) return std::nullopt;
+  size_t begin = start + prefix.size();
+  for (size_t i = begin; i < lower.size() && !IsLineEnd(lower[i]); ++i) {
+    if (lower[i] == ']') return lower.substr(begin, i - begin);
+  }
+  return std::nullopt;
+}
+
+void SortNumbers(std::vector<int32_t>& numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+}
+
+bool HasNumber(const std::vector<int32_t>& numbers, int32_t n) {
+  return std::binary_search(numbers.begin(), numbers.end(), n);
 }
 
 }  // namespace
@@ -41,23 +103,37 @@ bool KeyIsActive(const std::unordered_set<std::string>& active,
 ActionIndex::ActionIndex(std::string bytes)
     : present_(!bytes.empty()),
       bytes_(std::make_unique<const std::string>(std::move(bytes))) {
-  std::string_view text = SkipBom(*bytes_);
-  lines_ = lookup_internal::SplitByteLines(text);
+  std::string_view text = this->text();
   lower_ = lookup_internal::LowerBytes(text);
-  line_starts_.reserve(lines_.size());
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    std::string_view line = lines_[i];
-    line_starts_.push_back(static_cast<size_t>(line.data() - text.data()));
-    // Most lines are frames and boxes; only "[" and ";" lines can matter.
-    if (line.empty() || (line[0] != '[' && line[0] != ';')) continue;
-    if (IsActionHeader(line)) header_lines_.push_back(i);
-    if (std::optional<std::string> key = KeyAfter(line, kHeaderPrefix)) {
-      active_keys_.insert(*std::move(key));
-    } else if (std::optional<std::string> commented =
-                   KeyAfter(line, kCommentedHeaderPrefix)) {
-      commented_keys_.insert(*std::move(commented));
+  // Every header, active or commented out, has a "[" at or right after the
+  // start of its line; the "[" of the many collision boxes are passed over.
+  const char* data = text.data();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const void* hit = std::memchr(data + pos, '[', text.size() - pos);
+    if (hit == nullptr) break;
+    size_t at = static_cast<size_t>(static_cast<const char*>(hit) - data);
+    pos = at + 1;
+    std::string_view lower = lower_;
+    if (at == 0 || IsLineEnd(data[at - 1])) {
+      if (lower.substr(at, kLowerHeaderStart.size()) == kLowerHeaderStart) {
+        header_starts_.push_back(at);
+      }
+      if (std::optional<std::string_view> key =
+              KeyAfter(lower, at, kHeaderPrefix)) {
+        AddKey(*key, active_, active_padded_);
+      }
+    } else if (data[at - 1] == ';' && (at == 1 || IsLineEnd(data[at - 2]))) {
+      if (std::optional<std::string_view> key =
+              KeyAfter(lower, at - 1, kCommentedHeaderPrefix)) {
+        AddKey(*key, commented_, commented_padded_);
+      }
     }
   }
+  SortNumbers(active_);
+  SortNumbers(active_padded_);
+  SortNumbers(commented_);
+  SortNumbers(commented_padded_);
 }
 
 ActionIndex ActionIndex::Load(FileSystem& fs, const std::string& path) {
@@ -66,6 +142,14 @@ ActionIndex ActionIndex::Load(FileSystem& fs, const std::string& path) {
   // A file that cannot be read answers as a missing one: no action found.
   if (!bytes.ok()) return ActionIndex();
   return ActionIndex(std::move(bytes).value());
+}
+
+std::string_view ActionIndex::text() const {
+  return bytes_ ? SkipBom(*bytes_) : std::string_view();
+}
+
+std::vector<std::string_view> ActionIndex::lines() const {
+  return lookup_internal::SplitByteLines(text());
 }
 
 bool IsActionHeader(std::string_view line) {
@@ -85,79 +169,74 @@ std::optional<int32_t> ParseActionNumber(std::string_view line) {
   return ParseWholeNumber(text);
 }
 
-namespace {
-
-// The line that holds byte `pos` of the lower-cased text.
-size_t LineAt(const std::vector<size_t>& line_starts, size_t pos) {
-  auto it = std::upper_bound(line_starts.begin(), line_starts.end(), pos);
-  return static_cast<size_t>(it - line_starts.begin()) - 1;
-}
-
-}  // namespace
-
 int32_t FindActionByName(const ActionIndex& actions, std::string_view token) {
-  if (!actions.present_ || actions.lines_.empty()) return 0;
+  std::string_view text = actions.text();
+  if (!actions.present_ || text.empty()) return 0;
   // A line never holds a line end, so such a token is in no line.
   if (token.find_first_of("\r\n") != std::string_view::npos) return 0;
   // The first line holding the token decides: the answer is the first header
   // at or after it. Searching the whole lower-cased text finds that line at
   // once, since a match cannot run across a line end.
-  std::string lower_token = ToLowerAscii(token);
-  size_t pos = actions.lower_.find(lower_token);
+  size_t pos = actions.lower_.find(ToLowerAscii(token));
   if (pos == std::string::npos) return 0;
-  size_t line = LineAt(actions.line_starts_, pos);
-  auto header = std::lower_bound(actions.header_lines_.begin(),
-                                 actions.header_lines_.end(), line);
-  if (header == actions.header_lines_.end()) return 0;
-  return ParseActionNumber(actions.lines_[*header]).value_or(0);
+  auto header =
+      std::lower_bound(actions.header_starts_.begin(),
+                       actions.header_starts_.end(), LineStartOf(text, pos));
+  if (header == actions.header_starts_.end()) return 0;
+  return ParseActionNumber(LineAt(text, *header)).value_or(0);
 }
 
 int32_t FindLastActionByName(const ActionIndex& actions,
                              const StateIndex& states, std::string_view token,
                              bool hypers_allowed) {
-  if (!actions.present_ || actions.lines_.empty()) return 0;
+  std::string_view text = actions.text();
+  if (!actions.present_ || text.empty()) return 0;
   if (token.find_first_of("\r\n") != std::string_view::npos) return 0;
-  std::string lower_token = ToLowerAscii(token);
+  const std::string lower_token = ToLowerAscii(token);
   int32_t result = 0;
-  size_t next_line = 0;
+  size_t from = 0;
   // Each round: the next line holding the token, then the first header at or
-  // after it is a candidate; the search for the token resumes after that
-  // header, so every candidate needs a new line with the token.
-  while (next_line < actions.lines_.size()) {
-    size_t pos =
-        actions.lower_.find(lower_token, actions.line_starts_[next_line]);
+  // after it is a candidate; the search for the token resumes on the line
+  // after that header, so every candidate needs a new line with the token.
+  while (from < text.size()) {
+    size_t pos = actions.lower_.find(lower_token, from);
     if (pos == std::string::npos) break;
-    size_t line = LineAt(actions.line_starts_, pos);
-    auto header = std::lower_bound(actions.header_lines_.begin(),
-                                   actions.header_lines_.end(), line);
-    if (header == actions.header_lines_.end()) break;
-    std::optional<int32_t> n = ParseActionNumber(actions.lines_[*header]);
+    auto header =
+        std::lower_bound(actions.header_starts_.begin(),
+                         actions.header_starts_.end(), LineStartOf(text, pos));
+    if (header == actions.header_starts_.end()) break;
+    size_t end = LineEndOf(text, *header);
+    std::optional<int32_t> n =
+        ParseActionNumber(text.substr(*header, end - *header));
     // An unreadable candidate spoils the whole search, even after others
     // were accepted.
     if (!n) return 0;
     if (hypers_allowed || !IsHyperState(states, *n)) result = *n;
-    next_line = *header + 1;
+    from = NextLineStart(text, end);
   }
   return result;
 }
 
 bool ActionExists(const ActionIndex& actions, int32_t n) {
-  std::string digits = std::to_string(n);
-  if (KeyIsActive(actions.active_keys_, actions.commented_keys_, digits)) {
+  if (HasNumber(actions.active_, n) && !HasNumber(actions.commented_, n)) {
     return true;
   }
   // Authors often write two-digit actions with a leading zero (020).
-  if (digits.size() == 2) {
-    return KeyIsActive(actions.active_keys_, actions.commented_keys_,
-                       "0" + digits);
-  }
-  return false;
+  return std::to_string(n).size() == 2 &&
+         HasNumber(actions.active_padded_, n) &&
+         !HasNumber(actions.commented_padded_, n);
 }
 
 bool HasLineStarting(const ActionIndex& actions, std::string_view text) {
-  if (!actions.present()) return false;
-  for (std::string_view line : actions.lines()) {
-    if (StartsWithIgnoreCase(line, text)) return true;
+  std::string_view file = actions.text();
+  if (!actions.present_) return false;
+  for (size_t start = 0; start < file.size();) {
+    size_t end = LineEndOf(file, start);
+    if (end - start >= text.size() &&
+        StartsWithIgnoreCase(file.substr(start, end - start), text)) {
+      return true;
+    }
+    start = NextLineStart(file, end);
   }
   return false;
 }

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/file_system.h"
@@ -19,10 +18,12 @@ namespace zendri {
 
 class StateIndex;
 
-// The animation file held in memory, split into lines once (a leading byte
-// order mark skipped). A missing or empty file gives an absent index, for
-// which every lookup answers "nothing there". Lines end at CR LF, a lone CR
-// or a lone LF and are kept exactly as written (no trimming).
+// The animation file held in memory (a leading byte order mark skipped),
+// with the few tables the lookups need made once: the text lower-cased,
+// where the action headers stand, and which headers are active or commented
+// out. A missing or empty file gives an absent index, for which every lookup
+// answers "nothing there". Lines end at CR LF, a lone CR or a lone LF and
+// are taken exactly as written (no trimming).
 class ActionIndex {
  public:
   ActionIndex() = default;
@@ -37,33 +38,40 @@ class ActionIndex {
   ActionIndex& operator=(ActionIndex&&) = default;
 
   bool present() const { return present_; }
-  // Views into the index's own bytes; valid as long as the index (moves
-  // included) lives.
-  const std::vector<std::string_view>& lines() const { return lines_; }
+  // The file's lines, split afresh on every call (the lookups never need
+  // them as a table). The views point into the index's own bytes and stay
+  // valid as long as the index (moves included) lives.
+  std::vector<std::string_view> lines() const;
 
  private:
   friend int32_t FindActionByName(const ActionIndex&, std::string_view);
   friend int32_t FindLastActionByName(const ActionIndex&, const StateIndex&,
                                       std::string_view, bool);
   friend bool ActionExists(const ActionIndex&, int32_t);
+  friend bool HasLineStarting(const ActionIndex&, std::string_view);
+
+  // The file after its byte order mark.
+  std::string_view text() const;
 
   bool present_ = false;
-  // Behind a pointer so that the line views survive a move of the index
-  // (a short string moved would take its bytes to a new place).
+  // Behind a pointer so that views into the bytes survive a move of the
+  // index (a short string moved would take its bytes to a new place).
   std::unique_ptr<const std::string> bytes_;
-  std::vector<std::string_view> lines_;
-  // The text after the byte order mark with A-Z lower-cased, and where each
-  // line starts in it: a name is searched once over the whole text instead
-  // of line by line.
+  // text() with A-Z lower-cased, byte for byte at the same offsets: a name
+  // is searched once over the whole text instead of line by line.
   std::string lower_;
-  std::vector<size_t> line_starts_;
-  // Indexes of the action header lines, in file order.
-  std::vector<size_t> header_lines_;
-  // For every line starting "[begin action " (any case), the lower-cased
-  // text between that and the first "]"; the same for lines starting
-  // ";[begin action ". This is what ActionExists asks of the lines.
-  std::unordered_set<std::string> active_keys_;
-  std::unordered_set<std::string> commented_keys_;
+  // Where each action header line starts in text(), in file order.
+  std::vector<size_t> header_starts_;
+  // What ActionExists asks of the lines. For every line starting
+  // "[begin action " (any case), the text between that and the line's first
+  // "]" is its key; keys that are the decimal text of a number are kept
+  // here as that number, and keys that are "0" + a two-character decimal
+  // text in the padded lists. Lines starting ";[begin action " give the
+  // commented lists. Sorted; no other key can ever be asked for.
+  std::vector<int32_t> active_;
+  std::vector<int32_t> active_padded_;
+  std::vector<int32_t> commented_;
+  std::vector<int32_t> commented_padded_;
 };
 
 // An action header is a line whose first 13 bytes are "[Begin Action",

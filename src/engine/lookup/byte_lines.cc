@@ -28,6 +28,17 @@ uint64_t BytesEqual(uint64_t word, char byte) {
   return ~(((x & kLowBits) + kLowBits) | x) & kHighBits;
 }
 
+// `word` with A-Z lower-cased. A-Z are the bytes below 0x80 that are >= 'A'
+// and not > 'Z'; adding to the low seven bits sets the high bit exactly where
+// each bound is met.
+uint64_t LowerWord(uint64_t word) {
+  uint64_t low7 = word & kLowBits;
+  uint64_t at_least_a = low7 + kOnes * (0x80 - 'A');
+  uint64_t above_z = low7 + kOnes * (0x80 - 'Z' - 1);
+  uint64_t upper = (at_least_a ^ above_z) & ~word & kHighBits;
+  return word | (upper >> 2);  // 0x80 >> 2 is the 0x20 of a small letter
+}
+
 }  // namespace
 
 std::string LowerBytes(std::string_view text) {
@@ -36,18 +47,37 @@ std::string LowerBytes(std::string_view text) {
   const size_t size = out.size();
   size_t pos = 0;
   for (; pos + 8 <= size; pos += 8) {
-    uint64_t word = Load8(data + pos);
-    // A-Z are the bytes below 0x80 that are >= 'A' and not > 'Z'; adding to
-    // the low seven bits sets the high bit exactly where each bound is met.
-    uint64_t low7 = word & kLowBits;
-    uint64_t at_least_a = low7 + kOnes * (0x80 - 'A');
-    uint64_t above_z = low7 + kOnes * (0x80 - 'Z' - 1);
-    uint64_t upper = (at_least_a ^ above_z) & ~word & kHighBits;
-    word |= upper >> 2;  // 0x80 >> 2 is the 0x20 that lower-cases a letter
+    uint64_t word = LowerWord(Load8(data + pos));
     std::memcpy(data + pos, &word, sizeof word);
   }
   for (; pos < size; ++pos) data[pos] = LowerByte(data[pos]);
   return out;
+}
+
+size_t WriteFlat(std::string_view line, char* out) {
+  const char* in = line.data();
+  const size_t size = line.size();
+  size_t written = 0;
+  size_t pos = 0;
+  // Runs of eight bytes without a blank, common in command files, go in one
+  // step.
+  for (; pos + 8 <= size; pos += 8) {
+    uint64_t word = LowerWord(Load8(in + pos));
+    if (BytesEqual(word, ' ') == 0) {
+      std::memcpy(out + written, &word, sizeof word);
+      written += 8;
+      continue;
+    }
+    for (size_t i = pos; i < pos + 8; ++i) {
+      out[written] = LowerByte(in[i]);
+      written += in[i] != ' ';
+    }
+  }
+  for (; pos < size; ++pos) {
+    out[written] = LowerByte(in[pos]);
+    written += in[pos] != ' ';
+  }
+  return written;
 }
 
 std::vector<std::string_view> SplitByteLines(std::string_view text) {

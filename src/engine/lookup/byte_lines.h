@@ -18,6 +18,10 @@ inline char LowerByte(char c) {
 // The text with A-Z lower-cased.
 std::string LowerBytes(std::string_view text);
 
+// Writes `line` lower-cased, with every blank (byte 32) left out, to `out`
+// and returns how many bytes it wrote (at most line.size()).
+size_t WriteFlat(std::string_view line, char* out);
+
 // The lines of `text`, split at CR LF, a lone CR and a lone LF; a last line
 // without a line end is a line, an empty text has none.
 std::vector<std::string_view> SplitByteLines(std::string_view text);

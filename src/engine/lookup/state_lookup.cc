@@ -47,30 +47,18 @@ StateIndex::StateIndex(std::string bytes)
       bytes_(std::make_unique<const std::string>(std::move(bytes))) {
   lines_ = lookup_internal::SplitByteLines(SkipBom(*bytes_));
 
-  // All flat lines in one buffer: the text lower-cased at once, then each
-  // line's blanks squeezed out in place. Views are cut only once the buffer
-  // is complete, so they never see it move.
+  // All flat lines in one buffer, sized for the whole text up front so that
+  // it never moves while the views into it are cut.
   std::string_view text = SkipBom(*bytes_);
-  auto flat = std::make_unique<std::string>(lookup_internal::LowerBytes(text));
-  std::vector<std::pair<size_t, size_t>> spans;
-  spans.reserve(lines_.size());
-  char* out = flat->data();
+  // Left uninitialised: every byte a view shows is written first.
+  flat_.reset(new char[text.size()]);
+  char* out = flat_.get();
   size_t written = 0;
+  flat_lines_.reserve(lines_.size());
   for (std::string_view line : lines_) {
-    const char* in = flat->data() + (line.data() - text.data());
-    size_t begin = written;
-    for (size_t i = 0; i < line.size(); ++i) {
-      char c = in[i];
-      out[written] = c;
-      written += c != ' ';
-    }
-    spans.emplace_back(begin, written - begin);
-  }
-  flat->resize(written);
-  flat_ = std::move(flat);
-  flat_lines_.reserve(spans.size());
-  for (const auto& [begin, length] : spans) {
-    flat_lines_.push_back(std::string_view(*flat_).substr(begin, length));
+    size_t length = lookup_internal::WriteFlat(line, out + written);
+    flat_lines_.emplace_back(out + written, length);
+    written += length;
   }
 
   for (size_t i = 0; i < flat_lines_.size(); ++i) {

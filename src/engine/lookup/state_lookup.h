@@ -53,7 +53,7 @@ class StateIndex {
   // Behind a pointer so that the line views survive a move of the index.
   std::unique_ptr<const std::string> bytes_;
   std::vector<std::string_view> lines_;
-  std::unique_ptr<const std::string> flat_;
+  std::unique_ptr<char[]> flat_;  // the bytes of flat_lines_
   std::vector<std::string_view> flat_lines_;
   // The first value line of each number, keyed by the text after "value=":
   // as IsHyperState sees lines (tabs removed) and as StateTypeOf sees them
