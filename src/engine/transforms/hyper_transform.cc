@@ -24,9 +24,12 @@ constexpr std::string_view kAssistToken = "assist";
 
 Status MissingNumber(const PatchContext& ctx, const std::string& entry,
                      const std::string& key) {
-  return Status::Malformed(ctx.patch_path, "[" + std::string(kSection) +
-                                               "] entry " + entry + ": " + key +
-                                               " is missing or not a number");
+  std::string problem = "[hyper] entry ";
+  problem += entry;
+  problem += ": ";
+  problem += key;
+  problem += " is missing or not a number";
+  return Status::Malformed(ctx.patch_path, problem);
 }
 
 }  // namespace
