@@ -58,6 +58,19 @@ Result<std::string> MakeTagDefinition(std::string_view def_path,
         IniFile(text).WithValue("files", key, value);
     if (changed.has_value()) text = std::move(*changed);
   }
+  // A value reads back trimmed of blanks and tabs, without one pair of
+  // quotes and cut at 749 bytes; a folder or file name that loses bytes
+  // that way would make the tag definition name other files than the
+  // copies, perhaps those of another character's tag folder.
+  const IniFile written(text);
+  for (const auto& [key, value] : values) {
+    const std::string read = written.Value("files", key);
+    if (read != value) {
+      return Status::Malformed(
+          def_path, "the tag definition's " + std::string(key) + " value '" +
+                        value + "' would read as '" + read + "'");
+    }
+  }
   return text;
 }
 

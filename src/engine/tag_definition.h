@@ -37,7 +37,8 @@ Result<std::string> TagCopyName(std::string_view def_path, std::string_view key,
 // game reads them on every platform. Every other byte of the definition
 // stays. Malformed naming `def_path` when a value would hold a line break
 // (a file name can), since the game would then read the character's own file
-// in its place. Pure.
+// in its place, or would not read back exactly as written (a name starting
+// with a tab or a quote, or a value longer than 749 bytes). Pure.
 // Requires: the names come from TagCopyName and TagFileNames.
 Result<std::string> MakeTagDefinition(std::string_view def_path,
                                       std::string_view def_text,

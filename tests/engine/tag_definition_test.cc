@@ -89,6 +89,30 @@ TEST(MakeTagDefinitionTest, RefusesValuesWithLineBreaks) {
   EXPECT_TRUE(tag.status().IsMalformed());
 }
 
+TEST(MakeTagDefinitionTest, RefusesValuesThatWouldReadOtherwise) {
+  // Each would make the game load files other than the copies: the first
+  // two the copies of another character's tag folder.
+  struct Case {
+    std::string tag_folder;
+    std::string command_copy;
+  };
+  const Case cases[] = {
+      {"\tkfm_tag", "kfm.cmd"},
+      {"'kfm_tag", "kfm.cmd'"},
+      {"kfm_tag", "kfm.cmd\v"},
+      {"kfm_tag", std::string(760, 'c')},
+  };
+  for (const Case& c : cases) {
+    Result<std::string> tag = MakeTagDefinition(
+        "/c/k.def", "[Files]\r\n", c.tag_folder, c.command_copy, "k.st", false);
+    ASSERT_FALSE(tag.ok()) << c.tag_folder << "/" << c.command_copy;
+    EXPECT_TRUE(tag.status().IsMalformed());
+    EXPECT_NE(tag.status().message().find("/c/k.def: the tag definition's "),
+              std::string::npos)
+        << tag.status().message();
+  }
+}
+
 TEST(TagDefFilesTest, HeadingThenOneLinePerCharacter) {
   std::string text;
   AddTagDefEntry(text, TagDefEntry("kai", "kai"));
