@@ -1,13 +1,16 @@
-// The patch and un-patch runs over the selected characters of a character
-// list: checks before any character is touched, the walk with progress and
-// Stop, the reports (Tag Def Files, mismatches, missing moves) and the
-// completion summary. Both front ends drive these and only show the results.
+// The patch run over the selected characters of a character list: checks
+// before any character is touched, the walk with progress and Stop, the
+// reports (Tag Def Files, mismatches, missing moves) and the completion
+// summary. Both front ends drive it and only show the results. The un-patch
+// run (unpatch/unpatch_batch.h) shares the result, the summary and the
+// observer.
 #ifndef ZENDRI_ENGINE_BATCH_RUN_H_
 #define ZENDRI_ENGINE_BATCH_RUN_H_
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "characters/character_definition.h"
@@ -18,19 +21,26 @@
 
 namespace zendri {
 
-// Seconds from a steady clock; tests hand in their own.
+// Seconds from a steady clock; tests hand in their own. A steady clock,
+// unlike the time of day, never runs backwards, so a run across midnight
+// still shows how long it took.
 using Clock = std::function<double()>;
 Clock SteadyClock();
 
 struct BatchResult {
-  int32_t done = 0;   // characters really patched (un-patched)
-  int32_t total = 0;  // characters selected when the run started
-  bool stopped = false;
-  std::string summary;       // "Patching Completed: Patched 2/3 characters in 0 seconds"
-  std::string tag_def_files; // "" or the heading and one line per character
+  int32_t done = 0;      // characters really patched (un-patched)
+  int32_t total = 0;     // characters selected when the run started
+  bool stopped = false;  // a stop request ended the walk early
+  double elapsed_seconds = 0;
+  std::string
+      summary;  // "Patching Completed: Patched 2/3 characters in 0 seconds"
+  std::string tag_def_files;  // "" or the heading and one line per character
   std::vector<std::string> mismatches;
   std::string missing_moves;  // the report text, lines joined by CR LF
   std::vector<CharacterOutcome> outcomes;  // one per selected character walked
+  // Ok, or why Options/patch could not be stored in Config.ini (patch run
+  // only); the run goes on without it.
+  Status patch_setting = Status::Ok();
 };
 
 // The refusal texts the window shows in an "Error" box and the command line
@@ -42,13 +52,37 @@ inline constexpr char kNoCharactersToUnpatch[] =
 inline constexpr char kNoPatchSelected[] =
     "Unable to continue.. You have not selected a patch";
 
+// The words the summaries start with.
+inline constexpr std::string_view kPatchSummaryWords =
+    "Patching Completed: Patched ";
+inline constexpr std::string_view kUnpatchSummaryWords =
+    "Un-Patching Completed: Un-Patched ";
+// The status text shown while the patch is being read.
+inline constexpr std::string_view kLoadingPatchesText = "Loading Patches";
+
 // A patch run with the patch titled `title` over the selected entries, in
-// list order; each walked entry is deselected. Writes Options/patch into
-// `config_path` before any character is touched. Refused (nothing touched,
-// no character walked) when nothing is selected, the title is empty or
-// belongs to no patch file, or the patch file is malformed. A patch whose
-// type is not 4 touches no file and reports every selected character
-// skipped. Stops after the character in hand when the observer asks.
+// list order; each walked entry is deselected. Refused, with nothing
+// touched and no entry changed, as:
+//   NotFound with the message kNoCharactersToPatch: no entry is selected;
+//   NotFound with the message kNoPatchSelected: `title` is "";
+//   NotFound "No patch has the title '<title>'": no file in the program
+//   folder has it;
+//   NotFound, IOError or Malformed naming the patch file: it cannot be read,
+//   or LoadPatch refuses it.
+// Then writes Options/patch (the patch file's path) into Config.ini of
+// `program_folder` (a failure is kept in patch_setting), even when the type
+// is not 4 or the run is stopped at once. A patch whose type is not 4
+// touches no other file and reports every selected character skipped, with
+// a reason naming the type. Otherwise PatchCharacter for each selected entry;
+// only characters really patched count in `done` and add their lines to the
+// reports. Reads StopRequested() after each position and, when it is true,
+// ends the walk there: later entries stay selected.
+// Observer calls, in order: OnStatusText("Loading Patches"); per selected
+// entry OnProgress before (type 4 only) and after it (the bar moves once per
+// character), then OnTagDefFiles / OnStateMismatch / OnMissingMoves when it
+// added to them, then OnCharacterDone, then Yield; at the end
+// OnStatusText(summary). The caller sets the bar to 100 when the run
+// returns.
 Result<BatchResult> RunPatchBatch(FileSystem& fs,
                                   const std::string& program_folder,
                                   const std::string& title,
@@ -56,20 +90,28 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
                                   RunObserver& observer,
                                   const Clock& clock = SteadyClock());
 
-// An un-patch run over the selected entries (the question is the caller's).
-// Refused only when nothing is selected.
-Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
-                                    std::vector<CharacterEntry>& entries,
-                                    RunObserver& observer,
-                                    const Clock& clock = SteadyClock());
-
 // The completion summary: words + done + "/" + total + " characters in " and
-// the elapsed time in seconds, or in minutes above 60 whole seconds.
+// the elapsed time: above 60 whole seconds (rounded, a half to the even
+// neighbour) in minutes with one digit after the point cut off, not rounded,
+// and none for a whole number ("1.0 minutes", "1.5 minutes", "2 minutes");
+// otherwise in whole seconds cut toward zero ("42 seconds"). A negative
+// time counts as 0. Pure.
 std::string CompletionSummary(std::string_view words, int32_t done,
                               int32_t total, double elapsed_seconds);
 
-// The progress percentage: done / total * 100, halves rounded up.
+// The progress percentage: done / total * 100, halves rounded up (1 of 8 is
+// 13); 0 when total is 0 or less. Pure.
 int32_t ProgressPercent(int32_t done, int32_t total);
+
+// Appends one line of the missing-move report to `report`: display name +
+// " - is missing the following move: " + move + seven blanks (first line)
+// or eight (later lines) + "(" + def path + ")", lines joined by CR LF.
+// Pure.
+void AddMissingMoveLine(std::string& report, std::string_view display_name,
+                        std::string_view move, std::string_view def_path);
+
+// How many entries are selected. Pure.
+int32_t CountSelected(const std::vector<CharacterEntry>& entries);
 
 }  // namespace zendri
 

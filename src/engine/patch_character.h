@@ -12,6 +12,7 @@
 #include "engine/outcome.h"
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
+#include "foundation/status.h"
 #include "patches/code_blocks.h"
 #include "patches/patch_definition.h"
 
@@ -20,9 +21,17 @@ namespace zendri {
 // Everything a run loads once and every character shares.
 struct LoadedPatch {
   PatchDefinition definition;  // path, title, type, and the counts
-  PatchCodeBlocks blocks;      // cut once per run
+  PatchSettings settings;      // var, statescan, aicheck, checked once
+  PatchCodeBlocks blocks;      // cut once per run (empty unless type 4)
   IniFile file;                // the patch file, parsed once per run
 };
+
+// Reads the patch file at `path` once and checks it as a run must before it
+// touches any character: the [patch info] numbers and, for a patch of type
+// 4, the four code blocks. NotFound or IOError (from the file layer) when
+// it cannot be read; Malformed naming the file and the problem when
+// ReadPatchSettings or CutCodeBlocks refuses it. Only reads.
+Result<LoadedPatch> LoadPatch(FileSystem& fs, const std::string& path);
 
 struct CharacterPatchResult {
   CharacterOutcome outcome;
@@ -32,17 +41,36 @@ struct CharacterPatchResult {
   std::string tag_def_entry;
   std::optional<std::string> mismatch_line;
   std::vector<std::string> missing_moves;
+  // The raw display name of the definition (`displayname`, else `name`),
+  // which the missing-move report starts its lines with; "" when the
+  // definition could not be read.
+  std::string display_name;
 };
 
 // Patches the character whose definition is `def_path` (in
-// `character_folder`). Returns patched (possibly with a warning), skipped
-// (a file it needs is missing: the reason names it; nothing was written) or
-// failed (a file could not be read or written, or the patch lacks a value
-// this character needs: the reason names the file and the problem). On
-// skipped or failed the character's folder is exactly as before the call
-// apart from stale output of an earlier run, which is removed only on
-// success. Writes only the tag definition, files directly inside the tag
-// folder, the tag folder itself and their temporary files.
+// `character_folder`). Returns patched (possibly with a warning: the command
+// file has no [Statedef -1] header, so its copy carries no tag commands),
+// skipped (a file it needs is missing: the reason names it; nothing was
+// written) or failed (a file could not be read or written, a name the copies
+// would get is unusable or unsafe, no free state or variable number is left,
+// or the patch lacks a value this character needs: the reason names the
+// file and the problem).
+// Every text is worked out in memory before the first write. The writes go
+// through temporary files: tag_system.cns, the states copy and the command
+// copy into the tag folder (made when missing), then the tag definition last,
+// so a tag definition on disk always has its files. An earlier patch's tag
+// definition is deleted just before the first of its files is replaced. On
+// failure every file this call wrote is removed again, and the tag folder
+// too when this call made it and nothing else is in it: the character's
+// folder is as before, except that an earlier patch's tag definition is gone
+// when the failure came after its files began to be replaced.
+// Writes and deletes only the tag definition and files directly inside the
+// tag folder (a tag folder that is a symbolic link is refused); never opens
+// the character's own files for writing. Each of the character's files is
+// read once.
+// Requires: def_path lies in character_folder (no trailing separator);
+// patch.definition.type is 4 and patch came from LoadPatch or is as
+// complete.
 CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
                                     const std::string& character_folder,
                                     const std::string& def_path);

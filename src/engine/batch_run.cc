@@ -1,0 +1,171 @@
+#include "engine/batch_run.h"
+
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "engine/patch_character.h"
+#include "engine/tag_definition.h"
+#include "foundation/ini.h"
+#include "foundation/paths.h"
+#include "foundation/program_folder.h"
+#include "foundation/text.h"
+#include "patches/patch_catalogue.h"
+#include "patches/patch_definition.h"
+
+namespace zendri {
+
+Clock SteadyClock() {
+  return [] {
+    using Seconds = std::chrono::duration<double>;
+    return std::chrono::duration_cast<Seconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+}
+
+std::string CompletionSummary(std::string_view words, int32_t done,
+                              int32_t total, double elapsed_seconds) {
+  if (!(elapsed_seconds > 0)) elapsed_seconds = 0;  // NaN too
+  // Far beyond any run, and keeps the conversions below defined.
+  if (elapsed_seconds > 1e15) elapsed_seconds = 1e15;
+  std::string summary(words);
+  summary += std::to_string(done);
+  summary += '/';
+  summary += std::to_string(total);
+  summary += " characters in ";
+  const int64_t whole = static_cast<int64_t>(RoundHalfEven(elapsed_seconds));
+  if (whole > 60) {
+    // Tenths of a minute, cut off rather than rounded; integer arithmetic
+    // keeps 62 / 60 from printing as 1.0333.
+    if (whole % 60 == 0) {
+      summary += std::to_string(whole / 60);
+    } else {
+      const int64_t tenths = whole * 10 / 60;
+      summary += std::to_string(tenths / 10);
+      summary += '.';
+      summary += std::to_string(tenths % 10);
+    }
+    summary += " minutes";
+  } else {
+    summary += std::to_string(static_cast<int64_t>(elapsed_seconds));
+    summary += " seconds";
+  }
+  return summary;
+}
+
+int32_t ProgressPercent(int32_t done, int32_t total) {
+  if (total <= 0) return 0;
+  // done / total * 100 + 1/2, cut down: halves go up.
+  const int64_t scaled = int64_t{done} * 200 + total;
+  const int64_t percent =
+      scaled >= 0
+          ? scaled / (int64_t{2} * total)
+          : -((-scaled + 2 * int64_t{total} - 1) / (int64_t{2} * total));
+  return static_cast<int32_t>(percent);
+}
+
+void AddMissingMoveLine(std::string& report, std::string_view display_name,
+                        std::string_view move, std::string_view def_path) {
+  // The first line has one blank fewer before its parenthesis than the
+  // later ones; tools that read the report rely on the layout.
+  const bool first = report.empty();
+  if (!first) report.append(kCrLf);
+  report.append(display_name);
+  report.append(" - is missing the following move: ");
+  report.append(move);
+  report.append(first ? 7 : 8, ' ');
+  report += '(';
+  report.append(def_path);
+  report += ')';
+}
+
+int32_t CountSelected(const std::vector<CharacterEntry>& entries) {
+  int32_t count = 0;
+  for (const CharacterEntry& entry : entries) {
+    if (entry.selected) ++count;
+  }
+  return count;
+}
+
+Result<BatchResult> RunPatchBatch(FileSystem& fs,
+                                  const std::string& program_folder,
+                                  const std::string& title,
+                                  std::vector<CharacterEntry>& entries,
+                                  RunObserver& observer, const Clock& clock) {
+  const int32_t total = CountSelected(entries);
+  if (total == 0) return Status::NotFound(kNoCharactersToPatch);
+  if (title.empty()) return Status::NotFound(kNoPatchSelected);
+  Result<std::string> patch_path = FindPatchFile(fs, program_folder, title);
+  if (!patch_path.ok()) {
+    return Status::NotFound("No patch has the title '" + title + "'");
+  }
+  // A patch that cannot be used is refused before anything is written, so a
+  // broken file never becomes the patch the next start offers.
+  Result<LoadedPatch> loaded = LoadPatch(fs, *patch_path);
+  if (!loaded.ok()) return loaded.status();
+  const LoadedPatch& patch = *loaded;
+
+  BatchResult result;
+  result.total = total;
+  result.patch_setting = WriteIniValue(fs, ConfigPath(program_folder),
+                                       kOptionsSection, kPatchKey, *patch_path);
+  observer.OnStatusText(kLoadingPatchesText);
+
+  const double start = clock();
+  const bool patchable = patch.definition.type == kPatchableType;
+  const std::string type_reason =
+      *patch_path + ": the patch's type is " +
+      std::to_string(patch.definition.type) + "; only patches of type " +
+      std::to_string(kPatchableType) + " change characters";
+  int32_t walked = 0;
+  const size_t n = entries.size();
+  for (size_t i = 0; i < n; ++i) {
+    CharacterEntry& entry = entries[i];
+    if (entry.selected) {
+      CharacterOutcome outcome;
+      if (patchable) {
+        observer.OnProgress(walked, total, entry.shown_name);
+        CharacterPatchResult patched = PatchCharacter(
+            fs, patch, FolderOfPath(entry.def_path), entry.def_path);
+        ++walked;
+        outcome = std::move(patched.outcome);
+        observer.OnProgress(walked, total, entry.shown_name);
+        if (outcome.done()) {
+          // Only a character really patched appears in the reports.
+          ++result.done;
+          AddTagDefEntry(result.tag_def_files, patched.tag_def_entry);
+          observer.OnTagDefFiles(result.tag_def_files);
+          if (patched.mismatch_line) {
+            result.mismatches.push_back(*patched.mismatch_line);
+            observer.OnStateMismatch(*patched.mismatch_line);
+          }
+          for (const std::string& move : patched.missing_moves) {
+            AddMissingMoveLine(result.missing_moves, patched.display_name, move,
+                               entry.def_path);
+            observer.OnMissingMoves(result.missing_moves);
+          }
+        }
+      } else {
+        outcome = {entry.def_path, OutcomeKind::kSkipped, type_reason};
+        observer.OnProgress(walked, total, entry.shown_name);
+      }
+      entry.selected = false;
+      result.outcomes.push_back(outcome);
+      observer.OnCharacterDone(i, outcome);
+      observer.Yield();
+    }
+    if (observer.StopRequested()) {
+      result.stopped = CountSelected(entries) > 0;
+      break;
+    }
+  }
+
+  result.elapsed_seconds = clock() - start;
+  result.summary = CompletionSummary(kPatchSummaryWords, result.done, total,
+                                     result.elapsed_seconds);
+  observer.OnStatusText(result.summary);
+  return result;
+}
+
+}  // namespace zendri

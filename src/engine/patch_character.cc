@@ -1,0 +1,370 @@
+#include "engine/patch_character.h"
+
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "characters/character_definition.h"
+#include "characters/compatibility.h"
+#include "engine/character_files.h"
+#include "engine/lookup/action_lookup.h"
+#include "engine/lookup/state_lookup.h"
+#include "engine/patch_context.h"
+#include "engine/special_states.h"
+#include "engine/state_numbers.h"
+#include "engine/tag_definition.h"
+#include "engine/tag_names.h"
+#include "engine/transforms/transform.h"
+#include "engine/var_numbers.h"
+#include "foundation/paths.h"
+#include "foundation/text.h"
+
+namespace zendri {
+namespace {
+
+CharacterPatchResult Skipped(const std::string& def_path, std::string reason) {
+  CharacterPatchResult result;
+  result.outcome = {def_path, OutcomeKind::kSkipped, std::move(reason)};
+  return result;
+}
+
+CharacterPatchResult Failed(const std::string& def_path, const Status& status) {
+  CharacterPatchResult result;
+  result.outcome = {def_path, OutcomeKind::kFailed, status.message()};
+  return result;
+}
+
+// Why a file the patch needs is not there, naming the file; "" when it is.
+std::string MissingReason(const CharacterFile& file, std::string_view what,
+                          std::string_view key, const std::string& def_path) {
+  if (file.exists) return "";
+  if (file.value.empty()) {
+    return def_path + ": the definition names no " + std::string(what) + " (" +
+           std::string(key) + " in [Files])";
+  }
+  return file.path + ": the " + std::string(what) + " is missing or empty";
+}
+
+// A path reduced to the form two names of one file share on Windows: `.`
+// and `..` worked out, separators made `/`, A-Z lower-cased. Characters are
+// made on Windows, where the tag folder and a folder of the character's own
+// could be the same folder written in different letter case.
+std::string ComparablePath(std::string_view path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  bool rooted = !path.empty() && (path[0] == '/' || path[0] == '\\');
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/' && path[i] != '\\') continue;
+    std::string part = ToLowerAscii(path.substr(start, i - start));
+    start = i + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else {
+      parts.push_back(std::move(part));
+    }
+  }
+  std::string joined = rooted ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) joined += '/';
+    joined += parts[i];
+  }
+  return joined;
+}
+
+// One file the call writes.
+struct Output {
+  std::string path;
+  std::string bytes;
+};
+
+// Removes what a failed call wrote, newest first, and the tag folder when
+// the call made it. Returns the first removal that failed, if any, so the
+// caller can say that something stayed behind.
+std::optional<Status> Undo(FileSystem& fs,
+                           const std::vector<std::string>& written,
+                           const std::string& tag_folder, bool made_folder) {
+  std::optional<Status> first;
+  for (auto it = written.rbegin(); it != written.rend(); ++it) {
+    Status removed = fs.RemoveFile(*it);
+    if (!removed.ok() && !removed.IsNotFound() && !first) first = removed;
+  }
+  if (made_folder) (void)fs.RemoveEmptyDirectory(tag_folder);
+  return first;
+}
+
+Status WithUndo(FileSystem& fs, const Status& failure,
+                const std::vector<std::string>& written,
+                const std::string& tag_folder, bool made_folder) {
+  std::optional<Status> left = Undo(fs, written, tag_folder, made_folder);
+  if (!left) return failure;
+  return Status::IOError(failure.message(),
+                         "and a file it wrote could not be removed again (" +
+                             left->message() + ")");
+}
+
+// The disk part of patching: the tag folder, its three files and then the
+// tag definition, all or nothing.
+Status WriteOutputs(FileSystem& fs, const TagFiles& names,
+                    const std::vector<Output>& folder_files,
+                    const Output& tag_definition) {
+  bool made_folder = false;
+  switch (fs.Stat(names.tag_folder).kind) {
+    case FileKind::kDirectory:
+      break;
+    case FileKind::kMissing: {
+      Status made = fs.MakeDirectory(names.tag_folder);
+      if (!made.ok()) return made;
+      made_folder = true;
+      break;
+    }
+    case FileKind::kSymlink:
+      // Writing through a link would put files wherever it points.
+      return Status::Unsafe(names.tag_folder,
+                            "the tag folder is a symbolic link; refused");
+    default:
+      return Status::IOError(names.tag_folder,
+                             "something that is not a folder stands where "
+                             "the tag folder goes");
+  }
+
+  std::vector<std::string> written;
+  // An earlier patch's tag definition names the files about to be replaced;
+  // it goes first, so that no failure below leaves it pointing at a mix of
+  // old and new files or at files that were removed again.
+  FileKind old_definition = fs.Stat(names.tag_definition).kind;
+  if (old_definition != FileKind::kMissing) {
+    if (old_definition == FileKind::kDirectory) {
+      return WithUndo(fs,
+                      Status::IOError(names.tag_definition,
+                                      "a folder stands where the tag "
+                                      "definition goes"),
+                      written, names.tag_folder, made_folder);
+    }
+    Status removed = fs.RemoveFile(names.tag_definition);
+    if (!removed.ok() && !removed.IsNotFound()) {
+      return WithUndo(fs, removed, written, names.tag_folder, made_folder);
+    }
+  }
+  for (const Output& output : folder_files) {
+    Status status = fs.WriteFileAtomic(output.path, output.bytes);
+    if (!status.ok()) {
+      return WithUndo(fs, status, written, names.tag_folder, made_folder);
+    }
+    written.push_back(output.path);
+  }
+  Status status = fs.WriteFileAtomic(tag_definition.path, tag_definition.bytes);
+  if (!status.ok()) {
+    return WithUndo(fs, status, written, names.tag_folder, made_folder);
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Result<LoadedPatch> LoadPatch(FileSystem& fs, const std::string& path) {
+  Result<std::string> bytes = fs.ReadFile(path);
+  if (!bytes.ok()) return bytes.status();
+  LoadedPatch patch;
+  patch.file = IniFile(std::move(bytes).value());
+  Result<PatchSettings> settings = ReadPatchSettings(patch.file, path);
+  if (!settings.ok()) return settings.status();
+  patch.settings = *settings;
+  patch.definition = ReadPatchDefinition(patch.file, path);
+  if (patch.definition.type == kPatchableType) {
+    Result<PatchCodeBlocks> blocks = CutCodeBlocks(patch.file.bytes(), path);
+    if (!blocks.ok()) return blocks.status();
+    patch.blocks = std::move(blocks).value();
+  }
+  return patch;
+}
+
+CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
+                                    const std::string& character_folder,
+                                    const std::string& def_path) {
+  // Every file of the character is read here, once; everything below works
+  // on these bytes.
+  Result<CharacterFiles> read =
+      CharacterFiles::Read(fs, character_folder, def_path);
+  if (!read.ok()) {
+    if (read.status().IsNotFound()) {
+      return Skipped(def_path, read.status().message());
+    }
+    return Failed(def_path, read.status());
+  }
+  const CharacterFiles& files = *read;
+  const std::string display_name = ReadDisplayName(files.definition());
+
+  // A character without its states, command or animation file cannot be
+  // patched; nothing is touched for it.
+  for (std::string reason :
+       {MissingReason(files.states(), "states file", kStatesKey, def_path),
+        MissingReason(files.command(), "command file", kCommandKey, def_path),
+        MissingReason(files.animation(), "animation file", kAnimationKey,
+                      def_path)}) {
+    if (!reason.empty()) return Skipped(def_path, std::move(reason));
+  }
+
+  const TagFiles names = TagFileNames(character_folder, def_path);
+  Result<std::string> states_name =
+      TagCopyName(def_path, kStatesKey, files.states().value);
+  if (!states_name.ok()) return Failed(def_path, states_name.status());
+  Result<std::string> command_name =
+      TagCopyName(def_path, kCommandKey, files.command().value);
+  if (!command_name.ok()) return Failed(def_path, command_name.status());
+  // Two copies of one name would overwrite each other, and the tag
+  // definition would then load the same file twice.
+  if (EqualsIgnoreCase(*states_name, *command_name) ||
+      EqualsIgnoreCase(*states_name, kTagSystemFileName) ||
+      EqualsIgnoreCase(*command_name, kTagSystemFileName)) {
+    return Failed(
+        def_path,
+        Status::Malformed(def_path,
+                          "the st value '" + files.states().value +
+                              "' and the cmd value '" + files.command().value +
+                              "' give two files of the tag folder the "
+                              "same name"));
+  }
+
+  PatchContext ctx;
+  ctx.character_folder = character_folder;
+  ctx.def_path = def_path;
+  ctx.command_file_path = files.command().path;
+  ctx.animation_file_path = files.animation().path;
+  ctx.patch_path = patch.definition.path;
+  ctx.system_text = patch.blocks.cns;
+  ctx.animation_text = std::string(files.TextOf(files.animation()));
+  ctx.statedef2_block = patch.blocks.statedef2;
+  ctx.statedef3_block = patch.blocks.statedef3;
+  // The lookups answer from copies of the bytes already read.
+  const ActionIndex actions(std::string(files.TextOf(files.animation())));
+  const StateIndex states(std::string(files.TextOf(files.command())));
+  ctx.patch = &patch.file;
+  ctx.actions = &actions;
+  ctx.states = &states;
+
+  // The patch's edits for this one character come before any numbering, so
+  // they may bring placeholders of their own.
+  Result<std::vector<CharacterEdit>> edits =
+      ReadCharacterEdits(patch.file, CharacterSectionName(files.definition()),
+                         patch.definition.path);
+  if (!edits.ok()) return Failed(def_path, edits.status());
+  for (const CharacterEdit& edit : *edits) {
+    ReplaceAllInPlace(ctx.system_text, edit.find, edit.replacement);
+    ReplaceAllInPlace(ctx.statedef2_block, edit.find, edit.replacement);
+    ReplaceAllInPlace(ctx.statedef3_block, edit.find, edit.replacement);
+  }
+
+  // The same variable numbers serve the command block later: the
+  // character's files do not change in between.
+  std::vector<int32_t> var_numbers;
+  if (patch.settings.var_count > 0) {
+    Result<std::vector<int32_t>> found = FindVarNumbers(
+        UsedVars(files.VarScanTexts()), patch.settings.var_count, def_path);
+    if (!found.ok()) return Failed(def_path, found.status());
+    var_numbers = std::move(found).value();
+    NumberVarPlaceholders(var_numbers, {&ctx.system_text, &ctx.statedef2_block,
+                                        &ctx.statedef3_block});
+  }
+
+  using Transform = Result<std::string> (*)(PatchContext&, int32_t);
+  const PatchDefinition& counts = patch.definition;
+  const std::pair<Transform, int32_t> transforms[] = {
+      {ApplyHyperSection, counts.hyper_count},
+      {ApplyAnimationSection, counts.animation_count},
+      {ApplyLastAnimationSection, counts.last_animation_count},
+      {ApplyCmdSection, counts.cmd_count},
+      {ApplyCodeIfSection, counts.code_if_count},
+      {ApplyAddHyperSection, counts.add_hyper_count}};
+  for (const auto& [transform, count] : transforms) {
+    if (count <= 0) continue;
+    Result<std::string> system = transform(ctx, count);
+    if (!system.ok()) return Failed(def_path, system.status());
+    ctx.system_text = std::move(system).value();
+  }
+
+  ctx.animation_text.clear();
+  ctx.command_block = patch.blocks.cmd_statedef;
+
+  std::optional<std::string> mismatch_line;
+  if (counts.replace > 0) {
+    Result<StateNumbering> numbering = AssignStateNumbers(
+        DefinedStates(files.StateScanTexts()), patch.settings.statescan,
+        counts.replace, def_path, ctx);
+    if (!numbering.ok()) return Failed(def_path, numbering.status());
+    mismatch_line = std::move(numbering->mismatch_line);
+  }
+
+  std::string system_file = std::move(ctx.system_text);
+  system_file.append(kCrLf);
+  std::string states_copy = InsertSpecialStates(
+      files.TextOf(files.states()), ctx.statedef2_block, ctx.statedef3_block);
+
+  NumberVarPlaceholders(var_numbers, {&ctx.command_block});
+  const std::string_view command_text = files.TextOf(files.command());
+  // The compatibility estimate is worked out on the bytes already read.
+  const bool compatible =
+      patch.settings.ai_check && SupportsPatching(command_text);
+  CommandCopy command_copy = MakeCommandCopy(
+      command_text,
+      ApplyAiChoice(ctx.command_block, patch.settings.ai_check, compatible));
+
+  Result<std::string> tag_definition = MakeTagDefinition(
+      def_path, files.definition().bytes(), names.tag_folder_name,
+      *command_name, *states_name, files.cns_is_states_file());
+  if (!tag_definition.ok()) return Failed(def_path, tag_definition.status());
+
+  std::vector<Output> folder_files = {
+      {names.tag_system_file, std::move(system_file)},
+      {JoinPath(names.tag_folder, *states_name), std::move(states_copy)},
+      {JoinPath(names.tag_folder, *command_name),
+       std::move(command_copy.text)}};
+  const Output definition_file = {names.tag_definition,
+                                  std::move(tag_definition).value()};
+  // A character may keep files of its own in a folder that has the tag
+  // folder's name; its own files are never written.
+  std::vector<std::string> own = files.StateScanPaths();
+  for (const CharacterFile* file :
+       {&files.states(), &files.cns(), &files.command(), &files.animation()}) {
+    if (file->exists) own.push_back(file->path);
+  }
+  own.push_back(def_path);
+  for (const Output* output : std::initializer_list<const Output*>{
+           &folder_files[0], &folder_files[1], &folder_files[2],
+           &definition_file}) {
+    for (const std::string& path : own) {
+      if (ComparablePath(path) == ComparablePath(output->path)) {
+        return Failed(def_path,
+                      Status::Unsafe(output->path,
+                                     "is one of the character's own files; "
+                                     "the tag folder must not hold them"));
+      }
+    }
+  }
+  // The stale command copy of an earlier run is the file of the command
+  // copy's own name, which the new copy replaces. A cmd value with a folder
+  // part names a file below the tag folder, or outside it, that patching
+  // never wrote; it is left alone.
+
+  Status written = WriteOutputs(fs, names, folder_files, definition_file);
+  if (!written.ok()) return Failed(def_path, written);
+
+  CharacterPatchResult result;
+  result.outcome = {def_path, OutcomeKind::kPatched, ""};
+  if (!command_copy.header_replaced) {
+    result.outcome.reason =
+        files.command().path +
+        ": has no [Statedef -1] header, so the patched character has no tag "
+        "commands";
+  }
+  result.tag_def_entry =
+      TagDefEntry(names.folder_name, names.definition_base_name);
+  result.mismatch_line = std::move(mismatch_line);
+  result.missing_moves = std::move(ctx.missing_moves);
+  result.display_name = display_name;
+  return result;
+}
+
+}  // namespace zendri

@@ -1,0 +1,48 @@
+#include "unpatch/unpatch_batch.h"
+
+#include <utility>
+
+#include "foundation/paths.h"
+#include "unpatch/unpatch_character.h"
+
+namespace zendri {
+
+Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
+                                    std::vector<CharacterEntry>& entries,
+                                    RunObserver& observer, const Clock& clock) {
+  const int32_t total = CountSelected(entries);
+  if (total == 0) return Status::NotFound(kNoCharactersToUnpatch);
+
+  BatchResult result;
+  result.total = total;
+  const double start = clock();
+  int32_t walked = 0;
+  const size_t n = entries.size();
+  for (size_t i = 0; i < n; ++i) {
+    CharacterEntry& entry = entries[i];
+    if (entry.selected) {
+      CharacterOutcome outcome =
+          UnpatchCharacter(fs, FolderOfPath(entry.def_path), entry.def_path);
+      ++walked;
+      if (outcome.done()) ++result.done;
+      observer.OnProgress(walked, total, entry.shown_name);
+      entry.selected = false;
+      result.outcomes.push_back(outcome);
+      observer.OnCharacterDone(i, outcome);
+      observer.Yield();
+    }
+    // Stop ends an un-patch run between characters too, without asking.
+    if (observer.StopRequested()) {
+      result.stopped = CountSelected(entries) > 0;
+      break;
+    }
+  }
+
+  result.elapsed_seconds = clock() - start;
+  result.summary = CompletionSummary(kUnpatchSummaryWords, result.done, total,
+                                     result.elapsed_seconds);
+  observer.OnStatusText(result.summary);
+  return result;
+}
+
+}  // namespace zendri

@@ -1,0 +1,35 @@
+// The un-patch run over the selected characters of a character list: the
+// same walk as a patch run, with UnpatchCharacter for each character and
+// nothing to load first. The question before it is the caller's.
+#ifndef ZENDRI_UNPATCH_UNPATCH_BATCH_H_
+#define ZENDRI_UNPATCH_UNPATCH_BATCH_H_
+
+#include <vector>
+
+#include "characters/character_definition.h"
+#include "engine/batch_run.h"
+#include "engine/run_observer.h"
+#include "foundation/file_system.h"
+#include "foundation/status.h"
+
+namespace zendri {
+
+// Un-patches the selected entries in list order; each walked entry is
+// deselected. Refused with NotFound, whose message is exactly
+// kNoCharactersToUnpatch, when no entry is selected (nothing touched).
+// `done` counts the characters really un-patched; a character that was not
+// patched is reported skipped, one whose files could not be removed failed.
+// Reads StopRequested() after each position and ends the walk there when it
+// is true; later entries stay selected. Observer calls per selected entry:
+// OnProgress after it (the bar moves once per character), OnCharacterDone,
+// Yield; at the end OnStatusText(summary). Touches no setting, and the
+// reports of a patch run (Tag Def Files, mismatches, missing moves) stay
+// empty. Deletes only what UnpatchCharacter deletes.
+Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
+                                    std::vector<CharacterEntry>& entries,
+                                    RunObserver& observer,
+                                    const Clock& clock = SteadyClock());
+
+}  // namespace zendri
+
+#endif  // ZENDRI_UNPATCH_UNPATCH_BATCH_H_

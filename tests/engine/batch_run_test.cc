@@ -1,0 +1,304 @@
+#include "engine/batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/file_system.h"
+#include "foundation/ini.h"
+#include "support/recording_observer.h"
+#include "support/test_support.h"
+
+namespace zendri {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+TEST(CompletionSummaryTest, SecondsUpToAMinuteThenMinutesCutToOneDigit) {
+  struct Case {
+    double elapsed;
+    const char* end;
+  };
+  const Case cases[] = {
+      {42.7, "42 seconds"},
+      {0.3, "0 seconds"},
+      {0, "0 seconds"},
+      {60.4, "60 seconds"},
+      {60.5, "60 seconds"},
+      {61.5, "1.0 minutes"},
+      {90, "1.5 minutes"},
+      {120, "2 minutes"},
+      {599.8, "10 minutes"},
+      {66, "1.1 minutes"},
+      {3599, "59.9 minutes"},
+      {7200.2, "120 minutes"},
+      // A clock that went backwards shows no negative time.
+      {-3, "0 seconds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.elapsed);
+    EXPECT_EQ(
+        CompletionSummary(kPatchSummaryWords, 5, 5, c.elapsed),
+        std::string("Patching Completed: Patched 5/5 characters in ") + c.end);
+  }
+  EXPECT_EQ(CompletionSummary(kUnpatchSummaryWords, 2, 3, 1.2),
+            "Un-Patching Completed: Un-Patched 2/3 characters in 1 seconds");
+}
+
+TEST(ProgressPercentTest, HalvesRoundUp) {
+  struct Case {
+    int32_t done, total, percent;
+  };
+  const Case cases[] = {{1, 8, 13}, {0, 8, 0},   {8, 8, 100}, {1, 3, 33},
+                        {2, 3, 67}, {1, 200, 1}, {0, 0, 0},   {3, 8, 38}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent)
+        << c.done << "/" << c.total;
+  }
+}
+
+TEST(MissingMoveReportTest, FirstLineHasSevenBlanksLaterLinesEight) {
+  std::string report;
+  AddMissingMoveLine(report, "Kai", "Assist", "/chars/kai/kai.def");
+  AddMissingMoveLine(report, "Moss", "Hyper", "/chars/moss/moss.def");
+  EXPECT_EQ(report,
+            "Kai - is missing the following move: Assist       "
+            "(/chars/kai/kai.def)\r\n"
+            "Moss - is missing the following move: Hyper        "
+            "(/chars/moss/moss.def)");
+}
+
+// A clock for tests: each call gives the next time.
+Clock TimesOf(std::vector<double> times) {
+  auto next = std::make_shared<size_t>(0);
+  return [times, next] {
+    double t = times[std::min(*next, times.size() - 1)];
+    ++*next;
+    return t;
+  };
+}
+
+class BatchRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stdfs::copy(testing::SourceDir() + "/examples/patches/zendri_tag.ini",
+                home_.Path("zendri_tag.ini"));
+    patch_path_ = home_.Path("zendri_tag.ini");
+  }
+
+  // Copies of the demo characters: `folder` gets the files of `example`
+  // (ember, moss or Rook), its definition renamed after the folder.
+  void AddCharacter(const std::string& folder, const std::string& example,
+                    bool selected = true) {
+    const stdfs::path from =
+        stdfs::path(testing::SourceDir()) / "examples/chars" / example;
+    const stdfs::path to = stdfs::path(chars_.path()) / folder;
+    stdfs::copy(from, to, stdfs::copy_options::recursive);
+    const std::string def = (to / (folder + ".def")).string();
+    stdfs::rename(to / (example + ".def"), def);
+    entries_.push_back({folder, def, selected});
+  }
+
+  Result<BatchResult> Run(const std::string& title = "Zendri Tag",
+                          const Clock& clock = SteadyClock()) {
+    return RunPatchBatch(FileSystem::Default(), home_.path(), title, entries_,
+                         observer_, clock);
+  }
+
+  std::string StoredPatch() const {
+    return ReadIniValue(FileSystem::Default(), home_.Path("Config.ini"),
+                        "Options", "patch");
+  }
+  std::string Chars() const { return testing::SnapshotTree(chars_.path()); }
+
+  testing::TempDir home_, chars_;
+  std::string patch_path_;
+  std::vector<CharacterEntry> entries_;
+  testing::RecordingObserver observer_;
+};
+
+TEST_F(BatchRunTest, PatchesOnlyTheSelectedEntries) {
+  AddCharacter("a", "ember", false);
+  AddCharacter("b", "ember", true);
+  AddCharacter("c", "ember", false);
+  Result<BatchResult> result = Run();
+  ASSERT_OK(result);
+  EXPECT_EQ(result->done, 1);
+  EXPECT_EQ(result->total, 1);
+  EXPECT_FALSE(result->stopped);
+  ASSERT_EQ(result->outcomes.size(), 1u);
+  EXPECT_EQ(result->outcomes[0].def_path, entries_[1].def_path);
+  EXPECT_EQ(result->summary.substr(0, 40),
+            "Patching Completed: Patched 1/1 characte");
+  EXPECT_EQ(result->tag_def_files,
+            ";Tag def files...ctrl + c to copy\r\nb/b_tag.def");
+  EXPECT_TRUE(chars_.Exists("b/b_tag.def"));
+  EXPECT_FALSE(chars_.Exists("a/a_tag.def"));
+  EXPECT_FALSE(chars_.Exists("c/c_tag.def"));
+  for (const CharacterEntry& entry : entries_) EXPECT_FALSE(entry.selected);
+  EXPECT_EQ(StoredPatch(), patch_path_);
+}
+
+TEST_F(BatchRunTest, TellsTheObserverInOrder) {
+  AddCharacter("kai", "ember");
+  ASSERT_OK(Run("Zendri Tag", TimesOf({100, 100.4})));
+  EXPECT_EQ(observer_.calls,
+            (std::vector<std::string>{
+                "status Loading Patches", "progress 0/1 kai",
+                "progress 1/1 kai", "tagdefs", "done 0", "yield",
+                "status Patching Completed: Patched 1/1 characters in 0 "
+                "seconds"}));
+}
+
+TEST_F(BatchRunTest, OnlyCharactersReallyPatchedCount) {
+  AddCharacter("a", "ember");
+  AddCharacter("b", "ember");
+  stdfs::remove(chars_.Path("b/ember.air"));
+  AddCharacter("c", "ember");
+  Result<BatchResult> result = Run("Zendri Tag", TimesOf({0, 61.5}));
+  ASSERT_OK(result);
+  EXPECT_EQ(result->summary,
+            "Patching Completed: Patched 2/3 characters in 1.0 minutes");
+  ASSERT_EQ(result->outcomes.size(), 3u);
+  EXPECT_EQ(result->outcomes[1].kind, OutcomeKind::kSkipped);
+  EXPECT_NE(result->outcomes[1].reason.find("ember.air"), std::string::npos);
+  // The skipped character leaves no line, but the bar still moves for it.
+  EXPECT_EQ(result->tag_def_files,
+            ";Tag def files...ctrl + c to copy\r\na/a_tag.def\r\nc/c_tag.def");
+  EXPECT_EQ(observer_.percents_done, (std::vector<int32_t>{0, 1, 1, 2, 2, 3}));
+  EXPECT_EQ(observer_.tag_def_files, result->tag_def_files);
+}
+
+TEST_F(BatchRunTest, ReportsMismatchesAndMissingMovesOfPatchedCharacters) {
+  AddCharacter("moss", "moss");
+  AddCharacter("moss2", "moss");
+  AddCharacter("crowded", "ember");
+  // The character's own state 4501 pushes the tag states up.
+  chars_.Write("crowded/ember.cns",
+               chars_.Read("crowded/ember.cns") + "\r\n[Statedef 4501]\r\n");
+  Result<BatchResult> result = Run();
+  ASSERT_OK(result);
+  EXPECT_EQ(result->done, 3);
+  const std::string moss = entries_[0].def_path, moss2 = entries_[1].def_path;
+  auto line = [](const char* move, size_t blanks, const std::string& def) {
+    return std::string("Moss - is missing the following move: ") + move +
+           std::string(blanks, ' ') + "(" + def + ")";
+  };
+  EXPECT_EQ(result->missing_moves,
+            line("Assist", 7, moss) + "\r\n" + line("Hyper", 8, moss) + "\r\n" +
+                line("Assist", 8, moss2) + "\r\n" + line("Hyper", 8, moss2));
+  EXPECT_EQ(observer_.missing_moves, result->missing_moves);
+  EXPECT_EQ(result->mismatches,
+            std::vector<std::string>{"(" + entries_[2].def_path +
+                                     ") Highest State #(4508)"});
+  EXPECT_EQ(observer_.mismatches, result->mismatches);
+}
+
+TEST_F(BatchRunTest, AStopEndsTheWalkAfterTheCharacterInHand) {
+  for (const char* folder : {"a", "b", "c", "d", "e"}) {
+    AddCharacter(folder, "ember");
+  }
+  observer_.stop_after = 3;
+  Result<BatchResult> result = Run();
+  ASSERT_OK(result);
+  EXPECT_TRUE(result->stopped);
+  EXPECT_EQ(result->done, 3);
+  EXPECT_EQ(result->total, 5);
+  EXPECT_EQ(result->summary.substr(0, 40),
+            "Patching Completed: Patched 3/5 characte");
+  EXPECT_FALSE(entries_[2].selected);
+  EXPECT_TRUE(entries_[3].selected);
+  EXPECT_TRUE(entries_[4].selected);
+  EXPECT_FALSE(chars_.Exists("d/d_tag.def"));
+  EXPECT_EQ(StoredPatch(), patch_path_);
+}
+
+TEST_F(BatchRunTest, APatchOfAnotherTypeChangesNoCharacter) {
+  std::string patch = home_.Read("zendri_tag.ini");
+  patch.replace(patch.find("title = Zendri Tag"), 18, "title = Three");
+  patch.replace(patch.find("type = 4"), 8, "type = 3");
+  home_.Write("three.ini", patch);
+  AddCharacter("a", "ember");
+  AddCharacter("b", "moss");
+  const std::string before = Chars();
+  Result<BatchResult> result = Run("Three");
+  ASSERT_OK(result);
+  EXPECT_EQ(Chars(), before);
+  EXPECT_EQ(result->done, 0);
+  EXPECT_EQ(result->summary.substr(0, 40),
+            "Patching Completed: Patched 0/2 characte");
+  ASSERT_EQ(result->outcomes.size(), 2u);
+  for (const CharacterOutcome& outcome : result->outcomes) {
+    EXPECT_EQ(outcome.kind, OutcomeKind::kSkipped);
+    EXPECT_NE(outcome.reason.find("type is 3"), std::string::npos)
+        << outcome.reason;
+  }
+  for (const CharacterEntry& entry : entries_) EXPECT_FALSE(entry.selected);
+  EXPECT_EQ(StoredPatch(), home_.Path("three.ini"));
+}
+
+TEST_F(BatchRunTest, RefusalsTouchNothing) {
+  std::string broken = home_.Read("zendri_tag.ini");
+  broken.replace(broken.find("title = Zendri Tag"), 18, "title = Broken");
+  broken.erase(broken.find("(/end cns)"), 10);
+  home_.Write("broken.ini", broken);
+  std::string no_var = home_.Read("zendri_tag.ini");
+  no_var.replace(no_var.find("title = Zendri Tag"), 18, "title = NoVar");
+  no_var.replace(no_var.find("var = 2"), 7, "var = two");
+  home_.Write("novar.ini", no_var);
+
+  struct Case {
+    const char* title;
+    bool select;
+    std::string message_part;
+  };
+  const Case cases[] = {
+      {"Zendri Tag", false, kNoCharactersToPatch},
+      {"", true, kNoPatchSelected},
+      {"Nobody", true, "No patch has the title 'Nobody'"},
+      {"Broken", true, home_.Path("broken.ini") + ": "},
+      {"NoVar", true, home_.Path("novar.ini") + ": var"},
+  };
+  AddCharacter("a", "ember", false);
+  const std::string before = Chars();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    entries_[0].selected = c.select;
+    Result<BatchResult> result = Run(c.title);
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.status().message().find(c.message_part), std::string::npos)
+        << result.status().message();
+    EXPECT_EQ(entries_[0].selected, c.select);
+    EXPECT_EQ(Chars(), before);
+    EXPECT_FALSE(home_.Exists("Config.ini"));
+    EXPECT_TRUE(observer_.calls.empty());
+  }
+}
+
+TEST_F(BatchRunTest, RealCharacters) {
+  ZENDRI_REQUIRE_SHARED_DATA();
+  ASSERT_TRUE(testing::CopySharedCharacters(chars_.path()));
+  for (const auto& folder : stdfs::directory_iterator(chars_.path())) {
+    for (const auto& file : stdfs::directory_iterator(folder)) {
+      if (file.path().extension() == ".def") {
+        entries_.push_back(
+            {folder.path().filename().string(), file.path().string(), true});
+      }
+    }
+  }
+  ASSERT_FALSE(entries_.empty());
+  Result<BatchResult> result = Run();
+  ASSERT_OK(result);
+  for (const CharacterOutcome& outcome : result->outcomes) {
+    EXPECT_EQ(outcome.kind, OutcomeKind::kPatched)
+        << outcome.def_path << ": " << outcome.reason;
+  }
+  EXPECT_EQ(result->done, static_cast<int32_t>(entries_.size()));
+}
+
+}  // namespace
+}  // namespace zendri
