@@ -1,0 +1,146 @@
+#include "unpatch/unpatch_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "characters/character_scan.h"
+#include "engine/batch_run.h"
+#include "foundation/file_system.h"
+#include "support/recording_observer.h"
+#include "support/test_support.h"
+
+namespace zendri {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class UnpatchBatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stdfs::copy(testing::SourceDir() + "/examples/patches/zendri_tag.ini",
+                home_.Path("zendri_tag.ini"));
+  }
+
+  void CopyExamples() {
+    stdfs::copy(testing::SourceDir() + "/examples/chars", chars_.path(),
+                stdfs::copy_options::recursive);
+  }
+
+  // Every character of the directory, all selected.
+  std::vector<CharacterEntry> AllSelected() {
+    Result<std::vector<CharacterEntry>> found = FindCharacters(
+        FileSystem::Default(), chars_.path(), NameDisplayOption::kByFolderName);
+    EXPECT_OK(found);
+    std::vector<CharacterEntry> entries =
+        found.ok() ? *found : std::vector<CharacterEntry>{};
+    for (CharacterEntry& entry : entries) entry.selected = true;
+    return entries;
+  }
+
+  // Patches every character, then un-patches them all, and checks that the
+  // character directory is byte for byte what it was.
+  void PatchAndUnpatchRestoresEverything() {
+    const std::string before = testing::SnapshotTree(chars_.path());
+    std::vector<CharacterEntry> entries = AllSelected();
+    ASSERT_FALSE(entries.empty());
+    testing::RecordingObserver patching;
+    Result<BatchResult> patched = RunPatchBatch(
+        FileSystem::Default(), home_.path(), "Zendri Tag", entries, patching);
+    ASSERT_OK(patched);
+    for (const CharacterOutcome& outcome : patched->outcomes) {
+      EXPECT_EQ(outcome.kind, OutcomeKind::kPatched)
+          << outcome.def_path << ": " << outcome.reason;
+    }
+    ASSERT_NE(testing::SnapshotTree(chars_.path()), before);
+
+    entries = AllSelected();
+    testing::RecordingObserver unpatching;
+    Result<BatchResult> unpatched =
+        RunUnpatchBatch(FileSystem::Default(), entries, unpatching);
+    ASSERT_OK(unpatched);
+    EXPECT_EQ(unpatched->done, unpatched->total);
+    for (const CharacterOutcome& outcome : unpatched->outcomes) {
+      EXPECT_EQ(outcome.kind, OutcomeKind::kUnpatched)
+          << outcome.def_path << ": " << outcome.reason;
+      EXPECT_EQ(outcome.reason, "");
+    }
+    EXPECT_EQ(testing::SnapshotTree(chars_.path()), before);
+  }
+
+  testing::TempDir home_, chars_;
+};
+
+TEST_F(UnpatchBatchTest, PatchThenUnpatchLeavesTheExamplesAsTheyWere) {
+  CopyExamples();
+  PatchAndUnpatchRestoresEverything();
+}
+
+TEST_F(UnpatchBatchTest, PatchThenUnpatchLeavesRealCharactersAsTheyWere) {
+  ZENDRI_REQUIRE_SHARED_DATA();
+  ASSERT_TRUE(testing::CopySharedCharacters(chars_.path()));
+  PatchAndUnpatchRestoresEverything();
+}
+
+TEST_F(UnpatchBatchTest, CountsOnlyCharactersReallyUnpatched) {
+  CopyExamples();
+  std::vector<CharacterEntry> entries = AllSelected();
+  ASSERT_EQ(entries.size(), 3u);
+  entries[1].selected = false;  // moss stays unpatched
+  testing::RecordingObserver observer;
+  ASSERT_OK(RunPatchBatch(FileSystem::Default(), home_.path(), "Zendri Tag",
+                          entries, observer));
+
+  entries = AllSelected();
+  testing::RecordingObserver unpatching;
+  Result<BatchResult> result = RunUnpatchBatch(FileSystem::Default(), entries,
+                                               unpatching, [] { return 5.0; });
+  ASSERT_OK(result);
+  EXPECT_EQ(result->summary,
+            "Un-Patching Completed: Un-Patched 2/3 characters in 0 seconds");
+  ASSERT_EQ(result->outcomes.size(), 3u);
+  EXPECT_EQ(result->outcomes[1].kind, OutcomeKind::kSkipped);
+  // The bar moves once per character, whatever happened to it.
+  EXPECT_EQ(unpatching.percents_done, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(result->tag_def_files, "");
+  for (const CharacterEntry& entry : entries) EXPECT_FALSE(entry.selected);
+}
+
+TEST_F(UnpatchBatchTest, StopEndsTheRunBetweenCharacters) {
+  CopyExamples();
+  std::vector<CharacterEntry> entries = AllSelected();
+  testing::RecordingObserver observer;
+  ASSERT_OK(RunPatchBatch(FileSystem::Default(), home_.path(), "Zendri Tag",
+                          entries, observer));
+  entries = AllSelected();
+  testing::RecordingObserver unpatching;
+  unpatching.stop_after = 1;
+  Result<BatchResult> result =
+      RunUnpatchBatch(FileSystem::Default(), entries, unpatching);
+  ASSERT_OK(result);
+  EXPECT_TRUE(result->stopped);
+  EXPECT_EQ(result->done, 1);
+  EXPECT_EQ(result->total, 3);
+  EXPECT_FALSE(entries[0].selected);
+  EXPECT_TRUE(entries[1].selected);
+  EXPECT_TRUE(entries[2].selected);
+  EXPECT_FALSE(chars_.Exists("ember/ember_tag.def"));
+  EXPECT_TRUE(chars_.Exists("moss/moss_tag.def"));
+}
+
+TEST_F(UnpatchBatchTest, RefusedWhenNothingIsSelected) {
+  CopyExamples();
+  std::vector<CharacterEntry> entries = AllSelected();
+  for (CharacterEntry& entry : entries) entry.selected = false;
+  testing::RecordingObserver observer;
+  Result<BatchResult> result =
+      RunUnpatchBatch(FileSystem::Default(), entries, observer);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.status().message(), kNoCharactersToUnpatch);
+  EXPECT_TRUE(observer.calls.empty());
+}
+
+}  // namespace
+}  // namespace zendri
