@@ -14,6 +14,8 @@ namespace zendri {
 std::unique_ptr<Command> MakePatchesCommand();
 std::unique_ptr<Command> MakeInfoCommand();
 std::unique_ptr<Command> MakeScanCommand();
+std::unique_ptr<Command> MakePatchCommand();
+std::unique_ptr<Command> MakeUnpatchCommand();
 std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeLintCommand();
 std::unique_ptr<Command> MakeSelectCommand();
@@ -25,6 +27,8 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
   commands.push_back(MakePatchesCommand());
   commands.push_back(MakeInfoCommand());
   commands.push_back(MakeScanCommand());
+  commands.push_back(MakePatchCommand());
+  commands.push_back(MakeUnpatchCommand());
   commands.push_back(MakeCheckCommand());
   commands.push_back(MakeLintCommand());
   commands.push_back(MakeSelectCommand());

@@ -1,0 +1,96 @@
+// `patch`: a patch run over the characters of a character directory, all of
+// them or those named.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/batch_output.h"
+#include "cli/command.h"
+#include "cli/exit_codes.h"
+#include "engine/batch_run.h"
+
+namespace zendri {
+
+namespace {
+
+class PatchCommand : public Command {
+ public:
+  std::string_view name() const override { return "patch"; }
+  std::string_view description() const override {
+    return "Patch the characters of a character directory";
+  }
+  std::string_view example() const override {
+    return "zendri-cli patch --patch \"Zendri Tag\" ~/mugen/chars kfm/kfm.def";
+  }
+  std::string_view notes() const override {
+    return "Patches every character of CHARDIR, or those whose definitions "
+           "are given as DEF\n(relative to CHARDIR, with /). Prints the Tag "
+           "Def Files text, the state-number\nmismatches, the missing-move "
+           "report, one line per character skipped or failed\nor patched "
+           "with a warning, and the summary; --json prints one JSON object "
+           "instead.\nThe patch's file becomes Options/patch in Config.ini.\n"
+           "Exit status: 0 every character patched; 1 a character skipped or "
+           "failed, a DEF\nthat names no character, or no character "
+           "selected; 2 refused before any\ncharacter was touched (unknown "
+           "title, malformed patch, missing CHARDIR).";
+  }
+
+  void Setup(CLI::App& command) override {
+    command
+        .add_option("--patch", title_,
+                    "The title of the patch (as `zendri-cli patches` lists it)")
+        ->required()
+        ->type_name("TITLE");
+    command.add_flag("--json", json_, "Print one JSON object");
+    command
+        .add_option("CHARDIR", directory_,
+                    "The character directory: the folder that holds one "
+                    "folder per character")
+        ->required();
+    command.add_option("DEF", defs_,
+                       "Only these characters: definitions relative to "
+                       "CHARDIR, such as kfm/kfm.def");
+  }
+
+  int Run(CommandContext& context) override {
+    Result<CharacterSelection> selection =
+        SelectCharacters(context, directory_, defs_);
+    if (!selection.ok()) {
+      PrintFailure(context.err, selection.status());
+      return kExitRefused;
+    }
+    Result<BatchResult> result = [&] {
+      TerminalProgress progress(context);
+      return RunPatchBatch(context.fs, context.program_folder, title_,
+                           selection->entries, progress);
+    }();
+    if (!result.ok()) {
+      PrintFailure(context.err, result.status());
+      return result.status().message() == kNoCharactersToPatch ? kExitProblem
+                                                               : kExitRefused;
+    }
+    if (!result->patch_setting.ok()) {
+      context.err << "warning: the patch was not stored as the last one "
+                     "used: "
+                  << result->patch_setting.message() << '\n';
+    }
+    PrintBatchResult(context.out, *result, json_);
+    return BatchExitStatus(*result, selection->unknown_defs);
+  }
+
+ private:
+  std::string title_;
+  bool json_ = false;
+  std::string directory_;
+  std::vector<std::string> defs_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakePatchCommand() {
+  return std::make_unique<PatchCommand>();
+}
+
+}  // namespace zendri

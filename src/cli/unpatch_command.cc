@@ -1,0 +1,84 @@
+// `unpatch`: an un-patch run over the characters of a character directory,
+// all of them or those named, without the window's question.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/batch_output.h"
+#include "cli/command.h"
+#include "cli/exit_codes.h"
+#include "engine/batch_run.h"
+#include "unpatch/unpatch_batch.h"
+
+namespace zendri {
+
+namespace {
+
+class UnpatchCommand : public Command {
+ public:
+  std::string_view name() const override { return "unpatch"; }
+  std::string_view description() const override {
+    return "Remove the patched variants of the characters of a directory";
+  }
+  std::string_view example() const override {
+    return "zendri-cli unpatch ~/mugen/chars kfm/kfm.def";
+  }
+  std::string_view notes() const override {
+    return "Un-patches every character of CHARDIR, or those whose "
+           "definitions are given as\nDEF (relative to CHARDIR, with /): "
+           "deletes the tag definition and the files\npatching wrote into "
+           "the tag folder, then the folder when nothing else is in\nit. "
+           "Prints one line per character skipped (not patched) or failed, "
+           "or un-patched\nwith a warning, and the summary; --json prints "
+           "one JSON object instead.\n"
+           "Exit status: 0 every character un-patched; 1 a character skipped "
+           "or failed, a\nDEF that names no character, or no character "
+           "selected; 2 CHARDIR is missing\nor cannot be listed.";
+  }
+
+  void Setup(CLI::App& command) override {
+    command.add_flag("--json", json_, "Print one JSON object");
+    command
+        .add_option("CHARDIR", directory_,
+                    "The character directory: the folder that holds one "
+                    "folder per character")
+        ->required();
+    command.add_option("DEF", defs_,
+                       "Only these characters: definitions relative to "
+                       "CHARDIR, such as kfm/kfm.def");
+  }
+
+  int Run(CommandContext& context) override {
+    Result<CharacterSelection> selection =
+        SelectCharacters(context, directory_, defs_);
+    if (!selection.ok()) {
+      PrintFailure(context.err, selection.status());
+      return kExitRefused;
+    }
+    Result<BatchResult> result = [&] {
+      TerminalProgress progress(context);
+      return RunUnpatchBatch(context.fs, selection->entries, progress);
+    }();
+    if (!result.ok()) {
+      PrintFailure(context.err, result.status());
+      return kExitProblem;
+    }
+    PrintBatchResult(context.out, *result, json_);
+    return BatchExitStatus(*result, selection->unknown_defs);
+  }
+
+ private:
+  bool json_ = false;
+  std::string directory_;
+  std::vector<std::string> defs_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeUnpatchCommand() {
+  return std::make_unique<UnpatchCommand>();
+}
+
+}  // namespace zendri

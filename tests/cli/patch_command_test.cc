@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/app.h"
+#include "cli/cli_runner.h"
+#include "cli/exit_codes.h"
+#include "engine/batch_run.h"
+#include "foundation/file_system.h"
+#include "foundation/ini.h"
+#include "support/test_support.h"
+
+namespace zendri {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::CliRun;
+using testing::RunCliForTest;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class PatchCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stdfs::copy(testing::SourceDir() + "/examples/patches/zendri_tag.ini",
+                home_.Path("zendri_tag.ini"));
+  }
+
+  // `folder` gets the files of the demo character `example`, its definition
+  // renamed after the folder.
+  void AddCharacter(const std::string& folder, const std::string& example) {
+    const stdfs::path to = stdfs::path(chars_.path()) / folder;
+    stdfs::copy(stdfs::path(testing::SourceDir()) / "examples/chars" / example,
+                to, stdfs::copy_options::recursive);
+    stdfs::rename(to / (example + ".def"), to / (folder + ".def"));
+  }
+  std::string Def(const std::string& folder) const {
+    return chars_.Path(folder + "/" + folder + ".def");
+  }
+
+  CliRun Patch(std::vector<std::string> extra = {},
+               const std::string& title = "Zendri Tag") {
+    std::vector<std::string> args = {"--home", home_.path(), "patch", "--patch",
+                                     title};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCliForTest(args);
+  }
+  std::string StoredPatch() const {
+    return ReadIniValue(FileSystem::Default(), home_.Path("Config.ini"),
+                        "Options", "patch");
+  }
+  std::string Chars() const { return testing::SnapshotTree(chars_.path()); }
+
+  testing::TempDir home_, chars_;
+};
+
+TEST_F(PatchCommandTest, PrintsTheReportsInOrderAndTheSummaryLast) {
+  AddCharacter("a_crowded", "ember");
+  chars_.Write("a_crowded/ember.cns",
+               chars_.Read("a_crowded/ember.cns") + "\r\n[Statedef 4501]\r\n");
+  AddCharacter("b_broken", "ember");
+  stdfs::remove(chars_.Path("b_broken/ember.air"));
+  AddCharacter("c_moss", "moss");
+  AddCharacter("d_headless", "ember");
+  chars_.Write("d_headless/ember.cmd", "[Command]\r\nname = \"x\"\r\n");
+
+  CliRun run = Patch({chars_.path()});
+  EXPECT_EQ(run.exit_code, kExitProblem);
+  EXPECT_EQ(run.err, "");
+  std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 11u) << run.out;
+  EXPECT_EQ(lines[0], ";Tag def files...ctrl + c to copy");
+  EXPECT_EQ(lines[1], "a_crowded/a_crowded_tag.def");
+  EXPECT_EQ(lines[2], "c_moss/c_moss_tag.def");
+  EXPECT_EQ(lines[3], "d_headless/d_headless_tag.def");
+  EXPECT_EQ(lines[4], "(" + Def("a_crowded") + ") Highest State #(4508)");
+  EXPECT_EQ(lines[5], "Moss - is missing the following move: Assist       (" +
+                          Def("c_moss") + ")");
+  EXPECT_EQ(lines[6], "Moss - is missing the following move: Hyper        (" +
+                          Def("c_moss") + ")");
+  // Without a command file of its own the character knows no hyper either.
+  EXPECT_EQ(lines[7], "Ember - is missing the following move: Hyper        (" +
+                          Def("d_headless") + ")");
+  EXPECT_EQ(lines[8], "skipped: " + Def("b_broken") + ": " +
+                          chars_.Path("b_broken/ember.air") +
+                          ": the animation file is missing or empty");
+  EXPECT_EQ(lines[9], "warning: " + Def("d_headless") + ": " +
+                          chars_.Path("d_headless/ember.cmd") +
+                          ": has no [Statedef -1] header, so the patched "
+                          "character has no tag commands");
+  EXPECT_TRUE(
+      lines[10].starts_with("Patching Completed: Patched 3/4 characters in "))
+      << lines[10];
+  EXPECT_EQ(StoredPatch(), home_.Path("zendri_tag.ini"));
+}
+
+TEST_F(PatchCommandTest, JsonIsOneObjectInTheDocumentedShape) {
+  AddCharacter("ember", "ember");
+  AddCharacter("Zo\xE9", "moss");  // a Latin-1 folder name
+  CliRun run = Patch({"--json", chars_.path()});
+  EXPECT_EQ(run.exit_code, kExitOk) << run.err;
+  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(run.out);
+  std::vector<std::string> keys;
+  for (const auto& item : json.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"summary", "tagDefFiles", "mismatches",
+                                      "missingMoves", "characters"}));
+  EXPECT_TRUE(json["summary"].get<std::string>().starts_with(
+      "Patching Completed: Patched 2/2 characters in "));
+  const std::string zoe = chars_.path() + "/Zo\xEF\xBF\xBD";
+  EXPECT_EQ(json["tagDefFiles"],
+            ";Tag def files...ctrl + c to copy\r\nember/ember_tag.def\r\n"
+            "Zo\xEF\xBF\xBD/Zo\xEF\xBF\xBD_tag.def");
+  EXPECT_EQ(json["mismatches"], nlohmann::ordered_json::array());
+  EXPECT_EQ(json["missingMoves"],
+            "Moss - is missing the following move: Assist       (" + zoe +
+                "/Zo\xEF\xBF\xBD.def)\r\nMoss - is missing the following "
+                "move: Hyper        (" +
+                zoe + "/Zo\xEF\xBF\xBD.def)");
+  ASSERT_EQ(json["characters"].size(), 2u);
+  EXPECT_EQ(
+      json["characters"][0],
+      (nlohmann::ordered_json{
+          {"defPath", Def("ember")}, {"outcome", "patched"}, {"reason", ""}}));
+  EXPECT_EQ(json["characters"][1]["defPath"], zoe + "/Zo\xEF\xBF\xBD.def");
+  // The files themselves keep their bytes.
+  EXPECT_TRUE(chars_.Exists("Zo\xE9/Zo\xE9_tag.def"));
+}
+
+TEST_F(PatchCommandTest, DefArgumentsChooseTheCharacters) {
+  AddCharacter("ember", "ember");
+  AddCharacter("moss", "moss");
+  CliRun run = Patch({chars_.path(), "moss/moss.def", "nobody/x.def"});
+  EXPECT_EQ(run.exit_code, kExitProblem);
+  EXPECT_EQ(run.err, "nobody/x.def: no character of " + chars_.path() +
+                         " has this definition\n");
+  EXPECT_TRUE(chars_.Exists("moss/moss_tag.def"));
+  EXPECT_FALSE(chars_.Exists("ember/ember_tag.def"));
+
+  run = Patch({chars_.path(), "ember/ember.def"});
+  EXPECT_EQ(run.exit_code, kExitOk) << run.err;
+  EXPECT_TRUE(chars_.Exists("ember/ember_tag.def"));
+}
+
+TEST_F(PatchCommandTest, NothingSelectedEndsWithTheRefusalText) {
+  AddCharacter("ember", "ember");
+  const std::string before = Chars();
+  CliRun run = Patch({chars_.path(), "nobody/x.def"});
+  EXPECT_EQ(run.exit_code, kExitProblem);
+  EXPECT_NE(run.err.find(std::string(kNoCharactersToPatch) + "\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Chars(), before);
+
+  testing::TempDir empty;
+  run = RunCliForTest(
+      {"--home", home_.path(), "patch", "--patch", "Zendri Tag", empty.path()});
+  EXPECT_EQ(run.exit_code, kExitProblem);
+  EXPECT_EQ(run.err, std::string(kNoCharactersToPatch) + "\n");
+}
+
+TEST_F(PatchCommandTest, RefusalsBeforeAnyCharacterIsTouched) {
+  AddCharacter("ember", "ember");
+  std::string broken = home_.Read("zendri_tag.ini");
+  broken.replace(broken.find("title = Zendri Tag"), 18, "title = Broken");
+  broken.erase(broken.find("(/start statedef 3)"), 19);
+  home_.Write("broken.ini", broken);
+  const std::string before = Chars();
+  struct Case {
+    std::vector<std::string> args;
+    std::string err_part;
+  };
+  const Case cases[] = {
+      {{"--home", home_.path(), "patch", "--patch", "Nobody", chars_.path()},
+       "No patch has the title 'Nobody'"},
+      {{"--home", home_.path(), "patch", "--patch", "Broken", chars_.path()},
+       home_.Path("broken.ini") + ": "},
+      {{"--home", home_.path(), "patch", "--patch", "", chars_.path()},
+       kNoPatchSelected},
+      {{"--home", home_.path(), "patch", "--patch", "Zendri Tag",
+        chars_.Path("missing")},
+       chars_.Path("missing")},
+      {{"--home", home_.path(), "patch", chars_.path()}, "--patch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err_part);
+    CliRun run = RunCliForTest(c.args);
+    EXPECT_EQ(run.exit_code, kExitRefused);
+    EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Chars(), before);
+    EXPECT_FALSE(home_.Exists("Config.ini"));
+  }
+}
+
+TEST_F(PatchCommandTest, APatchOfAnotherTypeSkipsEveryCharacter) {
+  std::string patch = home_.Read("zendri_tag.ini");
+  patch.replace(patch.find("title = Zendri Tag"), 18, "title = Three");
+  patch.replace(patch.find("type = 4"), 8, "type = 3");
+  home_.Write("three.ini", patch);
+  AddCharacter("ember", "ember");
+  const std::string before = Chars();
+  CliRun run = Patch({chars_.path()}, "Three");
+  EXPECT_EQ(run.exit_code, kExitProblem);
+  std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  EXPECT_EQ(lines[0], "skipped: " + Def("ember") + ": " +
+                          home_.Path("three.ini") +
+                          ": the patch's type is 3; only patches of type 4 "
+                          "change characters");
+  EXPECT_EQ(Chars(), before);
+  EXPECT_EQ(StoredPatch(), home_.Path("three.ini"));
+}
+
+TEST_F(PatchCommandTest, ProgressLineOnlyOnATerminal) {
+  AddCharacter("ember", "ember");
+  const std::vector<std::string> args = {"zendri-cli", "--home",  home_.path(),
+                                         "patch",      "--patch", "Zendri Tag",
+                                         chars_.path()};
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  for (bool terminal : {false, true}) {
+    std::ostringstream out, err;
+    std::istringstream in;
+    Terminals terminals;
+    terminals.stderr_is_terminal = terminal;
+    EXPECT_EQ(RunCli(static_cast<int>(argv.size()), argv.data(), out, err, in,
+                     FileSystem::Default(), terminals),
+              kExitOk);
+    if (terminal) {
+      EXPECT_NE(err.str().find("[100%] Status: Patching (Ember)"),
+                std::string::npos)
+          << err.str();
+      EXPECT_TRUE(err.str().ends_with("\r\x1b[K"));
+    } else {
+      EXPECT_EQ(err.str(), "");
+    }
+    EXPECT_EQ(out.str().find("\x1b"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace zendri
