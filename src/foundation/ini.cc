@@ -81,6 +81,11 @@ std::string_view UnstorableReason(std::string_view section,
   if (name.front() == '[' || name.front() == ';') {
     return "the key would read as a header or a remark";
   }
+  // At the very start of a file those bytes read as a byte order mark and
+  // are passed over, so the key would no longer be found.
+  if (name.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+    return "the key starts with a byte order mark";
+  }
   return {};
 }
 

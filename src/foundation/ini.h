@@ -89,7 +89,9 @@ class IniFile {
 
 // False when section/key/value cannot be stored so that a lookup finds them
 // again: a CR, LF or NUL byte in any of them, or a key that is empty, holds
-// `=` or starts with `[` or `;` (it would read as a header or a remark).
+// `=` or starts with `[` or `;` (it would read as a header or a remark) or
+// with the bytes of a UTF-8 byte order mark (at the start of a file they
+// are passed over).
 bool IsStorableIniSetting(std::string_view section, std::string_view key,
                           std::string_view value);
 

@@ -295,6 +295,7 @@ TEST(IniWriteTest, SettingsThatWouldNotReadBackAreRefused) {
       {"Options", "a=b", "1"},
       {"Options", "[k]", "1"},
       {"Options", ";k", "1"},
+      {"", " \xEF\xBB\xBFk", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(
