@@ -1,0 +1,987 @@
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/progressbar/progress_bar.h"
+#include "controls/progressbar/twips.h"
+#include "foundation/file_system.h"
+#include "foundation/ini.h"
+#include "foundation/password.h"
+#include "foundation/program_folder.h"
+#include "scrambler/scrambled_texts.h"
+#include "support/test_support.h"
+#include "ui/first_run_window.h"
+#include "ui/scripted_dialogs.h"
+#include "ui/tag_def_window.h"
+#include "ui/text_window.h"
+
+namespace zendri {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::ScriptedDialogs;
+using Kind = ScriptedDialogs::Kind;
+
+constexpr char kExecutable[] = "/opt/zendri/zendri";
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// A command file with `blocks` distinct command names before [Statedef -1].
+std::string CommandFile(int blocks) {
+  std::string text;
+  for (int i = 1; i <= blocks; ++i) {
+    text += "[Command]\r\nname = \"move_" + std::to_string(i) +
+            "\"\r\ncommand = ~D, DF, F, x\r\n\r\n";
+  }
+  return text + "[Statedef -1]\r\n";
+}
+
+// A program folder with the bundled patch and read-me, the bundled
+// characters in chars/, and the location file kept inside the test folder.
+// Windows are opened with Open() and answer through dialogs_.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    if (old != nullptr) old_xdg_ = old;
+    had_xdg_ = old != nullptr;
+    setenv("XDG_CONFIG_HOME", dir_.Path("xdg").c_str(), 1);
+    stdfs::create_directories(home());
+    const std::string examples = testing::SourceDir() + "/examples";
+    stdfs::copy(examples + "/chars", chars(), stdfs::copy_options::recursive);
+    stdfs::copy(examples + "/patches/zendri_tag.ini", patch_path());
+    stdfs::copy(examples + "/read me.txt", home() + "/read me.txt");
+  }
+  void TearDown() override {
+    if (had_xdg_) {
+      setenv("XDG_CONFIG_HOME", old_xdg_.c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+
+  std::string home() const { return dir_.Path("home"); }
+  std::string chars() const { return dir_.Path("chars"); }
+  std::string config() const { return dir_.Path("home/Config.ini"); }
+  std::string patch_path() const { return dir_.Path("home/zendri_tag.ini"); }
+  std::string def(std::string_view relative) const {
+    return chars() + "/" + std::string(relative);
+  }
+  // Settings so that the first-run window stays shut.
+  void WriteConfig(std::string_view text = "[Directories]\r\ndo=dn\r\n") {
+    dir_.Write("home/Config.ini", text);
+  }
+
+  std::unique_ptr<MainWindow> Open() {
+    auto window = std::make_unique<MainWindow>(FileSystem::Default(), dialogs_,
+                                               home(), kExecutable);
+    window->show();
+    return window;
+  }
+  // Opens the window, lists chars/ and selects every character.
+  std::unique_ptr<MainWindow> OpenWithAllSelected() {
+    auto window = Open();
+    window->ScanDirectory(chars());
+    Button(*window, "selectAllButton")->click();
+    return window;
+  }
+
+  template <typename T>
+  static T* Find(QObject& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  static QPushButton* Button(MainWindow& w, const char* name) {
+    return Find<QPushButton>(w, name);
+  }
+  static QString Text(MainWindow& w, const char* label) {
+    return Find<QLabel>(w, label)->text();
+  }
+  static QString Status(MainWindow& w) { return Text(w, "statusLabel"); }
+  static QListWidget* List(MainWindow& w) {
+    return Find<QListWidget>(w, "characterList");
+  }
+  static std::vector<bool> Selection(MainWindow& w) {
+    std::vector<bool> selected;
+    for (const CharacterEntry& entry : w.entries()) {
+      selected.push_back(entry.selected);
+    }
+    return selected;
+  }
+  static QStringList Lines(QListWidget* list) {
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+    return lines;
+  }
+  static int HeightFor(MainWindow& w, double twips) {
+    return TwipsToPixelsY(w, twips);
+  }
+
+  // Opens the directory button's menu as a click does and gives it.
+  static QMenu* OpenDirectoryMenu(MainWindow& w) {
+    Button(w, "directoryButton")->click();
+    QMenu* menu = Find<QMenu>(w, "directoryMenu");
+    EXPECT_TRUE(menu->isVisible());
+    return menu;
+  }
+  static QStringList RecentCaptions(MainWindow& w) {
+    QMenu* menu = OpenDirectoryMenu(w);
+    const QStringList captions = {Find<QAction>(w, "directory1Action")->text(),
+                                  Find<QAction>(w, "directory2Action")->text()};
+    menu->hide();
+    return captions;
+  }
+
+  static void Mouse(QWidget* widget, QEvent::Type type, QPoint pos,
+                    Qt::MouseButton button) {
+    QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(QPointF(pos)),
+                      button,
+                      type == QEvent::MouseButtonPress ? button : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+  static void ClickRow(QListWidget* list, int row,
+                       Qt::MouseButton button = Qt::LeftButton) {
+    QWidget* viewport = list->viewport();
+    const QPoint pos = list->visualItemRect(list->item(row)).center();
+    Mouse(viewport, QEvent::MouseButtonPress, pos, button);
+    Mouse(viewport, QEvent::MouseButtonRelease, pos, button);
+    if (button == Qt::RightButton) {
+      QContextMenuEvent menu(QContextMenuEvent::Mouse, pos,
+                             viewport->mapToGlobal(pos));
+      QApplication::sendEvent(viewport, &menu);
+    }
+  }
+
+  std::string Setting(std::string_view section, std::string_view key) {
+    return ReadIniValue(FileSystem::Default(), config(), section, key);
+  }
+
+  testing::TempDir dir_;
+  ScriptedDialogs dialogs_;
+
+ private:
+  std::string old_xdg_;
+  bool had_xdg_ = false;
+};
+
+// --- Start-up ----------------------------------------------------------------
+
+TEST_F(MainWindowTest, FirstStartInAnEmptyProgramFolder) {
+  stdfs::remove(patch_path());
+  stdfs::remove(home() + "/read me.txt");
+  auto window = Open();
+  EXPECT_TRUE(window->first_run_window()->isVisible());
+  EXPECT_EQ(window->first_run_window()
+                ->findChild<QLabel*>(QStringLiteral("firstRunLabel"))
+                ->text(),
+            Q(FirstRunText()));
+  EXPECT_EQ(window->windowTitle(), Q(MainWindowCaption()));
+  EXPECT_EQ(Find<QComboBox>(*window, "patchComboBox")->count(), 0);
+  EXPECT_EQ(Text(*window, "patchLabel"), "Available Patches (0):");
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
+  EXPECT_EQ(Status(*window), kNoPatchesStatus);
+  EXPECT_EQ(window->height(), HeightFor(*window, kNormalHeightTwips));
+  EXPECT_EQ(Find<PBar>(*window, "progressBar")->LineColor(), 0xC00000u);
+  // Nothing is written to the program folder at start.
+  EXPECT_FALSE(dir_.Exists("home/Config.ini"));
+  EXPECT_TRUE(window->entries().empty());
+  // The location file records where the program runs from.
+  EXPECT_EQ(ReadIniValue(FileSystem::Default(), dir_.Path("xdg/zendri.ini"),
+                         kLocationSection, kLocationKey),
+            kExecutable);
+}
+
+TEST_F(MainWindowTest, StartUpRestoresTheStoredSettings) {
+  const struct {
+    std::string config;
+    bool first_run;
+    NameDisplayOption option;
+  } kCases[] = {
+      {"", true, NameDisplayOption::kByDisplayName},
+      {"[Directories]\r\ndo=fn\r\n", false, NameDisplayOption::kByFolderName},
+      // The value is compared exactly.
+      {"[Directories]\r\ndo=FN\r\n", false, NameDisplayOption::kByDisplayName},
+      // The last patch's file is gone: the first title is chosen.
+      {"[Options]\r\npatch=" + home() + "/gone.ini\r\n", false,
+       NameDisplayOption::kByDisplayName},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.config);
+    dir_.Write("home/Config.ini", c.config);
+    auto window = Open();
+    EXPECT_EQ(window->first_run_window()->isVisible(), c.first_run);
+    EXPECT_EQ(window->name_display_option(), c.option);
+    const bool by_folder = c.option == NameDisplayOption::kByFolderName;
+    EXPECT_EQ(Find<QAction>(*window, "byFolderNameAction")->isChecked(),
+              by_folder);
+    EXPECT_EQ(Find<QAction>(*window, "byDisplayNameAction")->isChecked(),
+              !by_folder);
+    EXPECT_EQ(Find<QComboBox>(*window, "patchComboBox")->currentText(),
+              "Zendri Tag");
+    EXPECT_EQ(Text(*window, "patchLabel"), "Available Patches (1):");
+    EXPECT_EQ(Status(*window), kNoCharactersLoadedStatus);
+    EXPECT_TRUE(window->entries().empty());  // no directory is scanned
+  }
+}
+
+TEST_F(MainWindowTest, TheLastPatchUsedIsChosenAtStart) {
+  dir_.Write("home/another.ini", "[patch info]\r\ntitle=Another\r\n");
+  // another.ini comes first in the catalogue.
+  {
+    auto window = Open();
+    EXPECT_EQ(Find<QComboBox>(*window, "patchComboBox")->currentText(),
+              "Another");
+  }
+  WriteConfig("[Options]\r\npatch=" + patch_path() + "\r\n");
+  auto window = Open();
+  EXPECT_EQ(Find<QComboBox>(*window, "patchComboBox")->currentText(),
+            "Zendri Tag");
+}
+
+TEST_F(MainWindowTest, AFailingLocationFileDoesNotStopTheStart) {
+  // A file where the configuration folder should be: the location file
+  // cannot be written.
+  dir_.Write("xdg", "not a folder");
+  WriteConfig();
+  auto window = Open();
+  EXPECT_EQ(Status(*window), kNoCharactersLoadedStatus);
+  EXPECT_TRUE(dialogs_.shown().empty());
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowClosesTheOthers) {
+  auto window = Open();  // no Config.ini: the first-run window is open
+  Find<QAction>(*window, "faqAction")->trigger();
+  ASSERT_TRUE(window->text_window()->isVisible());
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(window->text_window()->isVisible());
+  EXPECT_FALSE(window->first_run_window()->isVisible());
+}
+
+// --- Guidance text
+// -------------------------------------------------------------
+
+TEST_F(MainWindowTest, SmartStatusShowsTheGuidanceThatFits) {
+  WriteConfig();
+  auto window = Open();
+  EXPECT_EQ(Status(*window), kNoCharactersLoadedStatus);
+  window->ScanDirectory(chars());
+  EXPECT_EQ(Status(*window), kSelectCharactersStatus);
+  ClickRow(List(*window), 1);
+  EXPECT_EQ(Status(*window), kChooseRunStatus);
+  // Without patches that wins over everything else.
+  stdfs::remove(patch_path());
+  window->CheckPatches();
+  window->SmartStatus();
+  EXPECT_EQ(Status(*window), kNoPatchesStatus);
+}
+
+// --- Directory menu ----------------------------------------------------------
+
+TEST_F(MainWindowTest, RecentDirectoriesFollowTheScans) {
+  stdfs::copy(chars(), dir_.Path("more"), stdfs::copy_options::recursive);
+  auto window = Open();
+  EXPECT_EQ(RecentCaptions(*window), QStringList({"Empty", "Empty"}));
+
+  // An "Empty" item browses for a folder instead.
+  dialogs_.AnswerPickFolder(Q(chars()));
+  OpenDirectoryMenu(*window);
+  Find<QAction>(*window, "directory1Action")->trigger();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kPickFolder);
+  EXPECT_EQ(dialogs_.shown()[0].title, "This is the title");
+  EXPECT_EQ(Lines(List(*window)),
+            QStringList({"Ember", "Moss", "Rook the Wall"}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/3):");
+  EXPECT_EQ(RecentCaptions(*window), QStringList({Q(chars()), "Empty"}));
+
+  dialogs_.AnswerPickFolder(Q(dir_.Path("more")));
+  OpenDirectoryMenu(*window);
+  Find<QAction>(*window, "selectDirectoryAction")->trigger();
+  EXPECT_EQ(RecentCaptions(*window),
+            QStringList({Q(dir_.Path("more")), Q(chars())}));
+
+  // A recent item scans its directory without asking.
+  OpenDirectoryMenu(*window);
+  Find<QAction>(*window, "directory2Action")->trigger();
+  ASSERT_EQ(window->entries().size(), 3u);
+  EXPECT_EQ(window->entries()[0].def_path, def("ember/ember.def"));
+  EXPECT_EQ(RecentCaptions(*window),
+            QStringList({Q(chars()), Q(dir_.Path("more"))}));
+  EXPECT_EQ(dialogs_.shown().size(), 2u);  // the two pickers, no message
+}
+
+TEST_F(MainWindowTest, ScansThatFindNothing) {
+  stdfs::create_directories(dir_.Path("nothing/empty_folder"));
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+
+  // A folder without characters: the message, an empty list, and the
+  // recent directories left alone.
+  window->ScanDirectory(dir_.Path("nothing"));
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].title, "No Character's Found");
+  EXPECT_EQ(dialogs_.shown()[0].text,
+            "No Character's were found. Please select the directory where "
+            "your mugen chars are located\n\nExample: C:\\Mugen\\Chars");
+  EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kCritical);
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
+  EXPECT_EQ(Status(*window), kNoCharactersLoadedStatus);
+  EXPECT_EQ(Setting(kDirectoriesSection, kRecentDir1Key), chars());
+
+  // A recent directory removed since: an error naming it.
+  dialogs_.Clear();
+  window->ScanDirectory(dir_.Path("gone"));
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].title, "Error");
+  EXPECT_TRUE(dialogs_.shown()[0].text.contains(Q(dir_.Path("gone"))));
+  EXPECT_TRUE(window->entries().empty());
+
+  // A cancelled picker leaves the list empty and says nothing.
+  window->ScanDirectory(chars());
+  dialogs_.Clear();
+  dialogs_.AnswerPickFolder(std::nullopt);
+  OpenDirectoryMenu(*window);
+  Find<QAction>(*window, "selectDirectoryAction")->trigger();
+  EXPECT_EQ(dialogs_.shown().size(), 1u);  // the picker only
+  EXPECT_TRUE(window->entries().empty());
+  EXPECT_EQ(List(*window)->count(), 0);
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
+}
+
+TEST_F(MainWindowTest, NameDisplayOptionAppliesFromTheNextScan) {
+  auto window = Open();
+  window->ScanDirectory(chars());
+  const std::string before = dir_.Read("home/Config.ini");
+  // Choosing the option that is already checked writes nothing.
+  Find<QAction>(*window, "byDisplayNameAction")->trigger();
+  EXPECT_EQ(dir_.Read("home/Config.ini"), before);
+  EXPECT_EQ(Setting(kDirectoriesSection, kDisplayOptionKey), "");
+
+  Find<QAction>(*window, "byFolderNameAction")->trigger();
+  EXPECT_EQ(Setting(kDirectoriesSection, kDisplayOptionKey), "fn");
+  EXPECT_TRUE(Find<QAction>(*window, "byFolderNameAction")->isChecked());
+  EXPECT_FALSE(Find<QAction>(*window, "byDisplayNameAction")->isChecked());
+  EXPECT_EQ(Lines(List(*window)),
+            QStringList({"Ember", "Moss", "Rook the Wall"}));
+  OpenDirectoryMenu(*window);
+  Find<QAction>(*window, "directory1Action")->trigger();
+  EXPECT_EQ(Lines(List(*window)), QStringList({"ember", "moss", "Rook"}));
+
+  Find<QAction>(*window, "byDisplayNameAction")->trigger();
+  EXPECT_EQ(Setting(kDirectoriesSection, kDisplayOptionKey), "dn");
+}
+
+// --- Character list ----------------------------------------------------------
+
+TEST_F(MainWindowTest, ClicksToggleOneLineEach) {
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  QListWidget* list = List(*window);
+  ClickRow(list, 0);
+  ClickRow(list, 2);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({true, false, true}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (2/3):");
+  ClickRow(list, 0);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (1/3):");
+
+  Button(*window, "selectAllButton")->click();
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (3/3):");
+  Button(*window, "deselectAllButton")->click();
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/3):");
+  Find<QAction>(*window, "selectAllAction")->trigger();
+  EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, true}));
+  Find<QAction>(*window, "deselectAllAction")->trigger();
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
+}
+
+TEST_F(MainWindowTest, SelectAllOnAnEmptyListKeepsTheCountAtNought) {
+  WriteConfig();
+  auto window = Open();
+  Button(*window, "selectAllButton")->click();
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
+  Button(*window, "deselectAllButton")->click();
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
+}
+
+TEST_F(MainWindowTest, TheMenuActsOnTheLineInFocusNotTheOneRightClicked) {
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  QListWidget* list = List(*window);
+  ClickRow(list, 0);
+  ClickRow(list, 2, Qt::RightButton);
+  EXPECT_TRUE(Find<QMenu>(*window, "characterMenu")->isVisible());
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({true, false, false}));
+
+  Find<QAction>(*window, "characterInfoAction")->trigger();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].title, "Zendri");
+  EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kNone);
+  EXPECT_EQ(dialogs_.shown()[0].text,
+            "Character Display Name: Ember\nFolder Name: ember\n"
+            "Def File Location: " +
+                Q(def("ember/ember.def")));
+}
+
+TEST_F(MainWindowTest, CharacterInfoReadsTheDisplayNameAfresh) {
+  Find<QAction>(*Open(), "byFolderNameAction")->trigger();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  ASSERT_EQ(List(*window)->item(2)->text(), "Rook");
+  ClickRow(List(*window), 2);
+  Find<QAction>(*window, "characterInfoAction")->trigger();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_TRUE(dialogs_.shown()[0].text.startsWith(
+      "Character Display Name: Rook the Wall\nFolder Name: Rook\n"));
+}
+
+TEST_F(MainWindowTest, OneCharacterCommandsNeedALineInFocus) {
+  WriteConfig();
+  auto window = Open();
+  // An empty list has no line in focus.
+  QWidget* viewport = List(*window)->viewport();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                          viewport->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(viewport, &event);
+  EXPECT_TRUE(Find<QMenu>(*window, "characterMenu")->isVisible());
+  EXPECT_FALSE(Find<QAction>(*window, "characterInfoAction")->isEnabled());
+  EXPECT_FALSE(Find<QAction>(*window, "checkCompatibilityAction")->isEnabled());
+  EXPECT_TRUE(Find<QAction>(*window, "selectAllAction")->isEnabled());
+}
+
+TEST_F(MainWindowTest, CheckCompatibilityAnswersForTheLineInFocus) {
+  dir_.Write("chars/full/full.def",
+             "[Info]\r\nname=Full\r\n[Files]\r\ncmd=full.cmd\r\n");
+  dir_.Write("chars/full/full.cmd", CommandFile(119));
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  ASSERT_EQ(Lines(List(*window)),
+            QStringList({"Ember", "Full", "Moss", "Rook the Wall"}));
+  const struct {
+    int row;
+    const char* title;
+    const char* text;
+    Dialogs::Icon icon;
+  } kCases[] = {
+      {0, "Supported", "Character will support being patched",
+       Dialogs::Icon::kInformation},
+      {1, "Unsupported", "Character will not support being patched",
+       Dialogs::Icon::kCritical},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.row);
+    dialogs_.Clear();
+    ClickRow(List(*window), c.row);
+    Find<QAction>(*window, "checkCompatibilityAction")->trigger();
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(dialogs_.shown()[0].title, c.title);
+    EXPECT_EQ(dialogs_.shown()[0].text, c.text);
+    EXPECT_EQ(dialogs_.shown()[0].icon, c.icon);
+    EXPECT_EQ(window->height(), HeightFor(*window, kCompatibilityHeightTwips));
+  }
+}
+
+// --- Runs
+// ----------------------------------------------------------------------
+
+TEST_F(MainWindowTest, AWholePatchAndUnpatchRunOnTheExamples) {
+  WriteConfig();
+  const std::string before = testing::SnapshotTree(chars());
+  auto window = OpenWithAllSelected();
+  int done_signals = 0;
+  QObject::connect(window.get(), &MainWindow::characterDone,
+                   [&](int) { ++done_signals; });
+  Button(*window, "patchButton")->click();
+
+  EXPECT_EQ(done_signals, 3);
+  EXPECT_TRUE(Status(*window).startsWith(
+      "Patching Completed: Patched 3/3 characters in "));
+  EXPECT_FALSE(Status(*window).contains('\n'));
+  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/3):");
+  EXPECT_EQ(Button(*window, "patchButton")->text(), "Patch Characters");
+  EXPECT_TRUE(List(*window)->isEnabled());
+  EXPECT_EQ(Setting(kOptionsSection, kPatchKey), patch_path());
+  for (const char* tag_def :
+       {"ember/ember_tag.def", "moss/moss_tag.def", "Rook/Rook_tag.def"}) {
+    EXPECT_TRUE(dir_.Exists("chars/" + std::string(tag_def))) << tag_def;
+  }
+  // The Tag Def Files window, all of it selected for copying.
+  TagDefWindow* tag_defs = window->tag_def_window();
+  EXPECT_TRUE(tag_defs->isVisible());
+  EXPECT_EQ(tag_defs->windowTitle(), "Tag Def Files");
+  const QString expected_tag_defs =
+      ";Tag def files...ctrl + c to copy\nember/ember_tag.def\n"
+      "moss/moss_tag.def\nRook/Rook_tag.def";
+  EXPECT_EQ(tag_defs->Text(), expected_tag_defs);
+  EXPECT_EQ(tag_defs->SelectedText(), expected_tag_defs);
+  // Moss has neither an assist nor a hyper: the report window says so.
+  EXPECT_TRUE(window->text_window()->isVisible());
+  EXPECT_EQ(window->text_window()->Text(),
+            "Moss - is missing the following move: Assist       (" +
+                Q(def("moss/moss.def")) +
+                ")\nMoss - is missing the following move: Hyper        (" +
+                Q(def("moss/moss.def")) + ")");
+  EXPECT_EQ(Find<QListWidget>(*window, "mismatchList")->count(), 0);
+  EXPECT_EQ(window->height(), HeightFor(*window, kNormalHeightTwips));
+  EXPECT_TRUE(dialogs_.shown().empty());
+
+  Button(*window, "selectAllButton")->click();
+  dialogs_.AnswerQuestion(true);
+  Button(*window, "unpatchButton")->click();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kQuestion);
+  EXPECT_EQ(dialogs_.shown()[0].title, "Confirm");
+  EXPECT_EQ(dialogs_.shown()[0].text,
+            "Un-Patch the selected characters...Are you sure?");
+  EXPECT_TRUE(Status(*window).startsWith(
+      "Un-Patching Completed: Un-Patched 3/3 characters in "));
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
+  EXPECT_EQ(Button(*window, "unpatchButton")->text(), "Un-Patch Characters");
+  EXPECT_EQ(testing::SnapshotTree(chars()), before);
+}
+
+TEST_F(MainWindowTest, AnsweringNoToTheQuestionUnpatchesNothing) {
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  Button(*window, "patchButton")->click();
+  const std::string patched = testing::SnapshotTree(chars());
+  Button(*window, "selectAllButton")->click();
+  const QString status = Status(*window);
+  dialogs_.AnswerQuestion(false);
+  Button(*window, "unpatchButton")->click();
+  EXPECT_EQ(testing::SnapshotTree(chars()), patched);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, true}));
+  EXPECT_EQ(Status(*window), status);
+}
+
+TEST_F(MainWindowTest, OnlyTheSelectedCharactersArePatched) {
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  ClickRow(List(*window), 1);
+  Button(*window, "patchButton")->click();
+  EXPECT_TRUE(
+      Status(*window).startsWith("Patching Completed: Patched 1/1 characters"));
+  EXPECT_FALSE(dir_.Exists("chars/ember/ember_tag.def"));
+  EXPECT_TRUE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_FALSE(dir_.Exists("chars/Rook/Rook_tag.def"));
+}
+
+TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  QPushButton* patch = Button(*window, "patchButton");
+  QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
+    if (index != 0) return;
+    EXPECT_EQ(patch->text(), "Stop");
+    patch->click();
+    // Back to its caption at once, but dead until the run has ended.
+    EXPECT_EQ(patch->text(), "Patch Characters");
+    EXPECT_FALSE(patch->isEnabled());
+  });
+  patch->click();
+  EXPECT_TRUE(
+      Status(*window).startsWith("Patching Completed: Patched 1/3 characters"));
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, true, true}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (2/3):");
+  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
+  EXPECT_EQ(window->tag_def_window()->Text(),
+            ";Tag def files...ctrl + c to copy\nember/ember_tag.def");
+  EXPECT_FALSE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_TRUE(patch->isEnabled());
+  EXPECT_EQ(patch->text(), "Patch Characters");
+  EXPECT_EQ(Setting(kOptionsSection, kPatchKey), patch_path());
+}
+
+TEST_F(MainWindowTest, StopEndsAnUnpatchRunWithoutAsking) {
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  Button(*window, "patchButton")->click();
+  Button(*window, "selectAllButton")->click();
+  QPushButton* unpatch = Button(*window, "unpatchButton");
+  QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
+    if (index == 0) unpatch->click();
+  });
+  dialogs_.AnswerQuestion(true);  // the question before the run, only
+  unpatch->click();
+  EXPECT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_TRUE(Status(*window).startsWith(
+      "Un-Patching Completed: Un-Patched 1/3 characters"));
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, true, true}));
+  EXPECT_FALSE(dir_.Exists("chars/ember/ember_tag.def"));
+  EXPECT_TRUE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_EQ(unpatch->text(), "Un-Patch Characters");
+  EXPECT_TRUE(unpatch->isEnabled());
+}
+
+TEST_F(MainWindowTest, DuringARunNothingElseActsButTheWindowKeepsWorking) {
+  dir_.Write("home/another.ini", "[patch info]\r\ntitle=Another\r\n");
+  WriteConfig("[Options]\r\npatch=" + patch_path() + "\r\n");
+  auto window = OpenWithAllSelected();
+  QListWidget* list = List(*window);
+  QComboBox* chooser = Find<QComboBox>(*window, "patchComboBox");
+  ASSERT_EQ(chooser->currentText(), "Zendri Tag");
+  // Posted before the run: it runs only if the window takes its events
+  // while the run works.
+  bool events_ran = false;
+  QTimer::singleShot(0, [&] { events_ran = true; });
+  std::vector<int> seen;
+  QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
+    seen.push_back(index);
+    if (index != 1) return;
+    EXPECT_EQ(window->run_in_progress(), MainWindow::Run::kPatch);
+    for (const char* name : {"unpatchButton", "directoryButton",
+                             "selectAllButton", "deselectAllButton"}) {
+      EXPECT_FALSE(Button(*window, name)->isEnabled()) << name;
+    }
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_FALSE(chooser->isEnabled());
+    // Clicks on them change nothing and ask nothing.
+    ClickRow(list, 2);
+    ClickRow(list, 0);
+    Button(*window, "unpatchButton")->click();
+    Button(*window, "deselectAllButton")->click();
+    Button(*window, "directoryButton")->click();
+    chooser->setCurrentIndex(0);  // as a script could; the run keeps its title
+    EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
+    EXPECT_FALSE(Find<QMenu>(*window, "directoryMenu")->isVisible());
+  });
+  Button(*window, "patchButton")->click();
+  EXPECT_TRUE(events_ran);
+  EXPECT_EQ(seen, std::vector<int>({0, 1, 2}));
+  EXPECT_TRUE(dialogs_.shown().empty());
+  EXPECT_TRUE(
+      Status(*window).startsWith("Patching Completed: Patched 3/3 characters"));
+  EXPECT_TRUE(dir_.Exists("chars/Rook/Rook_tag.def"));
+  EXPECT_EQ(window->run_in_progress(), MainWindow::Run::kNone);
+  EXPECT_TRUE(list->isEnabled());
+  EXPECT_TRUE(chooser->isEnabled());
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItFirst) {
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
+    if (index != 0) return;
+    window->close();
+    EXPECT_TRUE(window->isVisible());  // not while the run is inside it
+  });
+  Button(*window, "patchButton")->click();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(window->tag_def_window()->isVisible());
+  EXPECT_TRUE(dir_.Exists("chars/ember/ember_tag.def"));
+  EXPECT_FALSE(dir_.Exists("chars/moss/moss_tag.def"));
+}
+
+TEST_F(MainWindowTest, CharactersNotPatchedAreListedWithTheirReasons) {
+  // A character whose command file is missing is skipped.
+  dir_.Write("chars/zed/zed.def",
+             "[Info]\r\nname=Zed\r\n[Files]\r\ncmd=zed.cmd\r\ncns=zed.cns\r\n"
+             "st=zed.cns\r\nanim=zed.air\r\n");
+  dir_.Write("chars/zed/zed.cns", "[Statedef 0]\r\n");
+  dir_.Write("chars/zed/zed.air", "[Begin Action 0]\r\n0,0, 0,0, 10\r\n");
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  Button(*window, "patchButton")->click();
+  EXPECT_TRUE(Status(*window).startsWith(
+      "Patching Completed: Patched 3/4 characters in "));
+  EXPECT_TRUE(Status(*window).endsWith(
+      "\n1 not patched, see the report window for details"));
+  const QString report = window->text_window()->Text();
+  EXPECT_TRUE(window->text_window()->isVisible());
+  // The missing moves first, then the character that was not patched.
+  EXPECT_TRUE(report.startsWith("Moss - is missing the following move: "));
+  EXPECT_TRUE(report.contains("\n\nskipped: " + Q(def("zed/zed.def")) + ": "))
+      << report.toStdString();
+  EXPECT_TRUE(report.contains("zed.cmd")) << report.toStdString();
+  EXPECT_EQ(window->tag_def_window()->Text().count('\n'), 3);
+  EXPECT_FALSE(dir_.Exists("chars/zed/zed_tag.def"));
+}
+
+TEST_F(MainWindowTest, APatchOfAnotherTypeSkipsEveryCharacter) {
+  std::string patch = dir_.Read("home/zendri_tag.ini");
+  const size_t type = patch.find("type = 4");
+  ASSERT_NE(type, std::string::npos);
+  patch.replace(type, 8, "type = 3");
+  dir_.Write("home/zendri_tag.ini", patch);
+  WriteConfig();
+  const std::string before = testing::SnapshotTree(chars());
+  auto window = OpenWithAllSelected();
+  Button(*window, "patchButton")->click();
+  EXPECT_TRUE(Status(*window).startsWith(
+      "Patching Completed: Patched 0/3 characters in "));
+  EXPECT_TRUE(Status(*window).endsWith(
+      "\n3 not patched, see the report window for details"));
+  EXPECT_EQ(window->text_window()->Text().count("skipped: "), 3);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
+  EXPECT_EQ(testing::SnapshotTree(chars()), before);
+  EXPECT_EQ(Setting(kOptionsSection, kPatchKey), patch_path());
+  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
+}
+
+TEST_F(MainWindowTest, MismatchedStateNumbersShowTheListBelow) {
+  std::string states = dir_.Read("chars/ember/ember.cns");
+  dir_.Write("chars/ember/ember.cns", states + "\r\n[Statedef 4501]\r\n");
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  Button(*window, "patchButton")->click();
+  QListWidget* mismatches = Find<QListWidget>(*window, "mismatchList");
+  ASSERT_EQ(mismatches->count(), 1);
+  EXPECT_TRUE(mismatches->item(0)->text().startsWith(
+      "(" + Q(def("ember/ember.def")) + ") Highest State #("));
+  EXPECT_EQ(window->height(), HeightFor(*window, kMismatchHeightTwips));
+  EXPECT_EQ(Text(*window, "mismatchLabel"),
+            "State Numbers did not match up in the following character's:");
+  // The list lies below the normal height and comes into view now.
+  EXPECT_GE(mismatches->mapTo(window.get(), QPoint(0, 0)).y(),
+            HeightFor(*window, kNormalHeightTwips) - 30);
+  EXPECT_LT(mismatches->mapTo(window.get(), QPoint(0, 0)).y() + 20,
+            window->height());
+
+  // The next run starts with an empty list at the normal height.
+  ClickRow(List(*window), 1);
+  Button(*window, "patchButton")->click();
+  EXPECT_EQ(mismatches->count(), 0);
+  EXPECT_EQ(window->height(), HeightFor(*window, kNormalHeightTwips));
+}
+
+// --- Refusals
+// ------------------------------------------------------------------
+
+TEST_F(MainWindowTest, RefusalsAreErrorBoxesWordForWord) {
+  struct Case {
+    const char* what;
+    std::function<void(MainWindow&)> prepare;
+    const char* button;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"no characters loaded", [](MainWindow&) {}, "patchButton",
+       "Unable to continue.. No character's have been selected to patch"},
+      {"none selected", [&](MainWindow& w) { w.ScanDirectory(chars()); },
+       "patchButton",
+       "Unable to continue.. No character's have been selected to patch"},
+      {"no patch",
+       [&](MainWindow& w) {
+         stdfs::remove(patch_path());
+         w.CheckPatches();
+         w.ScanDirectory(chars());
+         Button(w, "selectAllButton")->click();
+       },
+       "patchButton", "Unable to continue.. You have not selected a patch"},
+      {"un-patch, none selected",
+       [&](MainWindow& w) { w.ScanDirectory(chars()); }, "unpatchButton",
+       "Unable to continue.. No character's have been selected to un-patch"},
+      {"patch info without a patch",
+       [&](MainWindow& w) {
+         stdfs::remove(patch_path());
+         w.CheckPatches();
+       },
+       "patchInfoButton", "No patch selected"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    stdfs::copy(testing::SourceDir() + "/examples/patches/zendri_tag.ini",
+                patch_path(), stdfs::copy_options::overwrite_existing);
+    WriteConfig();
+    auto window = Open();
+    c.prepare(*window);
+    dialogs_.Clear();
+    const std::string before = testing::SnapshotTree(chars());
+    Button(*window, c.button)->click();
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kMessage);
+    EXPECT_EQ(dialogs_.shown()[0].title, "Error");
+    EXPECT_EQ(dialogs_.shown()[0].text, c.text);
+    EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kCritical);
+    EXPECT_EQ(testing::SnapshotTree(chars()), before);
+    EXPECT_EQ(window->run_in_progress(), MainWindow::Run::kNone);
+    EXPECT_EQ(Button(*window, "patchButton")->text(), "Patch Characters");
+  }
+}
+
+TEST_F(MainWindowTest, APatchWhoseFileWentAwayIsRefusedBeforeAnyCharacter) {
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  stdfs::remove(patch_path());
+  const std::string before = testing::SnapshotTree(chars());
+  Button(*window, "patchButton")->click();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].title, "Error");
+  EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kCritical);
+  EXPECT_TRUE(dialogs_.shown()[0].text.contains("Zendri Tag"));
+  EXPECT_EQ(testing::SnapshotTree(chars()), before);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, true}));
+  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
+  EXPECT_EQ(Button(*window, "patchButton")->text(), "Patch Characters");
+  EXPECT_TRUE(List(*window)->isEnabled());
+}
+
+// --- Patch Info, FAQ, About
+// ------------------------------------------------------
+
+TEST_F(MainWindowTest, PatchInfoShowsOneBoxPerFileWithTheTitle) {
+  dir_.Write("home/a.ini",
+             "[patch info]\r\ntitle=Twin\r\nauthor=First\r\nversion=1\r\n");
+  dir_.Write("home/b.ini",
+             "[patch info]\r\ntitle=Twin\r\nauthor=Second\r\ninfo=Two\r\n");
+  WriteConfig("[Options]\r\npatch=" + home() + "/a.ini\r\n");
+  auto window = Open();
+  EXPECT_EQ(Text(*window, "patchLabel"), "Available Patches (3):");
+  ASSERT_EQ(Find<QComboBox>(*window, "patchComboBox")->currentText(), "Twin");
+  Button(*window, "patchInfoButton")->click();
+  ASSERT_EQ(dialogs_.shown().size(), 2u);
+  EXPECT_EQ(dialogs_.shown()[0].title, "Zendri");
+  EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kNone);
+  EXPECT_EQ(dialogs_.shown()[0].text,
+            "Author/Original Code by: First\nEdits by: \nPatch Version: 1\n"
+            "Release Date: \n\nInfo: \n\nInstructions: \n\nNotes: ");
+  EXPECT_TRUE(
+      dialogs_.shown()[1].text.startsWith("Author/Original Code by: Second\n"));
+  EXPECT_TRUE(dialogs_.shown()[1].text.contains("\nInfo: Two\n"));
+}
+
+TEST_F(MainWindowTest, FaqShowsTheReadMeOrSaysItIsGone) {
+  WriteConfig();
+  auto window = Open();
+  dir_.Write("home/read me.txt", "First\r\nversion");
+  Find<QAction>(*window, "faqAction")->trigger();
+  dir_.Write("home/read me.txt", "Second\r\nversion");
+  Find<QAction>(*window, "faqAction")->trigger();
+  EXPECT_TRUE(window->text_window()->isVisible());
+  EXPECT_EQ(window->text_window()->Text(), "Second\nversion");
+  EXPECT_TRUE(dialogs_.shown().empty());
+
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "missing" : "empty");
+    dialogs_.Clear();
+    dir_.Write("home/read me.txt", "");
+    if (remove) stdfs::remove(home() + "/read me.txt");
+    Find<QAction>(*window, "faqAction")->trigger();
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(dialogs_.shown()[0].title, "Error");
+    EXPECT_EQ(dialogs_.shown()[0].text, "The Read Me file has been deleted");
+    EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kCritical);
+  }
+}
+
+TEST_F(MainWindowTest, AboutShowsTheStoredTexts) {
+  WriteConfig();
+  auto window = Open();
+  Find<QAction>(*window, "aboutAction")->trigger();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].title, "Zendri");
+  EXPECT_EQ(dialogs_.shown()[0].text, Q(AboutText(ZENDRI_VERSION_TEXT)));
+  EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kNone);
+}
+
+// --- Secret area
+// ---------------------------------------------------------------
+
+TEST_F(MainWindowTest, SecretAreaRefusesEverythingButTheStoredPassword) {
+  WriteConfig();
+  auto window = Open();
+  QLabel* label = Find<QLabel>(*window, "patchLabel");
+  const QPoint pos(3, 3);
+
+  // Other buttons open nothing.
+  Mouse(label, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+  Mouse(label, QEvent::MouseButtonRelease, pos, Qt::LeftButton);
+  EXPECT_TRUE(dialogs_.shown().empty());
+
+  struct Case {
+    const char* what;
+    bool password_set;
+    std::optional<QString> entry;
+    bool refused;
+  };
+  const Case kCases[] = {
+      {"none set, empty", false, QString(), true},
+      {"none set, a guess", false, QString("s3cret"), true},
+      {"none set, cancelled", false, std::nullopt, true},
+      {"wrong", true, QString("S3CRET"), true},
+      {"cancelled", true, std::nullopt, true},
+      {"right", true, QString("s3cret"), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.password_set) {
+      ASSERT_OK(StorePassword(FileSystem::Default(), home(), "s3cret"));
+    }
+    dialogs_.Clear();
+    dialogs_.AnswerTextInput(c.entry);
+    Mouse(label, QEvent::MouseButtonPress, pos, Qt::RightButton);
+    Mouse(label, QEvent::MouseButtonRelease, pos, Qt::RightButton);
+    ASSERT_GE(dialogs_.shown().size(), 1u);
+    const ScriptedDialogs::Shown& prompt = dialogs_.shown()[0];
+    EXPECT_EQ(prompt.kind, Kind::kTextInput);
+    EXPECT_EQ(prompt.title, "Secret Area");
+    EXPECT_EQ(prompt.text, "Enter Password");
+    EXPECT_EQ(prompt.position, QPoint(5000, 5000));
+    EXPECT_EQ(prompt.echo, Dialogs::Echo::kHidden);
+    if (c.refused) {
+      ASSERT_EQ(dialogs_.shown().size(), 2u);
+      EXPECT_EQ(dialogs_.shown()[1].title, "Incorrect");
+      EXPECT_EQ(dialogs_.shown()[1].text, "Incorrect Password");
+      EXPECT_EQ(dialogs_.shown()[1].icon, Dialogs::Icon::kCritical);
+    } else {
+      EXPECT_EQ(dialogs_.shown().size(), 1u);
+    }
+  }
+  // Only a hash is stored.
+  EXPECT_EQ(dir_.Read("home/Config.ini").find("s3cret"), std::string::npos);
+}
+
+// --- The report lines
+// ----------------------------------------------------------
+
+TEST(RunReportLinesTest, ListsWhatWasNotDoneAndEveryWarning) {
+  BatchResult result;
+  result.outcomes = {
+      {"/c/a/a.def", OutcomeKind::kPatched, ""},
+      {"/c/b/b.def", OutcomeKind::kSkipped, "/c/b/b.cmd: missing"},
+      {"/c/c/c.def", OutcomeKind::kPatched, "no [Statedef -1] header"},
+      {"/c/d/\xe9.def", OutcomeKind::kFailed, "disk full"},
+  };
+  result.patch_setting = Status::IOError("/home/Config.ini", "read-only");
+  EXPECT_EQ(RunReportLines(result),
+            QStringList({"skipped: /c/b/b.def: /c/b/b.cmd: missing",
+                         "warning: /c/c/c.def: no [Statedef -1] header",
+                         QString::fromUtf8("failed: /c/d/\xc3\xa9.def: disk "
+                                           "full"),
+                         "warning: the chosen patch was not remembered: "
+                         "/home/Config.ini: read-only"}));
+  EXPECT_TRUE(RunReportLines(BatchResult()).isEmpty());
+}
+
+}  // namespace
+}  // namespace zendri
