@@ -19,6 +19,7 @@ std::unique_ptr<Command> MakeUnpatchCommand();
 std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeLintCommand();
 std::unique_ptr<Command> MakeSelectCommand();
+std::unique_ptr<Command> MakeSetPasswordCommand();
 
 std::vector<std::unique_ptr<Command>> AllCommands() {
   std::vector<std::unique_ptr<Command>> commands;
@@ -32,6 +33,7 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
   commands.push_back(MakeCheckCommand());
   commands.push_back(MakeLintCommand());
   commands.push_back(MakeSelectCommand());
+  commands.push_back(MakeSetPasswordCommand());
   return commands;
 }
 
