@@ -1,6 +1,12 @@
 // The file layer: every read, write, rename and delete that Zendri makes goes
 // through a FileSystem, so tests can count reads or make the n-th write fail.
 // FileSystem::Default() is the real disk (POSIX or Windows sibling file).
+//
+// Paths are bytes everywhere. On Windows each component of a path (the text
+// between separators) is opened as UTF-8 when it is valid UTF-8, else in the
+// ANSI code page, so a folder listed by Zendri and a file name taken from a
+// character's definition in its maker's code page join into a path that
+// opens; names that ListDirectory gives back are UTF-8, so they round-trip.
 #ifndef ZENDRI_FOUNDATION_FILE_SYSTEM_H_
 #define ZENDRI_FOUNDATION_FILE_SYSTEM_H_
 

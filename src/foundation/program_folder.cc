@@ -116,7 +116,9 @@ std::string SystemExecutablePath() {
 #endif
 }
 
-// Creates `folder` and the folders above it that are missing.
+#ifndef _WIN32
+// Creates `folder` and the folders above it that are missing. (On Windows
+// the location file sits at the root of C:, which is always there.)
 Status MakeFolders(FileSystem& fs, const std::string& folder) {
   std::vector<std::string> missing;
   for (std::string at = folder; !at.empty() && !DirectoryExists(fs, at);
@@ -129,6 +131,7 @@ Status MakeFolders(FileSystem& fs, const std::string& folder) {
   }
   return Status::Ok();
 }
+#endif
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 #include "cli/app.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,17 +74,24 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
+    Set(value.c_str());
   }
-  ~ScopedEnv() {
-    if (old_.has_value()) {
-      setenv(name_, old_->c_str(), 1);
+  ~ScopedEnv() { Set(old_.has_value() ? old_->c_str() : nullptr); }
+
+ private:
+  // Sets the variable, or removes it for nullptr.
+  void Set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(name_, value != nullptr ? value : "");  // "" removes it
+#else
+    if (value != nullptr) {
+      setenv(name_, value, 1);
     } else {
       unsetenv(name_);
     }
+#endif
   }
 
- private:
   const char* name_;
   std::optional<std::string> old_;
 };
@@ -107,6 +116,7 @@ TEST(AppTest, HomeOptionOverridesTheEnvironment) {
   EXPECT_TRUE(from_option.Exists("Config.ini"));
 }
 
+#ifndef _WIN32
 // The built program itself, when it sits beside this test program.
 TEST(AppTest, BuiltBinary) {
   std::error_code error;
@@ -132,6 +142,7 @@ TEST(AppTest, BuiltBinary) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << output;
   EXPECT_EQ(output, "Kung Fu Man\t" + chars.path() + "/kfm/kfm.def\n");
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zendri

@@ -60,6 +60,9 @@ TEST_F(FileSystemTest, ReadsLargeFiles) {
   EXPECT_TRUE(*read == big);
 }
 
+#ifndef _WIN32
+// Links, FIFOs, devices, modes and a case-sensitive disk are POSIX things;
+// file_system_windows_test.cc covers the Windows file system.
 TEST_F(FileSystemTest, ReadRefusesWhatIsNotAFile) {
   Result<std::string> missing = fs_.ReadFile(dir_.Path("none.cns"));
   EXPECT_TRUE(missing.status().IsNotFound()) << missing.status().ToString();
@@ -141,6 +144,8 @@ TEST_F(FileSystemTest, FileExistsOnlyForFilesWithBytes) {
   EXPECT_FALSE(DirectoryExists(fs_, dir_.Path("none")));
 }
 
+#endif  // _WIN32
+
 TEST_F(FileSystemTest, AtomicWriteCreatesAndReplacesLeavingNoTemporary) {
   const std::string path = dir_.Path("kfm_tag.def");
   ASSERT_OK(fs_.WriteFileAtomic(path, "old"));
@@ -152,6 +157,9 @@ TEST_F(FileSystemTest, AtomicWriteCreatesAndReplacesLeavingNoTemporary) {
   EXPECT_EQ(Names(fs_, dir_.path()), std::vector<std::string>{"kfm_tag.def"});
 }
 
+#ifndef _WIN32
+// Links, FIFOs, devices, modes and a case-sensitive disk are POSIX things;
+// file_system_windows_test.cc covers the Windows file system.
 TEST_F(FileSystemTest, AtomicWriteKeepsThePermissionsOfTheFileItReplaces) {
   const std::string path = dir_.Path("Config.ini");
   dir_.Write("Config.ini", "old");
@@ -173,6 +181,8 @@ TEST_F(FileSystemTest, AtomicWriteReplacesALinkNotItsTarget) {
   EXPECT_EQ(dir_.Read("kfm.cmd"), "patched");
 }
 
+#endif  // _WIN32
+
 TEST_F(FileSystemTest, FailedAtomicWriteLeavesTheOldStateAndNoTemporary) {
   // Renaming over a folder fails on every POSIX system, for root too.
   dir_.Write("kfm_tag.def/inside.txt", "x");
@@ -188,6 +198,9 @@ TEST_F(FileSystemTest, FailedAtomicWriteLeavesTheOldStateAndNoTemporary) {
   EXPECT_FALSE(dir_.Exists("none"));
 }
 
+#ifndef _WIN32
+// Links, FIFOs, devices, modes and a case-sensitive disk are POSIX things;
+// file_system_windows_test.cc covers the Windows file system.
 TEST_F(FileSystemTest, FailedAtomicWriteInAReadOnlyFolderKeepsOldBytes) {
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   dir_.Write("ro/kfm.cmd", "old");
@@ -328,6 +341,8 @@ TEST_F(ResolveTest, PathThatExistsAsWrittenCostsNoListing) {
   EXPECT_EQ(counting.calls().list_directory, 0);
   EXPECT_EQ(counting.calls().stat_follow, 1);
 }
+
+#endif  // _WIN32
 
 TEST_F(FileSystemTest, FaultyFileSystemFailsChosenWritesAndCounts) {
   FaultyFileSystem fs;

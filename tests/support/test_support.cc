@@ -43,7 +43,16 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::Path(std::string_view relative) const {
+#ifdef _WIN32
+  // The form the code under test builds its paths in, so they compare equal.
+  std::string native(relative);
+  for (char& c : native) {
+    if (c == '/') c = '\\';
+  }
+  return path_ + "\\" + native;
+#else
   return path_ + "/" + std::string(relative);
+#endif
 }
 
 void TempDir::Write(std::string_view relative, std::string_view bytes) const {

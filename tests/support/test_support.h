@@ -41,7 +41,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  // path() + "/" + relative (relative uses '/').
+  // path() + "/" + relative (relative uses '/'); on Windows every '/' is
+  // written '\', as the code under test joins paths there.
   std::string Path(std::string_view relative) const;
   // Writes `bytes` to `relative`, creating the folders above it.
   void Write(std::string_view relative, std::string_view bytes) const;
