@@ -173,7 +173,9 @@ MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
   SmartStatus();
   // The location file is a courtesy for other tools; the program runs the
   // same without it.
-  (void)WriteLocationFile(fs_, executable_path);
+  if (!executable_path.empty()) {
+    (void)WriteLocationFile(fs_, executable_path);
+  }
 }
 
 MainWindow::~MainWindow() = default;

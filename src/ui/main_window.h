@@ -85,7 +85,8 @@ class MainWindow : public QMainWindow {
   // read-me are there): sets the caption, lists the patches and preselects
   // the last one used, restores the name display option, sets the guidance
   // text and writes the location file with `executable_path` (a failure to
-  // write it is ignored). No directory is scanned. The first-run window
+  // write it is ignored; an empty path writes none, for a window that is
+  // not the installed program). No directory is scanned. The first-run window
   // opens with this window while Config.ini is missing or empty. Every
   // message and question goes through `dialogs`; `fs` and `dialogs` must
   // outlive the window.
