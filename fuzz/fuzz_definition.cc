@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& section : SectionsOf(def_text)) {
     for (const std::string& word : zendri::fuzz::SomeWordsOf(def_text, 40)) {
       const std::string_view key = zendri::fuzz::TrimIniBlanks(word);
-      if (zendri::EqualsIgnoreCase(section, "files") &&
+      if (zendri::EqualsIgnoreCase(zendri::fuzz::TrimIniBlanks(section),
+                                   "files") &&
           (zendri::EqualsIgnoreCase(key, "cmd") ||
            zendri::EqualsIgnoreCase(key, "st") ||
            zendri::EqualsIgnoreCase(key, "st9") ||
