@@ -7,8 +7,8 @@
 # and patches and un-patches copies of the bundled demo characters, adding
 # them to a select.def and taking them out again. As root (as on CI), and
 # when no zendri package is installed yet, it also installs the package with
-# apt-get, starts the window on a virtual screen for a patch run, and removes
-# the package again.
+# apt-get, starts the window for a patch run (on a virtual X screen when
+# xvfb-run is there), and removes the package again.
 #
 # Builds in build/ (or $ZENDRI_BUILD_DIR) like scripts/build.sh; extra
 # arguments go to cmake's configure step.
@@ -98,22 +98,21 @@ install_check() {
   env -u ZENDRI_HOME -u XDG_DATA_HOME HOME="$home" zendri-cli --version ||
     ok=0
   if [[ $ok == 1 && -x /usr/lib/zendri/zendri ]]; then
-    if command -v xvfb-run >/dev/null; then
-      mkdir -p "$scratch/shots"
-      cp -r /usr/share/zendri/examples/chars "$scratch/window-chars"
-      chmod -R u+w "$scratch/window-chars"
-      # A whole patch run in the window, on the X server's own platform.
-      if env -u ZENDRI_HOME -u XDG_DATA_HOME -u QT_QPA_PLATFORM HOME="$home" \
-        xvfb-run -a zendri --screenshots "$scratch/shots" \
-        "$scratch/window-chars" >/dev/null 2>"$scratch/window.err" &&
-        [[ -f $scratch/shots/main-window-after.png ]]; then
-        echo "the installed window patched the demo characters"
-      else
-        cat "$scratch/window.err" >&2
-        ok=0
-      fi
+    # A whole patch run in the window: on a virtual X screen when there is
+    # one to be had (the platform users have), else offscreen.
+    local screen=(env QT_QPA_PLATFORM=offscreen)
+    command -v xvfb-run >/dev/null && screen=(env -u QT_QPA_PLATFORM xvfb-run -a)
+    mkdir -p "$scratch/shots"
+    cp -r /usr/share/zendri/examples/chars "$scratch/window-chars"
+    chmod -R u+w "$scratch/window-chars"
+    if env -u ZENDRI_HOME -u XDG_DATA_HOME HOME="$home" "${screen[@]}" \
+      zendri --screenshots "$scratch/shots" "$scratch/window-chars" \
+      >/dev/null 2>"$scratch/window.err" &&
+      [[ -f $scratch/shots/main-window-after.png ]]; then
+      echo "the installed window patched the demo characters (${screen[*]})"
     else
-      echo "(no xvfb-run: the installed window was not started)"
+      cat "$scratch/window.err" >&2
+      ok=0
     fi
   fi
   DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq zendri \
