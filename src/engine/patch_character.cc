@@ -235,7 +235,8 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   ctx.animation_file_path = files.animation().path;
   ctx.patch_path = patch.definition.path;
   ctx.system_text = patch.blocks.cns;
-  ctx.animation_text = std::string(files.TextOf(files.animation()));
+  // animation_text stays empty: the lookups answer from the ActionIndex
+  // below, and a second copy of the file would only cost memory.
   ctx.statedef2_block = patch.blocks.statedef2;
   ctx.statedef3_block = patch.blocks.statedef3;
   // The lookups answer from copies of the bytes already read.
@@ -285,7 +286,6 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
     ctx.system_text = std::move(system).value();
   }
 
-  ctx.animation_text.clear();
   ctx.command_block = patch.blocks.cmd_statedef;
 
   std::optional<std::string> mismatch_line;
