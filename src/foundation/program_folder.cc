@@ -157,9 +157,16 @@ std::string ExecutableFolder(std::string_view argv0) {
 
 std::string ResolveProgramFolder(std::string_view home_option,
                                  std::string_view argv0) {
-  if (!home_option.empty()) return std::string(home_option);
+  // The folder is stored in Config.ini (the last patch's full path), which the
+  // window and the command line share: a relative one would mean another
+  // folder as soon as either starts from elsewhere.
+  auto absolute = [](std::string_view folder) {
+    return IsAbsolutePath(folder) ? std::string(folder)
+                                  : JoinPath(CurrentFolder(), folder);
+  };
+  if (!home_option.empty()) return absolute(home_option);
   std::string home = Environment("ZENDRI_HOME");
-  if (!home.empty()) return home;
+  if (!home.empty()) return absolute(home);
   std::string folder = ExecutableFolder(argv0);
   if (!folder.empty()) return folder;
   return CurrentFolder();

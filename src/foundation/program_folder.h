@@ -13,8 +13,9 @@ namespace zendri {
 
 // The program folder: `home_option` when not empty, else $ZENDRI_HOME when
 // set and not empty, else the folder of the running executable (found from
-// the system, with `argv0` as a fallback), else the current folder. Reads
-// no file.
+// the system, with `argv0` as a fallback), else the current folder. A
+// relative folder is made absolute against the current folder. Reads no
+// file.
 std::string ResolveProgramFolder(std::string_view home_option,
                                  std::string_view argv0);
 

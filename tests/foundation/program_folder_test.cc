@@ -57,6 +57,15 @@ TEST(ProgramFolderTest, OptionThenEnvironmentThenExecutableFolder) {
     EXPECT_EQ(ResolveProgramFolder("", ""), "/opt/zendri-env");
   }
   {
+    // A relative folder is stored in settings as a full path, so it must
+    // come back absolute.
+    const std::string current = std::filesystem::current_path().string();
+    ScopedEnv home("ZENDRI_HOME", "env-home");
+    EXPECT_EQ(ResolveProgramFolder("option-home", ""),
+              JoinPath(current, "option-home"));
+    EXPECT_EQ(ResolveProgramFolder("", ""), JoinPath(current, "env-home"));
+  }
+  {
     ScopedEnv home("ZENDRI_HOME", "");
     EXPECT_EQ(ResolveProgramFolder("", "whatever"), exe_folder);
   }
