@@ -7,7 +7,7 @@
 // had been chosen from the directory menu. The hidden option
 // --screenshots OUTDIR renders the documentation's pictures instead.
 #include <QApplication>
-#include <QFile>
+#include <QDir>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
@@ -49,8 +49,9 @@ class OwnedDialogs : public zendri::Dialogs {
       std::make_unique<zendri::QtDialogs>();
 };
 
+// Paths reach the file layer as UTF-8 bytes on every platform.
 std::string Bytes(const QString& path) {
-  return QFile::encodeName(path).toStdString();
+  return QDir::toNativeSeparators(path).toStdString();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QFile>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -593,7 +593,9 @@ void MainWindow::BrowseForDirectory() {
     SmartStatus();
     return;
   }
-  ScanDirectory(QFile::encodeName(*folder).toStdString());
+  // Paths are UTF-8 bytes for the file layer on every platform, written
+  // with the platform's own separator.
+  ScanDirectory(QDir::toNativeSeparators(*folder).toStdString());
 }
 
 void MainWindow::ScanDirectory(const std::string& directory) {

@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +24,7 @@
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
 #include "foundation/password.h"
+#include "foundation/paths.h"
 #include "foundation/program_folder.h"
 #include "scrambler/scrambled_texts.h"
 #include "support/test_support.h"
@@ -40,9 +40,22 @@ namespace stdfs = std::filesystem;
 using testing::ScriptedDialogs;
 using Kind = ScriptedDialogs::Kind;
 
+#ifdef _WIN32
+// The location file is C:\zendri.ini there, outside the test's folder: the
+// windows of these tests write none.
+constexpr char kExecutable[] = "";
+#else
 constexpr char kExecutable[] = "/opt/zendri/zendri";
+#endif
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+std::string Native(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = kPathSeparator;
+  }
+  return path;
+}
 
 // A command file with `blocks` distinct command names before [Statedef -1].
 std::string CommandFile(int blocks) {
@@ -60,10 +73,9 @@ std::string CommandFile(int blocks) {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old != nullptr) old_xdg_ = old;
-    had_xdg_ = old != nullptr;
-    setenv("XDG_CONFIG_HOME", dir_.Path("xdg").c_str(), 1);
+    had_xdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    old_xdg_ = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_.Path("xdg")));
     stdfs::create_directories(home());
     const std::string examples = testing::SourceDir() + "/examples";
     stdfs::copy(examples + "/chars", chars(), stdfs::copy_options::recursive);
@@ -72,18 +84,21 @@ class MainWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     if (had_xdg_) {
-      setenv("XDG_CONFIG_HOME", old_xdg_.c_str(), 1);
+      qputenv("XDG_CONFIG_HOME", old_xdg_);
     } else {
-      unsetenv("XDG_CONFIG_HOME");
+      qunsetenv("XDG_CONFIG_HOME");
     }
   }
 
   std::string home() const { return dir_.Path("home"); }
-  std::string chars() const { return dir_.Path("chars"); }
+  // Written with the platform's separator, as the folder picker gives it.
+  std::string chars() const { return Native(dir_.Path("chars")); }
+  std::string more() const { return Native(dir_.Path("more")); }
   std::string config() const { return dir_.Path("home/Config.ini"); }
   std::string patch_path() const { return dir_.Path("home/zendri_tag.ini"); }
+  // A definition's path as the scan gives it.
   std::string def(std::string_view relative) const {
-    return chars() + "/" + std::string(relative);
+    return Native(chars() + "/" + std::string(relative));
   }
   // Settings so that the first-run window stays shut.
   void WriteConfig(std::string_view text = "[Directories]\r\ndo=dn\r\n") {
@@ -180,7 +195,7 @@ class MainWindowTest : public ::testing::Test {
   ScriptedDialogs dialogs_;
 
  private:
-  std::string old_xdg_;
+  QByteArray old_xdg_;
   bool had_xdg_ = false;
 };
 
@@ -205,10 +220,12 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyProgramFolder) {
   // Nothing is written to the program folder at start.
   EXPECT_FALSE(dir_.Exists("home/Config.ini"));
   EXPECT_TRUE(window->entries().empty());
+#ifndef _WIN32
   // The location file records where the program runs from.
   EXPECT_EQ(ReadIniValue(FileSystem::Default(), dir_.Path("xdg/zendri.ini"),
                          kLocationSection, kLocationKey),
             kExecutable);
+#endif
 }
 
 TEST_F(MainWindowTest, StartUpRestoresTheStoredSettings) {
@@ -299,7 +316,7 @@ TEST_F(MainWindowTest, SmartStatusShowsTheGuidanceThatFits) {
 // --- Directory menu ----------------------------------------------------------
 
 TEST_F(MainWindowTest, RecentDirectoriesFollowTheScans) {
-  stdfs::copy(chars(), dir_.Path("more"), stdfs::copy_options::recursive);
+  stdfs::copy(chars(), more(), stdfs::copy_options::recursive);
   auto window = Open();
   EXPECT_EQ(RecentCaptions(*window), QStringList({"Empty", "Empty"}));
 
@@ -315,19 +332,17 @@ TEST_F(MainWindowTest, RecentDirectoriesFollowTheScans) {
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/3):");
   EXPECT_EQ(RecentCaptions(*window), QStringList({Q(chars()), "Empty"}));
 
-  dialogs_.AnswerPickFolder(Q(dir_.Path("more")));
+  dialogs_.AnswerPickFolder(Q(more()));
   OpenDirectoryMenu(*window);
   Find<QAction>(*window, "selectDirectoryAction")->trigger();
-  EXPECT_EQ(RecentCaptions(*window),
-            QStringList({Q(dir_.Path("more")), Q(chars())}));
+  EXPECT_EQ(RecentCaptions(*window), QStringList({Q(more()), Q(chars())}));
 
   // A recent item scans its directory without asking.
   OpenDirectoryMenu(*window);
   Find<QAction>(*window, "directory2Action")->trigger();
   ASSERT_EQ(window->entries().size(), 3u);
   EXPECT_EQ(window->entries()[0].def_path, def("ember/ember.def"));
-  EXPECT_EQ(RecentCaptions(*window),
-            QStringList({Q(chars()), Q(dir_.Path("more"))}));
+  EXPECT_EQ(RecentCaptions(*window), QStringList({Q(chars()), Q(more())}));
   EXPECT_EQ(dialogs_.shown().size(), 2u);  // the two pickers, no message
 }
 
