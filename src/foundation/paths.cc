@@ -1,5 +1,10 @@
 #include "foundation/paths.h"
 
+#include <utility>
+#include <vector>
+
+#include "foundation/text.h"
+
 namespace zendri {
 
 namespace {
@@ -70,6 +75,36 @@ std::string StripTrailingBlanksAndDots(std::string_view name) {
   size_t end = name.size();
   while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '.')) --end;
   return std::string(name.substr(0, end));
+}
+
+namespace {
+
+// The path's components in the form two names of one file share.
+std::vector<std::string> ComparableParts(std::string_view path) {
+  std::vector<std::string> parts;
+  // A leading separator is kept as a part, so /a and a differ; the root
+  // is its own parent.
+  if (!path.empty() && IsSlash(path.front())) parts.emplace_back("/");
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !IsSlash(path[i])) continue;
+    std::string part = ToLowerAscii(path.substr(start, i - start));
+    start = i + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == ".." && !parts.empty() && parts.back() == "/") continue;
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else {
+      parts.push_back(std::move(part));
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool MayNameSameFile(std::string_view a, std::string_view b) {
+  return ComparableParts(a) == ComparableParts(b);
 }
 
 }  // namespace zendri

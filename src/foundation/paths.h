@@ -42,6 +42,11 @@ std::string JoinCharacterPath(std::string_view folder, std::string_view value);
 // creates or opens a file.
 std::string StripTrailingBlanksAndDots(std::string_view name);
 
+// True when the two paths may name one file, as Windows matches names:
+// `/` and `\` alike, empty and `.` components dropped, `..` taken back, A-Z
+// without regard to case. Reads nothing, so a link is not seen through.
+bool MayNameSameFile(std::string_view a, std::string_view b);
+
 }  // namespace zendri
 
 #endif  // ZENDRI_FOUNDATION_PATHS_H_

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/character_files.h"
@@ -23,6 +24,32 @@ bool IsDeletable(FileKind kind) {
 
 CharacterOutcome Failed(const std::string& def_path, const Status& status) {
   return {def_path, OutcomeKind::kFailed, status.message()};
+}
+
+// The paths the definition's [files] values lead to: the character's own
+// files. A character may keep them in a folder that has the tag folder's
+// name, where a copy's name would otherwise have them deleted.
+std::vector<std::string> OwnFiles(FileSystem& fs,
+                                  const std::string& character_folder,
+                                  const IniFile& definition) {
+  std::vector<std::string> keys = {"cmd",      "cns",    "st",
+                                   "anim",     "sprite", "sound",
+                                   "stcommon", "ai",     "movelist"};
+  for (int n = 0; n <= 13; ++n) keys.push_back("st" + std::to_string(n));
+  for (int n = 1; n <= 12; ++n) keys.push_back("pal" + std::to_string(n));
+  std::vector<std::string> own;
+  for (const std::string& key : keys) {
+    const std::string raw = definition.Value(kFilesSection, key);
+    if (raw.empty()) continue;
+    for (const std::string& value :
+         {CleanStateFileValue(raw), CleanCommandFileValue(raw),
+          CleanFileNameValue(raw)}) {
+      if (!value.empty()) {
+        own.push_back(ResolveCharacterFile(fs, character_folder, value));
+      }
+    }
+  }
+  return own;
 }
 
 }  // namespace
@@ -85,13 +112,22 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
   }
   file_names.emplace_back(kTagSystemFileName);
 
+  const std::vector<std::string> own =
+      OwnFiles(fs, character_folder, definition);
   std::optional<Status> first_failure;
+  std::string kept_own;
   std::vector<std::string> done;
   for (const std::string& name : file_names) {
     if (std::find(done.begin(), done.end(), name) != done.end()) continue;
     done.push_back(name);
     std::string path = JoinPath(names.tag_folder, name);
     if (!IsDeletable(fs.Stat(path).kind)) continue;
+    if (std::any_of(own.begin(), own.end(), [&](const std::string& file) {
+          return MayNameSameFile(file, path);
+        })) {
+      if (kept_own.empty()) kept_own = path;
+      continue;
+    }
     Status removed = fs.RemoveFile(path);
     if (!removed.ok() && !removed.IsNotFound() && !first_failure) {
       first_failure = removed;
@@ -101,7 +137,11 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
   if (first_failure) return Failed(def_path, *first_failure);
 
   std::string warning;
-  if (fs.Stat(names.tag_folder).kind == FileKind::kDirectory) {
+  if (!kept_own.empty()) {
+    warning = kept_own +
+              ": kept, the definition names it as one of the character's "
+              "own files";
+  } else if (fs.Stat(names.tag_folder).kind == FileKind::kDirectory) {
     warning =
         names.tag_folder + ": kept, it holds files patching did not write";
   }

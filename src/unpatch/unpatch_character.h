@@ -23,15 +23,17 @@ inline constexpr std::string_view kNotPatchedReason =
 // tag_system.cns (empty files included, so the folder ends as it was), and
 // then removes the tag folder if it is empty. Deletes nothing else: only
 // that definition and files directly inside the tag folder; links are
-// removed as links, never followed.
+// removed as links, never followed; and never a file a value of the
+// definition's [files] section names, since a character may keep its own
+// files in a folder that has the tag folder's name.
 // Returns unpatched (with a warning when the tag folder stays because it
-// holds files of the user's); skipped with kNotPatchedReason when neither
-// the tag definition nor the tag folder exists (nothing is touched); failed,
-// naming the file and the problem, when the definition exists but cannot be
-// read or the tag folder is a symbolic link (nothing is touched), or when a
-// delete fails. A tag definition that cannot be deleted stops the work, so
-// the patched variant stays whole; a copy that cannot be deleted does not
-// stop the others.
+// holds files of the user's or of the character's own); skipped with
+// kNotPatchedReason when neither the tag definition nor the tag folder
+// exists (nothing is touched); failed, naming the file and the problem,
+// when the definition exists but cannot be read or the tag folder is a
+// symbolic link (nothing is touched), or when a delete fails. A tag
+// definition that cannot be deleted stops the work, so the patched variant
+// stays whole; a copy that cannot be deleted does not stop the others.
 // Requires: def_path lies in character_folder (no trailing separator).
 CharacterOutcome UnpatchCharacter(FileSystem& fs,
                                   const std::string& character_folder,

@@ -85,5 +85,27 @@ TEST(PathsTest, StripsTrailingBlanksAndDotsOnly) {
   EXPECT_EQ(StripTrailingBlanksAndDots(".."), "");
 }
 
+TEST(PathsTest, MayNameSameFileAsWindowsMatchesNames) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"/c/kfm/kfm_tag/kfm.air", "/c/kfm/kfm_tag/kfm.air", true},
+      {"/c/kfm/kfm_tag/kfm.air", "/c/kfm/KFM_TAG/Kfm.Air", true},
+      {"/c/kfm/./kfm_tag//kfm.air", "/c/kfm/kfm_tag/kfm.air", true},
+      {"/c/kfm/data/../kfm_tag/kfm.air", "/c/kfm/kfm_tag/kfm.air", true},
+      {"/c/kfm/kfm_tag\\kfm.air", "/c/kfm/kfm_tag/kfm.air", true},
+      {"/c/kfm/kfm_tag/kfm.air", "/c/kfm/kfm.air", false},
+      {"/c/kfm/kfm_tag/kfm.air", "c/kfm/kfm_tag/kfm.air", false},
+      {"/../a", "/a", true},
+      {"../a", "a", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MayNameSameFile(c.a, c.b), c.same) << c.a << " | " << c.b;
+  }
+}
+
 }  // namespace
 }  // namespace zendri
