@@ -9,6 +9,10 @@ foreach(target ${ZENDRI_FUZZ_TARGETS})
   if(NOT exists)
     continue()
   endif()
+  # The whole-character target lays out links and FIFOs with POSIX calls.
+  if(WIN32 AND target STREQUAL "fuzz_patch_character")
+    continue()
+  endif()
   string(REGEX REPLACE "^fuzz_" "" name ${target})
   add_executable(fuzz_replay_${name}
     ${CMAKE_SOURCE_DIR}/fuzz/${target}.cc

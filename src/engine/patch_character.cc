@@ -37,14 +37,28 @@ CharacterPatchResult Failed(const std::string& def_path, const Status& status) {
 }
 
 // Why a file the patch needs is not there, naming the file; "" when it is.
-std::string MissingReason(const CharacterFile& file, std::string_view what,
-                          std::string_view key, const std::string& def_path) {
+std::string MissingReason(FileSystem& fs, const CharacterFile& file,
+                          std::string_view what, std::string_view key,
+                          const std::string& def_path) {
   if (file.exists) return "";
   if (file.value.empty()) {
     return def_path + ": the definition names no " + std::string(what) + " (" +
            std::string(key) + " in [Files])";
   }
-  return file.path + ": the " + std::string(what) + " is missing or empty";
+  // A downloaded character may name a folder, a device or a FIFO; saying
+  // so tells its user more than "missing" would.
+  std::string_view problem = "is missing or empty";
+  switch (fs.StatFollow(file.path).kind) {
+    case FileKind::kDirectory:
+      problem = "is a folder, not a file";
+      break;
+    case FileKind::kOther:
+      problem = "is not a regular file";
+      break;
+    default:
+      break;
+  }
+  return file.path + ": the " + std::string(what) + " " + std::string(problem);
 }
 
 // A path reduced to the form two names of one file share on Windows: `.`
@@ -200,9 +214,10 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   // A character without its states, command or animation file cannot be
   // patched; nothing is touched for it.
   for (std::string reason :
-       {MissingReason(files.states(), "states file", kStatesKey, def_path),
-        MissingReason(files.command(), "command file", kCommandKey, def_path),
-        MissingReason(files.animation(), "animation file", kAnimationKey,
+       {MissingReason(fs, files.states(), "states file", kStatesKey, def_path),
+        MissingReason(fs, files.command(), "command file", kCommandKey,
+                      def_path),
+        MissingReason(fs, files.animation(), "animation file", kAnimationKey,
                       def_path)}) {
     if (!reason.empty()) return Skipped(def_path, std::move(reason));
   }

@@ -217,9 +217,9 @@ TEST_F(PatchCharacterTest, SkipsACharacterWithoutItsFilesAndTouchesNothing) {
        "empty.air: the animation file is missing or empty"},
       // Short names that would put the copy on the tag folder or above it.
       {"states value ..", "st = ..\r\ncmd = kai.cmd\r\nanim = kai.air\r\n",
-       nullptr, "the states file is missing or empty"},
+       nullptr, "the states file is a folder, not a file"},
       {"states value .", "st = .\r\ncmd = kai.cmd\r\nanim = kai.air\r\n",
-       nullptr, "the states file is missing or empty"},
+       nullptr, "the states file is a folder, not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
