@@ -1,5 +1,6 @@
 #include "controls/progressbar/progress_bar.h"
 
+#include <QBitmap>
 #include <QCoreApplication>
 #include <QFont>
 #include <QLineF>
@@ -49,6 +50,7 @@ uint32_t QColorToColorNumber(const QColor& color) {
 PBar::PBar(QWidget* parent)
     : QWidget(parent),
       surface_color_(Qt::white),
+      text_paint_color_(Qt::black),
       drawn_line_color_(ColorNumberToQColor(0)),
       label_(new QLabel(QStringLiteral("0%"), this)) {
   label_->setObjectName(QStringLiteral("percentLabel"));
@@ -59,6 +61,9 @@ PBar::PBar(QWidget* parent)
   font.setPointSizeF(8.25);
   label_->setFont(font);
   label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // A label paints its text in one colour, which vanishes on a fill of the
+  // same darkness; paintEvent draws the label's text in two.
+  label_->hide();
   SetSizeTwips(kInitialWidthTwips, kInitialHeightTwips);
 }
 
@@ -91,9 +96,11 @@ void PBar::SetValue(int value) {
 
 void PBar::SetTextColor(uint32_t color) {
   text_color_ = color;
+  text_paint_color_ = ColorNumberToQColor(color);
   QPalette palette = label_->palette();
-  palette.setColor(QPalette::WindowText, ColorNumberToQColor(color));
+  palette.setColor(QPalette::WindowText, text_paint_color_);
   label_->setPalette(palette);
+  update();
   emit propertyChanged(QStringLiteral("TextColor"));
 }
 
@@ -116,6 +123,7 @@ void PBar::SetFontName(const QString& name) {
   font.setFamily(name);
   label_->setFont(font);
   Layout();
+  update();
   emit propertyChanged(QStringLiteral("FontName"));
 }
 
@@ -160,17 +168,57 @@ void PBar::Layout() {
                       TwipsToPixelsY(*this, label_height));
 }
 
-void PBar::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  const QRect surface = SurfaceRect();
-  painter.fillRect(surface, surface_color_);
+void PBar::DrawLines(QPainter& painter, const QColor& color,
+                     const QRect& surface) const {
   painter.setClipRect(surface);
-  QPen pen(drawn_line_color_);
+  QPen pen(color);
   pen.setWidth(pen_width_);
   pen.setCapStyle(Qt::FlatCap);
   painter.setPen(pen);
   for (double x : line_x_) {
     painter.drawLine(QLineF(x, 0, x, height()));
+  }
+}
+
+QRegion PBar::FilledRegion(const QRect& surface) const {
+  if (line_x_.empty() || width() <= 0 || height() <= 0) return QRegion();
+  // The lines drawn once more as a mask, with the same pen and clip, so the
+  // text changes colour exactly where the fill begins, gaps included.
+  QBitmap mask(size());
+  mask.fill(Qt::color0);
+  QPainter painter(&mask);
+  DrawLines(painter, Qt::color1, surface);
+  painter.end();
+  return QRegion(mask);
+}
+
+QColor PBar::TextOverLinesColor() const {
+  if (surface_color_ != drawn_line_color_) return surface_color_;
+  return drawn_line_color_ == QColor(Qt::white) ? QColor(Qt::black)
+                                                : QColor(Qt::white);
+}
+
+void PBar::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  const QRect surface = SurfaceRect();
+  painter.fillRect(surface, surface_color_);
+  DrawLines(painter, drawn_line_color_, surface);
+
+  // The text: one colour over the empty part, another over the lines.
+  const QRegion filled = FilledRegion(surface);
+  const QRect text_rect = label_->geometry();
+  painter.setFont(label_->font());
+  const struct {
+    QRegion clip;
+    QColor color;
+  } parts[] = {{QRegion(rect()).subtracted(filled), text_paint_color_},
+               {filled, TextOverLinesColor()}};
+  for (const auto& part : parts) {
+    if (part.clip.isEmpty()) continue;
+    painter.setClipRegion(part.clip);
+    painter.setPen(part.color);
+    painter.drawText(text_rect, static_cast<int>(label_->alignment()),
+                     label_->text());
   }
 }
 

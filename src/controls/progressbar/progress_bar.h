@@ -1,16 +1,20 @@
 // PBar: the drawn percentage bar the main window feeds during a batch run.
 // It fills from the left with one vertical line per percent and shows the
-// percentage as text in a child label. Its sizes are in twips; colours are
-// 32-bit numbers with red in the lowest byte, then green, then blue.
+// percentage as text where its child label lies. Its sizes are in twips;
+// colours are 32-bit numbers with red in the lowest byte, then green, then
+// blue.
 #ifndef ZENDRI_CONTROLS_PROGRESSBAR_PROGRESS_BAR_H_
 #define ZENDRI_CONTROLS_PROGRESSBAR_PROGRESS_BAR_H_
 
 #include <QColor>
 #include <QLabel>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
+
+class QPainter;
 
 namespace zendri {
 
@@ -20,11 +24,17 @@ QColor ColorNumberToQColor(uint32_t number);
 uint32_t QColorToColorNumber(const QColor& color);
 
 // Every property starts at its initial value (0 or "") whatever the bar
-// shows: until TextColor or BackColor is set, the label and the surface use
+// shows: until TextColor or BackColor is set, the text and the surface use
 // their own design colours (black text on white). A property read gives the
 // stored value. Each setter emits propertyChanged with the property's name
 // ("Value", "TextColor", "LineColor", "BackColor", "FontName") as its last
 // step. All of it lives on the window thread.
+//
+// The child label `percentLabel` holds the text, its font, alignment and
+// place, but stays hidden: the bar draws the text itself, in the text colour
+// over the empty part and in the background colour over the filled part
+// (white when the background is the line colour), so every value can be
+// read.
 class PBar : public QWidget {
   Q_OBJECT
   Q_PROPERTY(int Value READ Value WRITE SetValue)
@@ -48,6 +58,7 @@ class PBar : public QWidget {
   void SetValue(int value);
 
   uint32_t TextColor() const { return text_color_; }
+  // The text's colour over the empty part of the bar.
   void SetTextColor(uint32_t color);
 
   uint32_t LineColor() const { return line_color_; }
@@ -56,7 +67,8 @@ class PBar : public QWidget {
   void SetLineColor(uint32_t color);
 
   uint32_t BackColor() const { return back_color_; }
-  // The surface's background; the lines already drawn stay.
+  // The surface's background, and the text's colour over the filled part;
+  // the lines already drawn stay.
   void SetBackColor(uint32_t color);
 
   const QString& FontName() const { return font_name_; }
@@ -92,6 +104,13 @@ class PBar : public QWidget {
   // Places the surface and the label for the current size.
   void Layout();
   QRect SurfaceRect() const;
+  // Draws the lines of the last SetValue in `color`, inside `surface`.
+  void DrawLines(QPainter& painter, const QColor& color,
+                 const QRect& surface) const;
+  // The pixels the lines of the last SetValue cover, as painted.
+  QRegion FilledRegion(const QRect& surface) const;
+  // The text's colour where it lies over the lines.
+  QColor TextOverLinesColor() const;
   // After a resize in pixels from outside, takes the twips from the pixels;
   // a size set in twips is kept as it was set.
   void TakeSizeFromPixels();
@@ -107,9 +126,10 @@ class PBar : public QWidget {
   double width_twips_ = 0;
   double height_twips_ = 0;
 
-  // What is on the surface: its background and the lines of the last
-  // SetValue, in the colour and pen they were drawn with.
+  // What is on the surface: its background, the text's colour and the
+  // lines of the last SetValue, in the colour and pen they were drawn with.
   QColor surface_color_;
+  QColor text_paint_color_;
   std::vector<double> line_x_;
   QColor drawn_line_color_;
   int pen_width_ = 1;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 
 #include "controls/progressbar/twips.h"
 
@@ -145,6 +147,80 @@ TEST_F(PBarTest, BackColorKeepsTheLinesAndTextColorReachesTheLabel) {
   const QImage image = Grab();
   EXPECT_EQ(image.pixelColor(TwipsToPixelsX(bar_, 100), 1), QColor(Qt::red));
   EXPECT_EQ(image.pixelColor(TwipsToPixelsX(bar_, 1150), 1), QColor(Qt::green));
+}
+
+int Distance(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
+}
+
+// The pixels of `area` that are nearer to `ink` than to `ground`: the text's
+// pixels, when it is drawn in `ink` on `ground`.
+int InkPixels(const QImage& image, const QRect& area, const QColor& ink,
+              const QColor& ground) {
+  int count = 0;
+  const QRect inside = area.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (Distance(c, ink) < Distance(c, ground)) ++count;
+    }
+  }
+  return count;
+}
+
+// The percentage must stand out from whatever lies under it: the text
+// colour over the empty part, the background colour over the lines, and
+// white there when background and lines are one colour.
+TEST(PBarTextTest, TextCanBeReadOverTheFillAndOverTheEmptyPart) {
+  const QColor blue(0, 0, 0xC0);
+  const QColor white(Qt::white);
+  const QColor black(Qt::black);
+  const QColor yellow(Qt::yellow);
+  const QColor green(0, 0x80, 0);
+  struct Case {
+    const char* name;
+    int value;
+    std::optional<uint32_t> back_color;
+    std::optional<uint32_t> text_color;
+    // The colours under the text and of the text, over the filled part and
+    // over the empty part; invalid where the bar has no such part.
+    QColor surface;
+    QColor over_lines;
+    QColor over_empty;
+  } cases[] = {
+      // The main window's bar: dark blue lines, design colours otherwise.
+      {"full", 100, std::nullopt, std::nullopt, white, white, {}},
+      {"empty", 0, std::nullopt, std::nullopt, white, {}, black},
+      {"half", 50, std::nullopt, std::nullopt, white, white, black},
+      {"back is the line colour", 100, 0xC00000, std::nullopt, blue, white, {}},
+      {"yellow back, green text", 50, 0x00FFFF, 0x008000, yellow, yellow,
+       green},
+  };
+  for (const Case& c : cases) {
+    PBar bar;
+    bar.SetLineColor(0xC00000);
+    if (c.back_color) bar.SetBackColor(*c.back_color);
+    if (c.text_color) bar.SetTextColor(*c.text_color);
+    bar.SetValue(c.value);
+    const QImage image = bar.grab().toImage();
+    const QRect text = bar.findChild<QLabel*>("percentLabel")->geometry();
+    // The fill ends right of the last line.
+    const int fill_end =
+        c.value == 0
+            ? 0
+            : static_cast<int>(bar.LinePositions().back()) + bar.PenWidth();
+    const QRect filled(text.left(), text.top(), fill_end - text.left(),
+                       text.height());
+    const QRect empty(fill_end + 1, text.top(), text.right() - fill_end,
+                      text.height());
+    if (c.over_lines.isValid()) {
+      EXPECT_GE(InkPixels(image, filled, c.over_lines, blue), 5) << c.name;
+    }
+    if (c.over_empty.isValid()) {
+      EXPECT_GE(InkPixels(image, empty, c.over_empty, c.surface), 5) << c.name;
+    }
+  }
 }
 
 TEST_F(PBarTest, SettingValueLetsPendingEventsRunOnlyWhenAllowed) {
