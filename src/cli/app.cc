@@ -59,6 +59,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out,
                  "$ZENDRI_HOME; else the folder of zendri-cli")
       ->type_name("DIR");
   app.require_subcommand(1);
+  // Options are spelt with dashes on Windows too: a path such as /chars
+  // stays an argument. (Commands inherit this.)
+  app.allow_windows_style_options(false);
   // --home may also be given after the command's name.
   app.fallthrough();
 

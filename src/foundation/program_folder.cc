@@ -70,6 +70,22 @@ std::string CurrentFolder() {
 #endif
 }
 
+// `path` made absolute against the current folder. On Windows a path that
+// starts with a separator is rooted on the current drive: it gets that
+// drive's letter, not the whole current folder.
+std::string AbsoluteFromCurrent(std::string_view path) {
+  if (IsAbsolutePath(path)) return std::string(path);
+  const std::string current = CurrentFolder();
+  if (current.empty()) return std::string();
+#ifdef _WIN32
+  if (!path.empty() && IsPathSeparator(path[0]) && current.size() >= 2 &&
+      current[1] == ':') {
+    return current.substr(0, 2) + std::string(path);
+  }
+#endif
+  return JoinPath(current, path);
+}
+
 // The path the system gives for the running executable, "" when it gives
 // none.
 std::string SystemExecutablePath() {
@@ -143,10 +159,7 @@ std::string ExecutablePath(std::string_view argv0) {
   bool has_separator = false;
   for (char c : argv0) has_separator = has_separator || IsPathSeparator(c);
   if (!has_separator) return std::string();
-  if (IsAbsolutePath(argv0)) return std::string(argv0);
-  const std::string current = CurrentFolder();
-  if (current.empty()) return std::string();
-  return JoinPath(current, argv0);
+  return AbsoluteFromCurrent(argv0);
 }
 
 std::string ExecutableFolder(std::string_view argv0) {
@@ -161,8 +174,7 @@ std::string ResolveProgramFolder(std::string_view home_option,
   // window and the command line share: a relative one would mean another
   // folder as soon as either starts from elsewhere.
   auto absolute = [](std::string_view folder) {
-    return IsAbsolutePath(folder) ? std::string(folder)
-                                  : JoinPath(CurrentFolder(), folder);
+    return AbsoluteFromCurrent(folder);
   };
   if (!home_option.empty()) return absolute(home_option);
   std::string home = Environment("ZENDRI_HOME");

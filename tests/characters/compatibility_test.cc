@@ -10,6 +10,7 @@
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
+#include "foundation/text.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -242,7 +243,15 @@ TEST(CompatibilityTest, CommandFileOfADefinition) {
     SCOPED_TRACE(c.files);
     const IniFile definition("[Info]\r\nname=kfm\r\n[Files]\r\n" +
                              std::string(c.files) + "\r\n");
-    EXPECT_EQ(CommandFileOf(fs, def, definition), c.expected);
+    const std::string found = CommandFileOf(fs, def, definition);
+#ifdef _WIN32
+    // Windows matches the names itself, so the path keeps the definition's
+    // spelling: it must name the same file.
+    EXPECT_TRUE(EqualsIgnoreCase(StripTrailingBlanksAndDots(found), c.expected))
+        << found;
+#else
+    EXPECT_EQ(found, c.expected);
+#endif
   }
 }
 

@@ -116,22 +116,29 @@ TEST_F(PatchCommandTest, JsonIsOneObjectInTheDocumentedShape) {
                                       "missingMoves", "characters"}));
   EXPECT_TRUE(json["summary"].get<std::string>().starts_with(
       "Patching Completed: Patched 2/2 characters in "));
-  const std::string zoe = chars_.path() + "/Zo\xEF\xBF\xBD";
+#ifdef _WIN32
+  // Windows keeps names in Unicode: the folder made from the Latin-1 name
+  // is listed back, and shown, as UTF-8.
+  const std::string shown = "Zo\xC3\xA9";
+#else
+  const std::string shown = "Zo\xEF\xBF\xBD";  // the byte is no UTF-8
+#endif
+  const std::string zoe_def = chars_.Path(shown + "/" + shown + ".def");
   EXPECT_EQ(json["tagDefFiles"],
-            ";Tag def files...ctrl + c to copy\r\nember/ember_tag.def\r\n"
-            "Zo\xEF\xBF\xBD/Zo\xEF\xBF\xBD_tag.def");
+            ";Tag def files...ctrl + c to copy\r\nember/ember_tag.def\r\n" +
+                shown + "/" + shown + "_tag.def");
   EXPECT_EQ(json["mismatches"], nlohmann::ordered_json::array());
   EXPECT_EQ(json["missingMoves"],
-            "Moss - is missing the following move: Assist       (" + zoe +
-                "/Zo\xEF\xBF\xBD.def)\r\nMoss - is missing the following "
+            "Moss - is missing the following move: Assist       (" + zoe_def +
+                ")\r\nMoss - is missing the following "
                 "move: Hyper        (" +
-                zoe + "/Zo\xEF\xBF\xBD.def)");
+                zoe_def + ")");
   ASSERT_EQ(json["characters"].size(), 2u);
   EXPECT_EQ(
       json["characters"][0],
       (nlohmann::ordered_json{
           {"defPath", Def("ember")}, {"outcome", "patched"}, {"reason", ""}}));
-  EXPECT_EQ(json["characters"][1]["defPath"], zoe + "/Zo\xEF\xBF\xBD.def");
+  EXPECT_EQ(json["characters"][1]["defPath"], zoe_def);
   // The files themselves keep their bytes.
   EXPECT_TRUE(chars_.Exists("Zo\xE9/Zo\xE9_tag.def"));
 }

@@ -51,10 +51,17 @@ TEST(ProgramFolderTest, OptionThenEnvironmentThenExecutableFolder) {
       std::filesystem::canonical("/proc/self/exe").parent_path().string());
 #endif
   {
+#ifdef _WIN32
+    // Rooted, not absolute: the folder is on the current drive.
+    const std::string root =
+        std::filesystem::current_path().root_name().string();
+#else
+    const std::string root;
+#endif
     ScopedEnv home("ZENDRI_HOME", "/opt/zendri-env");
     EXPECT_EQ(ResolveProgramFolder("/opt/zendri-option", ""),
-              "/opt/zendri-option");
-    EXPECT_EQ(ResolveProgramFolder("", ""), "/opt/zendri-env");
+              root + "/opt/zendri-option");
+    EXPECT_EQ(ResolveProgramFolder("", ""), root + "/opt/zendri-env");
   }
   {
     // A relative folder is stored in settings as a full path, so it must

@@ -14,17 +14,19 @@
 
 namespace zendri::testing {
 
+// Paths are compared as strings; on Windows `/` and `\` name the same file,
+// so there both are stored and looked up as `\`.
 class MemoryFileSystem : public FileSystem {
  public:
   // Adds (or replaces) the file at folder/name.
   void Add(const std::string& folder, const std::string& name,
            std::string bytes) {
-    files_[JoinPath(folder, name)] = std::move(bytes);
+    files_[Key(JoinPath(folder, name))] = std::move(bytes);
   }
-  void AddFolder(const std::string& path) { folders_.insert(path); }
-  void Remove(const std::string& path) { files_.erase(path); }
+  void AddFolder(const std::string& path) { folders_.insert(Key(path)); }
+  void Remove(const std::string& path) { files_.erase(Key(path)); }
   int reads(const std::string& path) const {
-    auto it = reads_.find(path);
+    auto it = reads_.find(Key(path));
     return it == reads_.end() ? 0 : it->second;
   }
   int total_reads() const {
@@ -34,17 +36,17 @@ class MemoryFileSystem : public FileSystem {
   }
 
   Result<std::string> ReadFile(const std::string& path) override {
-    ++reads_[path];
-    auto it = files_.find(path);
+    ++reads_[Key(path)];
+    auto it = files_.find(Key(path));
     if (it == files_.end()) return Status::NotFound(path, "no such file");
     return it->second;
   }
   FileInfo Stat(const std::string& path) override {
     FileInfo info;
-    if (auto it = files_.find(path); it != files_.end()) {
+    if (auto it = files_.find(Key(path)); it != files_.end()) {
       info.kind = FileKind::kFile;
       info.size = it->second.size();
-    } else if (folders_.count(path) > 0) {
+    } else if (folders_.count(Key(path)) > 0) {
       info.kind = FileKind::kDirectory;
     }
     return info;
@@ -52,25 +54,25 @@ class MemoryFileSystem : public FileSystem {
   FileInfo StatFollow(const std::string& path) override { return Stat(path); }
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
-    files_[path] = std::string(data);
+    files_[Key(path)] = std::string(data);
     return Status::Ok();
   }
   Status RemoveFile(const std::string& path) override {
-    if (files_.erase(path) == 0) return Status::NotFound(path);
+    if (files_.erase(Key(path)) == 0) return Status::NotFound(path);
     return Status::Ok();
   }
   Status RemoveEmptyDirectory(const std::string& path) override {
-    folders_.erase(path);
+    folders_.erase(Key(path));
     return Status::Ok();
   }
   Status MakeDirectory(const std::string& path) override {
-    folders_.insert(path);
+    folders_.insert(Key(path));
     return Status::Ok();
   }
   Result<std::vector<DirEntry>> ListDirectory(
       const std::string& path) override {
     std::vector<DirEntry> entries;
-    const std::string prefix = JoinPath(path, "");
+    const std::string prefix = Key(JoinPath(path, ""));
     // Reverse order, so nothing passes only because the listing was sorted.
     for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
       const std::string& file = it->first;
@@ -87,13 +89,22 @@ class MemoryFileSystem : public FileSystem {
       }
       entries.push_back({rest, FileKind::kDirectory, true, false});
     }
-    if (entries.empty() && folders_.count(path) == 0) {
+    if (entries.empty() && folders_.count(Key(path)) == 0) {
       return Status::NotFound(path, "no such folder");
     }
     return entries;
   }
 
  private:
+  static std::string Key(std::string path) {
+#ifdef _WIN32
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+#endif
+    return path;
+  }
+
   std::map<std::string, std::string> files_;
   std::set<std::string> folders_;
   std::map<std::string, int> reads_;

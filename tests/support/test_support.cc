@@ -7,6 +7,13 @@
 #include <random>
 #include <sstream>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace zendri::testing {
 
 namespace fs = std::filesystem;
@@ -14,9 +21,9 @@ namespace fs = std::filesystem;
 TempDir::TempDir() {
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path p = fs::temp_directory_path() /
-                 ("zendri-test-" + std::to_string(rd()) + "-" +
-                  std::to_string(attempt));
+    fs::path p =
+        fs::temp_directory_path() /
+        ("zendri-test-" + std::to_string(rd()) + "-" + std::to_string(attempt));
     std::error_code ec;
     if (fs::create_directory(p, ec)) {
       path_ = p.string();
@@ -34,8 +41,8 @@ TempDir::~TempDir() {
            path_, fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec) && !it->is_symlink(ec)) {
-      fs::permissions(it->path(), fs::perms::owner_all,
-                      fs::perm_options::add, ec);
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
+                      ec);
     }
   }
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -73,6 +80,31 @@ std::string TempDir::Read(std::string_view relative) const {
 bool TempDir::Exists(std::string_view relative) const {
   std::error_code ec;
   return fs::exists(fs::symlink_status(Path(relative), ec));
+}
+
+bool MakeSymlink(const std::string& target, const std::string& link,
+                 bool to_folder) {
+#ifdef _WIN32
+  const std::wstring wide_link = fs::path(link).wstring();
+  DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (to_folder) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+  if (!CreateSymbolicLinkW(wide_link.c_str(),
+                           fs::path(target).wstring().c_str(), flags)) {
+    return false;
+  }
+  // Some systems report success and make nothing.
+  const DWORD attributes = GetFileAttributesW(wide_link.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+  std::error_code ec;
+  if (to_folder) {
+    fs::create_directory_symlink(target, link, ec);
+  } else {
+    fs::create_symlink(target, link, ec);
+  }
+  return !ec;
+#endif
 }
 
 std::string SnapshotTree(const std::string& folder) {
@@ -125,8 +157,8 @@ bool CopySharedCharacters(const std::string& dest,
     fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write,
                     fs::perm_options::add, ec);
     if (it->is_directory(ec))
-      fs::permissions(it->path(), fs::perms::owner_exec,
-                      fs::perm_options::add, ec);
+      fs::permissions(it->path(), fs::perms::owner_exec, fs::perm_options::add,
+                      ec);
   }
   return true;
 }

@@ -53,6 +53,12 @@ class TempDir {
   std::string path_;
 };
 
+// Makes `link` a symbolic link to `target` (a link to a folder when
+// `to_folder`). False where this system cannot make one (Windows without the
+// right to, Wine), so the test can skip.
+bool MakeSymlink(const std::string& target, const std::string& link,
+                 bool to_folder = false);
+
 // Every file below `folder` with its bytes, as "relative/path" -> bytes,
 // for comparing a folder before and after.
 std::string SnapshotTree(const std::string& folder);

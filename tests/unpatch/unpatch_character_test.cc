@@ -145,8 +145,11 @@ TEST_F(UnpatchCharacterTest, SymlinkedTagFolderIsRefused) {
   dir_.Write("elsewhere/hero.cns", "not ours");
   dir_.Write("elsewhere/tag_system.cns", "not ours");
   dir_.Write("hero2/Hero X_tag.def", "x");
-  stdfs::create_directory_symlink(dir_.Path("elsewhere"),
-                                  dir_.Path("hero2/Hero_X_tag"));
+  if (!testing::MakeSymlink(dir_.Path("elsewhere"),
+                            dir_.Path("hero2/Hero_X_tag"),
+                            /*to_folder=*/true)) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
 
   CharacterOutcome outcome = Unpatch();
   EXPECT_EQ(outcome.kind, OutcomeKind::kFailed);
@@ -161,8 +164,10 @@ TEST_F(UnpatchCharacterTest, SymlinkedTagFolderIsRefused) {
 TEST_F(UnpatchCharacterTest, LinksInsideTheTagFolderAreRemovedNotFollowed) {
   MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
   dir_.Write("hero2/Hero_X_tag/tag_system.cns", "x");
-  stdfs::create_symlink(dir_.Path("hero2/hero.cmd"),
-                        dir_.Path("hero2/Hero_X_tag/hero.cmd"));
+  if (!testing::MakeSymlink(dir_.Path("hero2/hero.cmd"),
+                            dir_.Path("hero2/Hero_X_tag/hero.cmd"))) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
   EXPECT_EQ(Unpatch().kind, OutcomeKind::kUnpatched);
   EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag"));
   EXPECT_EQ(dir_.Read("hero2/hero.cmd"), "[Statedef -1]");
