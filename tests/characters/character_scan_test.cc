@@ -10,6 +10,7 @@
 
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
+#include "foundation/paths.h"
 #include "foundation/program_folder.h"
 #include "support/test_support.h"
 
@@ -69,8 +70,13 @@ std::vector<std::string> Listed(const std::vector<CharacterEntry>& entries,
   for (const CharacterEntry& entry : entries) {
     EXPECT_FALSE(entry.selected);
     std::string relative = entry.def_path;
-    if (relative.rfind(directory + "/", 0) == 0) {
+    if (relative.size() > directory.size() &&
+        relative.rfind(directory, 0) == 0 &&
+        IsPathSeparator(relative[directory.size()])) {
       relative = relative.substr(directory.size() + 1);
+    }
+    for (char& c : relative) {
+      if (IsPathSeparator(c)) c = '/';
     }
     lines.push_back(entry.shown_name + "|" + relative);
   }
@@ -115,14 +121,24 @@ TEST(CharacterScanTest, WhichFilesCount) {
 
 TEST(CharacterScanTest, OrderIgnoresCaseAndBreaksTiesByBytes) {
   testing::TempDir dir;
-  for (const char* folder : {"gamma", "Beta", "alpha", "ALPHA", "a_b"}) {
+#ifdef _WIN32
+  // ALPHA and alpha are one folder there: no tie to break.
+  const std::vector<const char*> kFolders = {"gamma", "Beta", "alpha", "a_b"};
+  const std::vector<const char*> kOrder = {"a_b", "alpha", "Beta", "gamma"};
+#else
+  const std::vector<const char*> kFolders = {"gamma", "Beta", "alpha", "ALPHA",
+                                             "a_b"};
+  const std::vector<const char*> kOrder = {"a_b", "ALPHA", "alpha", "Beta",
+                                           "gamma"};
+#endif
+  for (const char* folder : kFolders) {
     dir.Write(std::string(folder) + "/z.def", Character("Z"));
     dir.Write(std::string(folder) + "/B.def", Character("B"));
     dir.Write(std::string(folder) + "/a.def", Character("A"));
   }
   Lines expected;
   // a_b before alpha: '_' is below the small letters once case is folded.
-  for (const char* folder : {"a_b", "ALPHA", "alpha", "Beta", "gamma"}) {
+  for (const char* folder : kOrder) {
     for (const char* file : {"a.def", "B.def", "z.def"}) {
       std::string name = std::string(file).substr(0, 1);
       if (name == "a") name = "A";
@@ -152,11 +168,13 @@ TEST(CharacterScanTest, LinkedFolderIsFollowedAndUnlistableFolderSkipped) {
   dir.Write("a/a.def", Character("A"));
   dir.Write("b/b.def", Character("B"));
   dir.Write("c/c.def", Character("C"));
-  std::filesystem::create_directory_symlink(elsewhere.Path("linked"),
-                                            dir.Path("link"));
-  std::filesystem::create_symlink(dir.Path("a/a.def"), dir.Path("c/z.def"));
-  std::filesystem::create_symlink(dir.Path("nowhere.def"),
-                                  dir.Path("c/dangling.def"));
+  if (!testing::MakeSymlink(elsewhere.Path("linked"), dir.Path("link"),
+                            /*to_folder=*/true) ||
+      !testing::MakeSymlink(dir.Path("a/a.def"), dir.Path("c/z.def")) ||
+      !testing::MakeSymlink(dir.Path("nowhere.def"),
+                            dir.Path("c/dangling.def"))) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
   WatchedFileSystem fs;
   fs.unlistable.insert(dir.Path("b"));
   Result<std::vector<CharacterEntry>> found =

@@ -284,8 +284,10 @@ TEST_F(PatchCharacterTest, RefusesCharactersItCannotPatchSafely) {
 
 TEST_F(PatchCharacterTest, RefusesATagFolderThatIsALink) {
   testing::TempDir elsewhere;
-  stdfs::create_directory_symlink(elsewhere.path(),
-                                  chars_.Path("kai2/Kai_EX_tag"));
+  if (!testing::MakeSymlink(elsewhere.path(), chars_.Path("kai2/Kai_EX_tag"),
+                            /*to_folder=*/true)) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
   const std::string before = Snapshot();
   CharacterPatchResult result = Patch();
   EXPECT_EQ(result.outcome.kind, OutcomeKind::kFailed);
