@@ -7,7 +7,11 @@
 // 10,000 character folders, each with a definition, a command, animation and
 // states file, sprites and sounds, a sound.def, and in every fifth folder
 // the tag definition that patching writes. It is removed at the end.
+//
+// A bare walk over the folders' names is measured too: listing 10,000
+// folders is a cost the scan cannot avoid, whatever it does with the names.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -107,6 +111,9 @@ class Corpus {
         WriteFile(folder / (name + "_tag.def"), Definition(name));
       }
     }
+    // The 90,000 new files go to the disk before anything is measured, so
+    // that their write-back does not land in the middle of a measurement.
+    ::sync();
   }
   ~Corpus() {
     std::error_code error;
@@ -162,6 +169,35 @@ void BM_ReadEveryDefinition(benchmark::State& state) {
       static_cast<int64_t>(state.iterations() * corpus->def_paths().size()));
 }
 BENCHMARK(BM_ReadEveryDefinition)->Unit(benchmark::kMillisecond);
+
+// The second floor: the folders listed as bare names straight from the
+// system (no kinds, no order, nothing opened), the one thing a scan cannot
+// leave out besides the reads.
+void BM_ListEveryFolder(benchmark::State& state) {
+  for (auto _ : state) {
+    size_t names = 0;
+    DIR* root = ::opendir(corpus->directory().c_str());
+    if (root == nullptr) {
+      state.SkipWithError("the character directory cannot be listed");
+      return;
+    }
+    while (const struct dirent* folder = ::readdir(root)) {
+      if (folder->d_name[0] == '.') continue;
+      const std::string path = corpus->directory() + "/" + folder->d_name;
+      DIR* dir = ::opendir(path.c_str());
+      if (dir == nullptr) continue;
+      while (const struct dirent* file = ::readdir(dir)) {
+        if (file->d_name[0] != '.') ++names;
+      }
+      ::closedir(dir);
+    }
+    ::closedir(root);
+    benchmark::DoNotOptimize(names);
+  }
+  state.SetItemsProcessed(
+      static_cast<int64_t>(state.iterations() * corpus->def_paths().size()));
+}
+BENCHMARK(BM_ListEveryFolder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zendri

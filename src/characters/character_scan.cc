@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/ini.h"
@@ -15,26 +16,32 @@ namespace zendri {
 
 namespace {
 
-unsigned char FoldedByte(char c) {
-  return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-}
+// IsCharacterDefinition and ReadDisplayName look only in this section, so
+// a definition is taken apart no further than its end.
+constexpr std::string_view kInfoSection = "Info";
+
+// A listed name with its sort key: the name with A-Z lower-cased, made
+// once per name rather than once per comparison.
+struct SortedName {
+  std::string key;
+  const DirEntry* entry;
+};
 
 // Ascending name order without regard to the case of A-Z, as the folder
 // lists of Windows show names. Names that differ only in case (possible on
 // other systems) fall back to byte order, so the order never depends on the
 // order the system happened to list them in.
-bool NameLess(const DirEntry& a, const DirEntry& b) {
-  const std::string& x = a.name;
-  const std::string& y = b.name;
-  const size_t n = std::min(x.size(), y.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (x[i] == y[i]) continue;  // most names share long beginnings
-    const unsigned char cx = FoldedByte(x[i]);
-    const unsigned char cy = FoldedByte(y[i]);
-    if (cx != cy) return cx < cy;
-  }
-  if (x.size() != y.size()) return x.size() < y.size();
-  return x < y;
+std::vector<SortedName> InNameOrder(std::vector<SortedName> names) {
+  std::sort(names.begin(), names.end(),
+            [](const SortedName& a, const SortedName& b) {
+              if (a.key != b.key) return a.key < b.key;
+              return a.entry->name < b.entry->name;
+            });
+  return names;
+}
+
+SortedName WithKey(const DirEntry& entry) {
+  return SortedName{ToLowerAscii(entry.name), &entry};
 }
 
 bool IsFileEntry(const DirEntry& entry) {
@@ -44,11 +51,25 @@ bool IsFileEntry(const DirEntry& entry) {
          (entry.kind == FileKind::kFile || entry.kind == FileKind::kSymlink);
 }
 
+// The extension test on the name alone when it holds all the characters
+// FileExtension looks at (the last five); a shorter name is tested with
+// the folder's path in front, as FileExtension would see it.
+bool HasDefExtension(const std::string& folder, const std::string& name) {
+  constexpr size_t kExtensionWindow = 5;
+  if (name.size() >= kExtensionWindow) {
+    return EqualsIgnoreCase(FileExtension(name), "def");
+  }
+  return EqualsIgnoreCase(FileExtension(JoinPath(folder, name)), "def");
+}
+
 // The name tests that need no reading: kept before the file is opened, so
 // the many sound, sprite and tag files of a folder cost nothing.
-bool NameMayBeCharacter(const DirEntry& entry, const std::string& path) {
+bool NameMayBeCharacter(const std::string& folder, const DirEntry& entry) {
+  if (entry.hidden || !IsFileEntry(entry)) return false;
+  // The extension first: it turns most names away at the least cost, and
+  // the order of tests that all must pass changes no result.
+  if (!HasDefExtension(folder, entry.name)) return false;
   if (ContainsIgnoreCase(entry.name, "sound")) return false;
-  if (!EqualsIgnoreCase(FileExtension(path), "def")) return false;
   // The tag definitions that patching writes beside a character's own: a
   // patched character is listed once, through its own definition. Testing
   // this before opening the file gives the same list as testing it after.
@@ -63,13 +84,16 @@ void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
   // A folder that cannot be listed (no access, removed meanwhile) holds no
   // character we can offer; the other folders are still worth listing.
   if (!listing.ok()) return;
-  std::vector<DirEntry>& files = listing.value();
-  std::sort(files.begin(), files.end(), NameLess);
-  for (const DirEntry& file : files) {
-    if (file.hidden || !IsFileEntry(file)) continue;
-    std::string path = JoinPath(folder, file.name);
-    if (!NameMayBeCharacter(file, path)) continue;
-    IniFile definition = IniFile::Load(fs, path);
+  // Only the names that pass are put in order: the tests look at one name
+  // at a time, so leaving the others out first changes no result.
+  std::vector<SortedName> candidates;
+  for (const DirEntry& file : listing.value()) {
+    if (NameMayBeCharacter(folder, file)) candidates.push_back(WithKey(file));
+  }
+  for (const SortedName& candidate : InNameOrder(std::move(candidates))) {
+    std::string path = JoinPath(folder, candidate.entry->name);
+    const IniFile definition =
+        IniFile::LoadThroughSection(fs, path, kInfoSection);
     if (!IsCharacterDefinition(definition)) continue;
     std::string shown_name = option == NameDisplayOption::kByFolderName
                                  ? ParentFolderName(path)
@@ -103,12 +127,15 @@ Result<std::vector<CharacterEntry>> FindCharacters(FileSystem& fs,
   Result<std::vector<DirEntry>> listing = fs.ListDirectory(directory);
   // The file layer's failure already names the folder and says why.
   if (!listing.ok()) return listing.status();
-  std::vector<DirEntry>& folders = listing.value();
-  std::sort(folders.begin(), folders.end(), NameLess);
+  std::vector<SortedName> folders;
+  folders.reserve(listing->size());
+  for (const DirEntry& entry : listing.value()) {
+    if (entry.is_dir) folders.push_back(WithKey(entry));
+  }
   std::vector<CharacterEntry> entries;
-  for (const DirEntry& folder : folders) {
-    if (!folder.is_dir) continue;
-    ScanCharacterFolder(fs, JoinPath(directory, folder.name), option, entries);
+  for (const SortedName& folder : InNameOrder(std::move(folders))) {
+    ScanCharacterFolder(fs, JoinPath(directory, folder.entry->name), option,
+                        entries);
   }
   return entries;
 }

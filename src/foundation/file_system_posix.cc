@@ -40,6 +40,21 @@ FileInfo InfoOf(const std::string& path, const struct stat& st) {
   return info;
 }
 
+// What a listed name is, asked of the file system itself: for listings
+// that do not say. A name removed since it was listed stays kMissing.
+void KindByLooking(int dir_fd, const char* name, DirEntry& entry) {
+  struct stat st;
+  if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  entry.kind = KindOf(st.st_mode);
+  if (entry.kind == FileKind::kDirectory) {
+    entry.is_dir = true;
+  } else if (entry.kind == FileKind::kSymlink) {
+    struct stat target;
+    entry.is_dir =
+        ::fstatat(dir_fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+  }
+}
+
 // Closes a descriptor on every way out of a scope.
 class FileDescriptor {
  public:
@@ -97,31 +112,47 @@ Status WriteAll(int fd, std::string_view data) {
 class PosixFileSystem : public FileSystem {
  public:
   Result<std::string> ReadFile(const std::string& path) override {
-    // Look before opening: opening a device or a FIFO can block or have side
-    // effects, and a character folder may hold anything.
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return ReadError(path, errno);
-    if (S_ISDIR(st.st_mode)) return Status::IOError(path, "is a folder");
-    if (!S_ISREG(st.st_mode)) {
-      return Status::IOError(path, "not a regular file");
-    }
-    // O_NONBLOCK keeps a file swapped for a FIFO since the look from
-    // hanging the open; the fstat below then refuses it.
+    // Opened without waiting (O_NONBLOCK: a FIFO with no writer does not
+    // hang the open), then looked at through the descriptor: anything that
+    // is not a regular file is refused before a byte is read from it. One
+    // look serves both the check and the size, and no other program can
+    // swap the file between them.
     int fd;
     do {
       fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return ReadError(path, errno);
+    if (fd < 0) {
+      const int error = errno;
+      // A folder or a special file that cannot even be opened (no access)
+      // is named for what it is, as one that opens is.
+      struct stat st;
+      if (error != ENOENT && error != ENOTDIR &&
+          ::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return Status::IOError(path, "is a folder");
+        if (!S_ISREG(st.st_mode)) {
+          return Status::IOError(path, "not a regular file");
+        }
+      }
+      return ReadError(path, error);
+    }
     FileDescriptor file(fd);
+    struct stat st;
     if (::fstat(fd, &st) != 0) return Status::IOError(path, ErrnoText(errno));
+    if (S_ISDIR(st.st_mode)) return Status::IOError(path, "is a folder");
     if (!S_ISREG(st.st_mode)) {
       return Status::IOError(path, "not a regular file");
     }
 
+    // Room for one byte more than the size, so that a file that has not
+    // changed since fstat is read whole by a single read: the short count
+    // shows its end was reached. A file that grew meanwhile fills the room
+    // and is read on to its end.
+    const size_t size = static_cast<size_t>(st.st_size);
     std::string bytes;
-    bytes.resize(static_cast<size_t>(st.st_size));
+    bytes.resize(size + 1);
     size_t filled = 0;
-    while (filled < bytes.size()) {
+    while (true) {
+      if (filled == bytes.size()) bytes.resize(bytes.size() + 16384);
       const ssize_t got =
           ::read(fd, bytes.data() + filled, bytes.size() - filled);
       if (got < 0) {
@@ -130,19 +161,9 @@ class PosixFileSystem : public FileSystem {
       }
       if (got == 0) break;
       filled += static_cast<size_t>(got);
+      if (filled >= size && filled < bytes.size()) break;
     }
     bytes.resize(filled);
-    // The file may have grown since fstat; take the rest up to its end.
-    char more[16384];
-    while (true) {
-      const ssize_t got = ::read(fd, more, sizeof(more));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return Status::IOError(path, ErrnoText(errno));
-      }
-      if (got == 0) break;
-      bytes.append(more, static_cast<size_t>(got));
-    }
     return bytes;
   }
 
@@ -254,6 +275,7 @@ class PosixFileSystem : public FileSystem {
     }
     const int dir_fd = ::dirfd(dir);
     std::vector<DirEntry> entries;
+    entries.reserve(16);  // a character's folder: one allocation, no regrowth
     while (true) {
       errno = 0;
       const struct dirent* item = ::readdir(dir);
@@ -266,18 +288,32 @@ class PosixFileSystem : public FileSystem {
       const std::string_view name = item->d_name;
       if (name == "." || name == "..") continue;
       DirEntry entry;
-      entry.name = std::string(name);
+      entry.name.assign(name.data(), name.size());
       entry.hidden = IsHiddenName(name);
-      struct stat st;
-      if (::fstatat(dir_fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        entry.kind = KindOf(st.st_mode);
-        if (entry.kind == FileKind::kDirectory) {
+      // The listing itself tells what most names are; only links (is the
+      // target a folder?) and file systems that leave the type open cost a
+      // look of their own.
+      switch (item->d_type) {
+        case DT_REG:
+          entry.kind = FileKind::kFile;
+          break;
+        case DT_DIR:
+          entry.kind = FileKind::kDirectory;
           entry.is_dir = true;
-        } else if (entry.kind == FileKind::kSymlink) {
+          break;
+        case DT_LNK: {
+          entry.kind = FileKind::kSymlink;
           struct stat target;
           entry.is_dir = ::fstatat(dir_fd, item->d_name, &target, 0) == 0 &&
                          S_ISDIR(target.st_mode);
+          break;
         }
+        case DT_UNKNOWN:
+          KindByLooking(dir_fd, item->d_name, entry);
+          break;
+        default:  // FIFOs, sockets, devices
+          entry.kind = FileKind::kOther;
+          break;
       }
       entries.push_back(std::move(entry));
     }

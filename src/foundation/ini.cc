@@ -1,6 +1,7 @@
 #include "foundation/ini.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "foundation/text.h"
@@ -96,9 +97,17 @@ bool IsStorableIniSetting(std::string_view section, std::string_view key,
   return UnstorableReason(section, key, value).empty();
 }
 
-IniFile::IniFile() { Parse(); }
+IniFile::IniFile() { Parse(std::nullopt); }
 
-IniFile::IniFile(std::string bytes) : bytes_(std::move(bytes)) { Parse(); }
+IniFile::IniFile(std::string bytes) : bytes_(std::move(bytes)) {
+  Parse(std::nullopt);
+}
+
+IniFile::IniFile(std::string bytes,
+                 std::optional<std::string_view> last_section)
+    : bytes_(std::move(bytes)) {
+  Parse(last_section);
+}
 
 IniFile IniFile::Load(FileSystem& fs, const std::string& path) {
   Result<std::string> bytes = fs.ReadFile(path);
@@ -106,28 +115,83 @@ IniFile IniFile::Load(FileSystem& fs, const std::string& path) {
   return IniFile(std::move(bytes).value());
 }
 
+IniFile IniFile::LoadThroughSection(FileSystem& fs, const std::string& path,
+                                    std::string_view section) {
+  Result<std::string> bytes = fs.ReadFile(path);
+  if (!bytes.ok()) return IniFile();
+  return IniFile(std::move(bytes).value(), section);
+}
+
+namespace {
+
+// Finds line ends with one memchr per line-end byte: each remembers where
+// its byte next occurs, so no byte of the text is searched twice for it.
+class LineEndFinder {
+ public:
+  LineEndFinder(std::string_view text, size_t from)
+      : text_(text), cr_(Next('\r', from)), lf_(Next('\n', from)) {}
+
+  // The position of the first CR or LF at or after `pos` (the text's size
+  // when there is none). Requires: `pos` does not decrease between calls.
+  size_t From(size_t pos) {
+    if (cr_ < pos) cr_ = Next('\r', pos);
+    if (lf_ < pos) lf_ = Next('\n', pos);
+    return std::min(cr_, lf_);
+  }
+
+ private:
+  size_t Next(char c, size_t pos) const {
+    if (pos >= text_.size()) return text_.size();
+    const void* hit = std::memchr(text_.data() + pos, c, text_.size() - pos);
+    return hit == nullptr ? text_.size()
+                          : static_cast<size_t>(static_cast<const char*>(hit) -
+                                                text_.data());
+  }
+
+  std::string_view text_;
+  size_t cr_;
+  size_t lf_;
+};
+
+}  // namespace
+
 // One pass over the lines. Only the first section of each name is kept, and
 // of it every entry line with where it lies, so that any lookup afterwards
 // is a search in memory and a write knows the exact bytes to change.
-void IniFile::Parse() {
+void IniFile::Parse(std::optional<std::string_view> last_section) {
   sections_.clear();
   section_index_.clear();
+  entries_.clear();
+  by_name_.clear();
+  complete_ = true;
   const std::string_view text = bytes_;
   size_t pos =
       text.substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0;
+  // Room for a character definition's usual sections and entries, so that
+  // reading many of them costs few allocations each.
+  sections_.reserve(8);
+  entries_.reserve(32);
 
   sections_.emplace_back();
   sections_[0].body_begin = pos;  // a key new to "" goes to the very top
   section_index_.emplace(std::string(), 0);
   constexpr size_t kUnreachable = static_cast<size_t>(-1);
+  constexpr size_t kNotYetMet = static_cast<size_t>(-2);
   size_t current = 0;
+  // The section whose end ends the parse, once its header has been met.
+  std::string last_name;
+  size_t last_index = kNotYetMet;
+  if (last_section.has_value()) {
+    last_name = ToLowerAscii(TrimIniBlanks(*last_section));
+    if (last_name.empty()) last_index = 0;
+  }
 
+  LineEndFinder line_ends(text, pos);
   while (pos < text.size()) {
     const size_t line_begin = pos;
-    size_t line_end = text.find_first_of("\r\n", pos);
+    const size_t line_end = line_ends.From(pos);
     size_t next_line;
-    if (line_end == std::string_view::npos) {
-      line_end = text.size();
+    if (line_end == text.size()) {
       next_line = line_end;
     } else if (text[line_end] == '\r' && line_end + 1 < text.size() &&
                text[line_end + 1] == '\n') {
@@ -139,16 +203,25 @@ void IniFile::Parse() {
 
     const std::string_view line =
         TrimIniBlanks(text.substr(line_begin, line_end - line_begin));
-    const size_t close = line.rfind(']');
-    const bool is_header =
-        !line.empty() && line.front() == '[' && close != std::string_view::npos;
+    size_t close = std::string_view::npos;
+    if (!line.empty() && line.front() == '[') close = line.rfind(']');
+    const bool is_header = close != std::string_view::npos;
     if (current == 0 && !is_header) sections_[0].has_lines = true;
     if (line.empty() || line.front() == ';') continue;
 
     if (is_header) {
+      if (current == last_index) {
+        // The section asked for ends here; nothing further can change a
+        // lookup in it, nor in any section before it.
+        complete_ = false;
+        break;
+      }
       const std::string_view name = TrimIniBlanks(line.substr(1, close - 1));
+      std::string lowered = ToLowerAscii(name);
+      const bool is_last = last_index == kNotYetMet &&
+                           last_section.has_value() && lowered == last_name;
       auto inserted =
-          section_index_.try_emplace(ToLowerAscii(name), sections_.size())
+          section_index_.try_emplace(std::move(lowered), sections_.size())
               .second;
       if (!inserted) {
         // A later header of a name already seen: no lookup reaches it.
@@ -156,15 +229,17 @@ void IniFile::Parse() {
         continue;
       }
       current = sections_.size();
+      if (is_last) last_index = current;
       Section& section = sections_.emplace_back();
       section.body_begin = next_line;
       section.header_needs_line_end = next_line == line_end;
       section.has_lines = true;
+      section.first_entry = static_cast<uint32_t>(entries_.size());
       continue;
     }
     if (current == kUnreachable) continue;
 
-    Entry entry;
+    Entry& entry = entries_.emplace_back();
     entry.line_begin = line_begin;
     entry.line_end = line_end;
     entry.next_line = next_line;
@@ -179,21 +254,27 @@ void IniFile::Parse() {
     }
     entry.name_begin = static_cast<size_t>(name.data() - text.data());
     entry.name_size = name.size();
-    sections_[current].entries.push_back(entry);
   }
 
-  // Entries sorted by name, stably, so the first of equal names is the one
-  // that comes first in the file: that is the one a lookup returns.
-  for (Section& section : sections_) {
-    section.by_name.resize(section.entries.size());
-    for (size_t i = 0; i < section.entries.size(); ++i) {
-      section.by_name[i] = static_cast<uint32_t>(i);
-    }
-    std::stable_sort(section.by_name.begin(), section.by_name.end(),
-                     [&](uint32_t a, uint32_t b) {
-                       return CompareIgnoreCase(NameOf(section.entries[a]),
-                                                NameOf(section.entries[b])) < 0;
-                     });
+  // The entries of a reachable section are one run, so each run ends where
+  // the next section's begins. Within a run they are sorted by name, equal
+  // names in file order: the first in the file is the one a lookup returns.
+  by_name_.resize(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    by_name_[i] = static_cast<uint32_t>(i);
+  }
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    Section& section = sections_[s];
+    section.end_entry = s + 1 < sections_.size()
+                            ? sections_[s + 1].first_entry
+                            : static_cast<uint32_t>(entries_.size());
+    std::sort(by_name_.begin() + section.first_entry,
+              by_name_.begin() + section.end_entry,
+              [&](uint32_t a, uint32_t b) {
+                const int order =
+                    CompareIgnoreCase(NameOf(entries_[a]), NameOf(entries_[b]));
+                return order != 0 ? order < 0 : a < b;
+              });
   }
 }
 
@@ -213,16 +294,16 @@ const IniFile::Entry* IniFile::FindEntry(std::string_view section,
   const Section* found = FindSection(section);
   if (found == nullptr) return nullptr;
   const std::string_view name = TrimIniBlanks(key);
+  const auto begin = by_name_.begin() + found->first_entry;
+  const auto end = by_name_.begin() + found->end_entry;
   auto it = std::lower_bound(
-      found->by_name.begin(), found->by_name.end(), name,
-      [&](uint32_t index, std::string_view wanted) {
-        return CompareIgnoreCase(NameOf(found->entries[index]), wanted) < 0;
+      begin, end, name, [&](uint32_t index, std::string_view wanted) {
+        return CompareIgnoreCase(NameOf(entries_[index]), wanted) < 0;
       });
-  if (it == found->by_name.end() ||
-      CompareIgnoreCase(NameOf(found->entries[*it]), name) != 0) {
+  if (it == end || CompareIgnoreCase(NameOf(entries_[*it]), name) != 0) {
     return nullptr;
   }
-  return &found->entries[*it];
+  return &entries_[*it];
 }
 
 std::string IniFile::Value(std::string_view section,
@@ -246,6 +327,8 @@ std::optional<std::string> IniFile::WithValue(std::string_view section,
                                               std::string_view key,
                                               std::string_view value) const {
   if (!IsStorableIniSetting(section, key, value)) return std::nullopt;
+  // Where a key goes may lie beyond the lines taken apart so far.
+  if (!complete_) return IniFile(bytes_).WithValue(section, key, value);
   const std::string_view text = bytes_;
   const std::string_view new_value = TrimLeadingIniBlanks(value);
   const std::string_view new_key = TrimIniBlanks(key);
@@ -283,8 +366,8 @@ std::optional<std::string> IniFile::WithValue(std::string_view section,
     // remarks that close the section stay below it; else after the header.
     size_t insert_at = found->body_begin;
     bool needs_line_end = found->header_needs_line_end;
-    if (!found->entries.empty()) {
-      const Entry& last = found->entries.back();
+    if (found->end_entry > found->first_entry) {
+      const Entry& last = entries_[found->end_entry - 1];
       insert_at = last.next_line;
       needs_line_end = last.next_line == last.line_end;
     }

@@ -23,13 +23,21 @@ namespace zendri {
 inline constexpr size_t kMaxIniValueLength = 749;
 
 // One INI file held in memory. Parse once, look up many keys: the file is
-// read from disk only by Load.
+// read from disk only by Load and LoadThroughSection.
 class IniFile {
  public:
   IniFile();  // an empty file
   explicit IniFile(std::string bytes);
   // The file's bytes; a missing or unreadable file reads as an empty one.
   static IniFile Load(FileSystem& fs, const std::string& path);
+  // Load for questions about one section, for reading many files fast: the
+  // lines are taken apart only up to where the first `section` ends (the
+  // next header line), as no lookup reaches anything of that section beyond
+  // it. Lookups in that section, and in the sections met before it, answer
+  // exactly as after Load; the sections after it read as missing (Value ""
+  // and HasSection false). WithValue still works on the whole file.
+  static IniFile LoadThroughSection(FileSystem& fs, const std::string& path,
+                                    std::string_view section);
 
   // The value of `key` in `section` (both matched without regard to the case
   // of A-Z, blanks around them ignored): trimmed, one enclosing pair of
@@ -71,11 +79,17 @@ class IniFile {
     size_t body_begin = 0;  // where the line after its header starts
     bool header_needs_line_end = false;  // header is the last line, unended
     bool has_lines = false;
-    std::vector<Entry> entries;     // in file order
-    std::vector<uint32_t> by_name;  // entry indices sorted by name, stable
+    // Its entries are entries_[first_entry, end_entry), in file order, and
+    // by_name_ over the same range holds their indices sorted by name,
+    // stably.
+    uint32_t first_entry = 0;
+    uint32_t end_entry = 0;
   };
 
-  void Parse();
+  // Takes the lines apart up to the end of the first section named
+  // `last_section`, or all of them when it is nullopt.
+  IniFile(std::string bytes, std::optional<std::string_view> last_section);
+  void Parse(std::optional<std::string_view> last_section);
   const Section* FindSection(std::string_view section) const;
   const Entry* FindEntry(std::string_view section, std::string_view key) const;
   std::string_view NameOf(const Entry& entry) const;
@@ -85,6 +99,12 @@ class IniFile {
   std::vector<Section> sections_;
   // Lower-cased section name -> index into sections_.
   std::unordered_map<std::string, uint32_t> section_index_;
+  // The entry lines of every section, section after section: the body of
+  // a reachable section is one run of lines, so its entries are one run.
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> by_name_;
+  // False when the lines were taken apart only up to some section's end.
+  bool complete_ = true;
 };
 
 // False when section/key/value cannot be stored so that a lookup finds them

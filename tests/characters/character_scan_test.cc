@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "foundation/program_folder.h"
+#include "foundation/text.h"
+#include "foundation/values.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -354,6 +358,135 @@ TEST(CharacterScanTest, StoredNameDisplayOption) {
     home.Write("Config.ini",
                "[Directories]\r\ndo=" + std::string(c.value) + "\r\n");
     EXPECT_EQ(StoredNameDisplayOption(fs, config), c.expected);
+  }
+}
+
+// The scan's steps done the plain way, for comparison: every name of a
+// folder put in order, each test in the order the steps give them, and each
+// definition read whole, once per question.
+bool PlainNameLess(const DirEntry& a, const DirEntry& b) {
+  const std::string& x = a.name;
+  const std::string& y = b.name;
+  for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+    const char cx = ToLowerAscii(x[i]);
+    const char cy = ToLowerAscii(y[i]);
+    if (cx != cy) {
+      return static_cast<unsigned char>(cx) < static_cast<unsigned char>(cy);
+    }
+  }
+  if (x.size() != y.size()) return x.size() < y.size();
+  return x < y;
+}
+
+std::vector<CharacterEntry> ScanPlainly(FileSystem& fs,
+                                        const std::string& directory,
+                                        NameDisplayOption option) {
+  std::vector<CharacterEntry> entries;
+  std::vector<DirEntry> folders = fs.ListDirectory(directory).value();
+  std::sort(folders.begin(), folders.end(), PlainNameLess);
+  for (const DirEntry& folder : folders) {
+    if (!folder.is_dir) continue;
+    const std::string folder_path = JoinPath(directory, folder.name);
+    Result<std::vector<DirEntry>> listing = fs.ListDirectory(folder_path);
+    if (!listing.ok()) continue;
+    std::vector<DirEntry> files = listing.value();
+    std::sort(files.begin(), files.end(), PlainNameLess);
+    for (const DirEntry& file : files) {
+      if (file.hidden || file.is_dir ||
+          (file.kind != FileKind::kFile && file.kind != FileKind::kSymlink)) {
+        continue;
+      }
+      const std::string path = JoinPath(folder_path, file.name);
+      if (ContainsIgnoreCase(file.name, "sound")) continue;
+      if (!EqualsIgnoreCase(FileExtension(path), "def")) continue;
+      if (!IsCharacterDefinition(fs, path)) continue;
+      if (ContainsIgnoreCase(file.name, "_tag.def")) continue;
+      const std::string shown = option == NameDisplayOption::kByFolderName
+                                    ? ParentFolderName(path)
+                                    : CleanDefValue(ReadDisplayName(fs, path));
+      if (shown.empty()) continue;
+      entries.push_back(CharacterEntry{shown, path, false});
+    }
+  }
+  return entries;
+}
+
+// Character directories made up from pieces that trip the name tests, the
+// order and the reading of the Info section.
+class DirectoryGenerator {
+ public:
+  explicit DirectoryGenerator(uint32_t seed) : rng_(seed) {}
+
+  void Fill(const testing::TempDir& dir) {
+    const size_t folders = 1 + Below(12);
+    for (size_t f = 0; f < folders; ++f) {
+      const std::string folder = Pick(kFolders) + Pick(kSuffixes);
+      const size_t files = Below(7);
+      for (size_t i = 0; i < files; ++i) {
+        const std::string name = (OneIn(12) ? "." : "") + Pick(kBases) +
+                                 Pick(kSuffixes) + Pick(kExtensions);
+        dir.Write(folder + "/" + name, Definition());
+      }
+      if (OneIn(8)) dir.Write("top" + Pick(kExtensions), Definition());
+    }
+  }
+
+ private:
+  size_t Below(size_t n) { return rng_() % n; }
+  bool OneIn(size_t n) { return Below(n) == 0; }
+  const std::string& Pick(const std::vector<std::string>& items) {
+    return items[Below(items.size())];
+  }
+
+  std::string Definition() {
+    if (OneIn(10)) return OneIn(2) ? "" : "no character here";
+    std::string text = OneIn(6) ? "\xef\xbb\xbf" : "";
+    const std::string& end = Pick(kLineEnds);
+    const size_t sections = Below(4);
+    for (size_t s = 0; s < sections; ++s) {
+      text += Pick(kHeaders) + end;
+      const size_t lines = Below(5);
+      for (size_t i = 0; i < lines; ++i) text += Pick(kLines) + end;
+    }
+    return text;
+  }
+
+  const std::vector<std::string> kFolders = {"kfm", "KFM", "Kfm", "a",
+                                             "A",   "x y", "_z",  "sound"};
+  const std::vector<std::string> kSuffixes = {"", "", "1", "B", "."};
+  const std::vector<std::string> kBases = {
+      "kfm", "KFM", "a", "B", "my_tag", "kfm_TAG", "Sound", "x", "d"};
+  const std::vector<std::string> kExtensions = {
+      ".def", ".def", ".DEF", ".dEf", "_tag.def",
+      ".cns", ".de",  "",     "def",  ".def.bak"};
+  const std::vector<std::string> kHeaders = {
+      "[Info]", "[ info ]", "[INFO] ; x", "[Files]", "[Arcade]", "[Info"};
+  const std::vector<std::string> kLines = {
+      "name = \"Kung Fu Man\"", "name=",
+      "NAME = Zed ;r",          "displayname = \"K.F.M.\" ;display",
+      "displayname=; none",     "displayname=\"\"",
+      "; name=remark",          "name = 'Q'",
+      "cmd = kfm.cmd"};
+  const std::vector<std::string> kLineEnds = {"\r\n", "\n", "\r"};
+
+  std::mt19937 rng_;
+};
+
+TEST(CharacterScanTest, FindsWhatThePlainStepsFindOverGeneratedDirectories) {
+  FileSystem& fs = FileSystem::Default();
+  DirectoryGenerator gen(1502);
+  for (int round = 0; round < 40; ++round) {
+    testing::TempDir dir;
+    gen.Fill(dir);
+    SCOPED_TRACE(testing::SnapshotTree(dir.path()));
+    for (NameDisplayOption option : {NameDisplayOption::kByDisplayName,
+                                     NameDisplayOption::kByFolderName}) {
+      Result<std::vector<CharacterEntry>> found =
+          FindCharacters(fs, dir.path(), option);
+      ASSERT_OK(found);
+      EXPECT_EQ(Listed(*found, dir.path()),
+                Listed(ScanPlainly(fs, dir.path(), option), dir.path()));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -463,6 +464,142 @@ TEST(IniWriteTest, WrittenValueReadsBackOverGeneratedFiles) {
           EXPECT_EQ(now.Value(s, k), before.Value(s, k))
               << "[" << s << "] " << k << " changed";
         }
+      }
+    }
+  }
+}
+
+// The lookup rules read off line by line, the plain way: the first section
+// of the name, and in it the first line of the key.
+bool IsIniBlankByte(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsIniBlankByte(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsIniBlankByte(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The lower-cased name of a header line; nullopt for any other line.
+std::optional<std::string> HeaderName(std::string_view raw) {
+  const std::string_view line = TrimBlanks(raw);
+  const size_t close = line.rfind(']');
+  if (line.empty() || line.front() != '[' || close == line.npos) {
+    return std::nullopt;
+  }
+  return ToLowerAscii(TrimBlanks(line.substr(1, close - 1)));
+}
+
+struct PlainLookup {
+  bool found_section = false;
+  std::string value;
+};
+
+PlainLookup LookUpPlainly(std::string_view file, std::string_view section,
+                          std::string_view key) {
+  const std::string wanted = ToLowerAscii(TrimBlanks(section));
+  std::set<std::string> seen;
+  bool inside = wanted.empty();
+  PlainLookup result;
+  for (std::string_view raw : SplitLines(SkipBom(file))) {
+    if (std::optional<std::string> name = HeaderName(raw)) {
+      if (inside) return result;  // the first such section has ended
+      if (seen.insert(*name).second && *name == wanted) {
+        inside = true;
+        result.found_section = true;
+      }
+      continue;
+    }
+    if (!inside) continue;
+    if (wanted.empty()) result.found_section = true;
+    const std::string_view line = TrimBlanks(raw);
+    if (line.empty() || line.front() == ';') continue;
+    const size_t equals = line.find('=');
+    if (!EqualsIgnoreCase(TrimBlanks(line.substr(0, equals)),
+                          TrimBlanks(key))) {
+      continue;
+    }
+    if (equals != line.npos) {
+      std::string_view value = TrimBlanks(line.substr(equals + 1));
+      if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') &&
+          value.back() == value[0]) {
+        value = value.substr(1, value.size() - 2);
+      }
+      value = value.substr(0, value.find('\0'));
+      result.value = std::string(value.substr(0, kMaxIniValueLength));
+    }
+    return result;
+  }
+  return result;
+}
+
+TEST(IniReadTest, LookupsAgreeWithAPlainReadingOverGeneratedFiles) {
+  IniGenerator gen(715);
+  std::vector<std::string> sections = gen.sections;
+  sections.push_back("missing");
+  for (int round = 0; round < 3000; ++round) {
+    const std::string file = gen.File();
+    SCOPED_TRACE(::testing::PrintToString(file));
+    const IniFile parsed(file);
+    for (const std::string& section : sections) {
+      EXPECT_EQ(parsed.HasSection(section),
+                LookUpPlainly(file, section, "").found_section)
+          << "[" << section << "]";
+      for (const std::string& key : gen.keys) {
+        EXPECT_EQ(parsed.Value(section, key),
+                  LookUpPlainly(file, section, key).value)
+            << "[" << section << "] " << key;
+      }
+    }
+  }
+}
+
+// The line of the first header of `section`: -1 for the section "" (it
+// comes before every header), nullopt when the file has no such header.
+std::optional<int> FirstHeaderLine(std::string_view file,
+                                   std::string_view section) {
+  const std::string wanted = ToLowerAscii(TrimBlanks(section));
+  if (wanted.empty()) return -1;
+  int number = 0;
+  for (std::string_view raw : SplitLines(SkipBom(file))) {
+    if (HeaderName(raw) == wanted) return number;
+    ++number;
+  }
+  return std::nullopt;
+}
+
+// Reading only as far as one section ends: for that section and the ones
+// that start before it every answer is the whole file's, the later ones
+// read as missing, and a write still sees the whole file.
+TEST(IniFileTest, LoadThroughSectionAnswersAsLoadUpToThatSection) {
+  IniGenerator gen(2209);
+  MemoryFileSystem fs;
+  std::vector<std::string> sections = gen.sections;
+  sections.push_back("missing");
+  for (int round = 0; round < 2000; ++round) {
+    const std::string file = gen.File();
+    fs.files[kPath] = file;
+    const IniFile whole = IniFile::Load(fs, kPath);
+    for (const std::string& last : sections) {
+      SCOPED_TRACE(::testing::PrintToString(file) + " through [" + last + "]");
+      const IniFile part = IniFile::LoadThroughSection(fs, kPath, last);
+      const std::optional<int> last_line = FirstHeaderLine(file, last);
+      for (const std::string& section : sections) {
+        const std::optional<int> line = FirstHeaderLine(file, section);
+        const bool reached =
+            !last_line.has_value() || (line.has_value() && *line <= *last_line);
+        EXPECT_EQ(part.HasSection(section),
+                  reached && whole.HasSection(section))
+            << "[" << section << "]";
+        for (const std::string& key : gen.keys) {
+          EXPECT_EQ(part.Value(section, key),
+                    reached ? whole.Value(section, key) : "")
+              << "[" << section << "] " << key;
+        }
+        EXPECT_EQ(part.WithValue(section, "k", "new"),
+                  whole.WithValue(section, "k", "new"))
+            << "[" << section << "]";
       }
     }
   }
