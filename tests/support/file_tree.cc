@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace zendri::testing {
@@ -19,8 +18,7 @@ FileTree SnapshotFileTree(const std::string& root) {
     const fs::path& path = it->path();
     // Lexically: fs::relative would resolve links and file a link under
     // the name of what it leads to.
-    const std::string relative =
-        path.lexically_relative(root).generic_string();
+    const std::string relative = path.lexically_relative(root).generic_string();
     TreeNode node;
     const fs::file_status status = fs::symlink_status(path, error);
     if (fs::is_symlink(status)) {
@@ -31,8 +29,10 @@ FileTree SnapshotFileTree(const std::string& root) {
     } else if (fs::is_regular_file(status)) {
       node.kind = 'f';
       std::ifstream in(path, std::ios::binary);
-      node.bytes.assign(std::istreambuf_iterator<char>(in),
-                        std::istreambuf_iterator<char>());
+      node.bytes.resize(static_cast<size_t>(fs::file_size(path, error)));
+      in.read(node.bytes.data(),
+              static_cast<std::streamsize>(node.bytes.size()));
+      node.bytes.resize(static_cast<size_t>(in.gcount()));
     } else if (fs::is_fifo(status)) {
       node.kind = 'p';
     }
