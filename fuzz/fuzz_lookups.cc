@@ -197,10 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   -10,
                                   std::numeric_limits<int32_t>::min(),
                                   std::numeric_limits<int32_t>::max()};
-  for (std::string_view line : air_lines) {
-    if (numbers.size() >= 24) break;
-    (void)zendri::IsActionHeader(line);
-    if (std::optional<int32_t> n = zendri::ParseActionNumber(line)) {
+  for (size_t i = 0; i < air_lines.size() && numbers.size() < 24; ++i) {
+    // Any line may reach the number reader (a header's line is cut at its
+    // last `;`); most of the work goes to the header lines.
+    if (!plain.is_header[i] && i >= 16) continue;
+    if (std::optional<int32_t> n = zendri::ParseActionNumber(air_lines[i])) {
       numbers.push_back(*n);
     }
   }
