@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -64,10 +65,21 @@ std::optional<QString> QtDialogs::TextInput(const QString& title,
   return dialog.textValue();
 }
 
+// Qt's pickers give paths with '/' on every platform; the file layer and
+// the user expect the platform's own separator.
 std::optional<QString> QtDialogs::PickFolder(const QString& title) {
   const QString folder = QFileDialog::getExistingDirectory(parent_, title);
   if (folder.isEmpty()) return std::nullopt;
-  return folder;
+  return QDir::toNativeSeparators(folder);
+}
+
+std::optional<QString> QtDialogs::PickFile(const QString& title,
+                                           const QString& filter,
+                                           const QString& suggested) {
+  const QString file = QFileDialog::getOpenFileName(
+      parent_, title, QDir::fromNativeSeparators(suggested), filter);
+  if (file.isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(file);
 }
 
 }  // namespace zendri

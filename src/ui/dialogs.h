@@ -44,11 +44,22 @@ class Dialogs {
                                            Echo echo) = 0;
 
   // The window system's folder picker with `title` above it. The full path
-  // of the chosen folder, nullopt when the user cancels.
+  // of the chosen folder with the platform's separators, nullopt when the
+  // user cancels.
   virtual std::optional<QString> PickFolder(const QString& title) = 0;
+
+  // The window system's picker for one existing file, with `title` above it,
+  // offering the files `filter` matches (in Qt's form: "select.def
+  // (select.def);;All files (*)"), and starting at `suggested`: a file that
+  // is then chosen already, a folder, or "" for the picker's own choice. The
+  // full path of the chosen file with the platform's separators, nullopt
+  // when the user cancels.
+  virtual std::optional<QString> PickFile(const QString& title,
+                                          const QString& filter,
+                                          const QString& suggested) = 0;
 };
 
-// The real dialogs: modal Qt message boxes, input box and folder picker over
+// The real dialogs: modal Qt message boxes, input box and pickers over
 // `parent` (which may be null).
 class QtDialogs : public Dialogs {
  public:
@@ -59,6 +70,8 @@ class QtDialogs : public Dialogs {
   std::optional<QString> TextInput(const QString& title, const QString& prompt,
                                    QPoint screen_pos_twips, Echo echo) override;
   std::optional<QString> PickFolder(const QString& title) override;
+  std::optional<QString> PickFile(const QString& title, const QString& filter,
+                                  const QString& suggested) override;
 
  private:
   QWidget* parent_;

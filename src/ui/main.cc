@@ -43,6 +43,10 @@ class OwnedDialogs : public zendri::Dialogs {
   std::optional<QString> PickFolder(const QString& title) override {
     return dialogs_->PickFolder(title);
   }
+  std::optional<QString> PickFile(const QString& title, const QString& filter,
+                                  const QString& suggested) override {
+    return dialogs_->PickFile(title, filter, suggested);
+  }
 
  private:
   std::unique_ptr<zendri::QtDialogs> dialogs_ =

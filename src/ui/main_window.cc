@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -161,7 +160,7 @@ MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
   BuildMenus();
   BuildWidgets();
   text_window_ = new TextWindow(this);
-  tag_def_window_ = new TagDefWindow(this);
+  tag_def_window_ = new TagDefWindow(fs_, dialogs_, this);
   first_run_window_ = new FirstRunWindow(this);
 
   // Start-up: every step runs even when one before it failed.
@@ -447,7 +446,7 @@ void MainWindow::OnPatchClicked() {
   EndRun();
   progress_bar_->SetValue(100);
   if (result.ok()) {
-    tag_def_window_->SetText(Shown(result->tag_def_files));
+    tag_def_window_->SetTagDefFiles(result->tag_def_files, directory_);
     tag_def_window_->ShowWindow();
     ShowRunResults(*result, Run::kPatch);
   } else {
@@ -584,6 +583,7 @@ void MainWindow::OnRecentDirectory(QAction* action) {
 void MainWindow::BrowseForDirectory() {
   if (run_ != Run::kNone) return;
   entries_.clear();
+  directory_.clear();
   RefillList();
   const std::optional<QString> folder =
       dialogs_.PickFolder(QString::fromLatin1(kBrowseTitle));
@@ -593,9 +593,9 @@ void MainWindow::BrowseForDirectory() {
     SmartStatus();
     return;
   }
-  // Paths are UTF-8 bytes for the file layer on every platform, written
-  // with the platform's own separator.
-  ScanDirectory(QDir::toNativeSeparators(*folder).toStdString());
+  // The picker gives the platform's own separators; paths are UTF-8 bytes
+  // for the file layer on every platform.
+  ScanDirectory(folder->toStdString());
 }
 
 void MainWindow::ScanDirectory(const std::string& directory) {
@@ -605,6 +605,7 @@ void MainWindow::ScanDirectory(const std::string& directory) {
   Result<CharacterScan> scan =
       ScanCharacterDirectory(fs_, directory, name_option_, config_path_);
   if (!scan.ok()) {
+    directory_.clear();
     // A recent directory that was moved or removed since it was stored.
     UpdateCountLabel();
     dialogs_.Error(kErrorTitle, Shown(scan.status().message()));
@@ -612,6 +613,7 @@ void MainWindow::ScanDirectory(const std::string& directory) {
     return;
   }
   entries_ = std::move(scan->entries);
+  directory_ = directory;
   RefillList();
   ShowScanResults(scan->recent_directories);
 }

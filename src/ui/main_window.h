@@ -187,6 +187,8 @@ class MainWindow : public QMainWindow {
   const std::string config_path_;
 
   std::vector<CharacterEntry> entries_;
+  // The character directory the list was scanned from; "" while none is.
+  std::string directory_;
   // The chooser's titles as the patch files hold them (the chooser shows
   // them decoded).
   std::vector<std::string> titles_;

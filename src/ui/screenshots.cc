@@ -33,6 +33,10 @@ class UnattendedDialogs : public Dialogs {
   std::optional<QString> PickFolder(const QString&) override {
     return std::nullopt;
   }
+  std::optional<QString> PickFile(const QString&, const QString&,
+                                  const QString&) override {
+    return std::nullopt;
+  }
 };
 
 // The widget as it looks, under a plain strip with its caption: a grab holds

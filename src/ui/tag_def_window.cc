@@ -1,11 +1,22 @@
 #include "ui/tag_def_window.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
+#include "characters/select_list.h"
 #include "controls/progressbar/twips.h"
+#include "engine/tag_definition.h"
+#include "foundation/display_text.h"
+#include "foundation/paths.h"
+#include "foundation/status.h"
+#include "foundation/text.h"
 #include "ui/text_window.h"
 
 namespace zendri {
@@ -14,10 +25,59 @@ namespace {
 constexpr double kWidthTwips = 5400;
 constexpr double kHeightTwips = 4320;
 
+// Bytes from a file or a path, decoded for showing.
+QString Shown(std::string_view bytes) {
+  return QString::fromStdString(DisplayText(bytes));
+}
+
+QString Lines(const std::vector<std::string>& lines) {
+  QStringList shown;
+  for (const std::string& line : lines) shown << Shown(line);
+  return shown.join(QLatin1Char('\n'));
+}
+
+// The box after an add: what went in, what was there already, what the game
+// could not have read, and where the old file is kept.
+QString ChangeReport(const std::string& select_def,
+                     const SelectListChange& change) {
+  QStringList parts;
+  if (change.changed()) {
+    const qsizetype added = static_cast<qsizetype>(change.added.size());
+    parts << QStringLiteral("%1 line%2 added to %3:\n")
+                     .arg(added)
+                     .arg(added == 1 ? "" : "s")
+                     .arg(Shown(select_def)) +
+                 Lines(change.added);
+  } else {
+    parts << QStringLiteral("Nothing added: %1 is unchanged.")
+                 .arg(Shown(select_def));
+  }
+  if (!change.already_listed.empty()) {
+    parts << QStringLiteral("Already listed:\n") + Lines(change.already_listed);
+  }
+  if (!change.passed_over.empty()) {
+    QStringList passed;
+    for (const SelectListChange::PassedOver& item : change.passed_over) {
+      passed << Shown(item.line) + QStringLiteral(": ") + Shown(item.reason);
+    }
+    parts << QStringLiteral("Not added:\n") + passed.join(QLatin1Char('\n'));
+  }
+  if (change.changed()) {
+    parts << QStringLiteral("The file as it was before is kept as %1.")
+                 .arg(Shown(change.backup_path));
+  }
+  return parts.join(QStringLiteral("\n\n"));
+}
+
 }  // namespace
 
-TagDefWindow::TagDefWindow(QWidget* owner)
-    : QWidget(owner, Qt::Window), text_edit_(new QPlainTextEdit(this)) {
+TagDefWindow::TagDefWindow(FileSystem& fs, Dialogs& dialogs, QWidget* owner)
+    : QWidget(owner, Qt::Window),
+      fs_(fs),
+      dialogs_(dialogs),
+      text_edit_(new QPlainTextEdit(this)),
+      add_to_select_button_(
+          new QPushButton(QString::fromLatin1(kAddToSelectButtonText), this)) {
   setObjectName(QStringLiteral("tagDefWindow"));
   setWindowTitle(QStringLiteral("Tag Def Files"));
   text_edit_->setObjectName(QStringLiteral("tagDefTextEdit"));
@@ -27,15 +87,39 @@ TagDefWindow::TagDefWindow(QWidget* owner)
   text_edit_->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                       Qt::TextSelectableByKeyboard);
   text_edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  add_to_select_button_->setObjectName(QStringLiteral("addToSelectButton"));
+  add_to_select_button_->setToolTip(QStringLiteral(
+      "Adds these lines to the game's select.def, in one block marked as "
+      "Zendri's; a backup of the file is kept"));
+  // Enter and the focus stay with the text, so ctrl + c copies at once.
+  add_to_select_button_->setAutoDefault(false);
+  add_to_select_button_->setFocusPolicy(Qt::TabFocus);
+  add_to_select_button_->setEnabled(false);
+  connect(add_to_select_button_, &QPushButton::clicked, this,
+          &TagDefWindow::AddToSelectDef);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(6, 0, 6, 6);
+  buttons->addStretch(1);
+  buttons->addWidget(add_to_select_button_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(text_edit_);
+  layout->addWidget(text_edit_, 1);
+  layout->addLayout(buttons);
   resize(TwipsToPixelsX(*this, kWidthTwips),
          TwipsToPixelsY(*this, kHeightTwips));
 }
 
-void TagDefWindow::SetText(const QString& text) {
-  text_edit_->setPlainText(WithNewlines(text));
+void TagDefWindow::SetTagDefFiles(std::string_view tag_def_files,
+                                  std::string character_directory) {
+  character_directory_ = std::move(character_directory);
+  lines_.clear();
+  for (std::string_view line : SplitLines(tag_def_files)) {
+    if (line.empty() || line == kTagDefFilesHeading) continue;
+    lines_.emplace_back(line);
+  }
+  add_to_select_button_->setEnabled(!lines_.empty());
+  text_edit_->setPlainText(WithNewlines(Shown(tag_def_files)));
   text_edit_->selectAll();
 }
 
@@ -55,8 +139,44 @@ void TagDefWindow::ShowWindow() {
   text_edit_->setFocus();
 }
 
+std::string TagDefWindow::SuggestedSelectDef() {
+  if (!last_select_def_.empty()) return last_select_def_;
+  // The usual game folder: chars and data side by side.
+  std::string chars = character_directory_;
+  while (chars.size() > 1 && IsPathSeparator(chars.back())) chars.pop_back();
+  const std::string game = FolderOfPath(chars);
+  if (game.empty()) return {};
+  const std::string select_def =
+      ResolveCaseInsensitive(fs_, game, "data/select.def");
+  return FileExists(fs_, select_def) ? select_def : std::string();
+}
+
+void TagDefWindow::AddToSelectDef() {
+  if (lines_.empty()) return;
+  const std::optional<QString> picked =
+      dialogs_.PickFile(QString::fromLatin1(kPickSelectDefTitle),
+                        QString::fromLatin1(kSelectDefFilter),
+                        QString::fromStdString(SuggestedSelectDef()));
+  if (!picked || picked->isEmpty()) return;
+  // Paths reach the file layer as UTF-8 bytes with the platform's
+  // separators, as the picker gives them.
+  const std::string select_def = picked->toStdString();
+  last_select_def_ = select_def;
+  Result<SelectListChange> change = AddToSelectList(fs_, select_def, lines_);
+  if (!change.ok()) {
+    dialogs_.Error(QStringLiteral("Error"),
+                   QStringLiteral("Nothing was added to select.def.\n") +
+                       Shown(change.status().message()));
+    return;
+  }
+  dialogs_.Information(QString::fromLatin1(kAddToSelectTitle),
+                       ChangeReport(select_def, *change));
+}
+
 void TagDefWindow::closeEvent(QCloseEvent* event) {
   text_edit_->clear();
+  lines_.clear();
+  add_to_select_button_->setEnabled(false);
   QWidget::closeEvent(event);
 }
 

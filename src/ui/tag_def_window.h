@@ -1,26 +1,49 @@
 // The "Tag Def Files" window: the list of tag definitions a patch run wrote,
 // one per line, all of it selected so that the user can copy it with
-// ctrl + c into the game's character list.
+// ctrl + c into the game's character list, and a button that adds the lines
+// to the game's select.def instead.
 #ifndef ZENDRI_UI_TAG_DEF_WINDOW_H_
 #define ZENDRI_UI_TAG_DEF_WINDOW_H_
 
 #include <QString>
 #include <QWidget>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/file_system.h"
+#include "ui/dialogs.h"
 
 class QPlainTextEdit;
+class QPushButton;
 
 namespace zendri {
+
+// The title of the file picker and of the box that tells how adding the
+// lines to select.def went.
+inline constexpr char kAddToSelectTitle[] = "Add to select.def";
+inline constexpr char kAddToSelectButtonText[] = "Add to select.def...";
+inline constexpr char kPickSelectDefTitle[] = "Choose the game's select.def";
+inline constexpr char kSelectDefFilter[] =
+    "select.def (select.def);;Definition files (*.def);;All files (*)";
 
 class TagDefWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // A separate window over `owner`, hidden until shown.
-  explicit TagDefWindow(QWidget* owner);
+  // A separate window over `owner`, hidden until shown. select.def is read
+  // and written through `fs`; the file picker and every message go through
+  // `dialogs`. Both must outlive the window.
+  TagDefWindow(FileSystem& fs, Dialogs& dialogs, QWidget* owner);
 
-  // Replaces the text (line ends CR LF, CR or LF) and selects all of it;
-  // the text can be selected and copied but not changed.
-  void SetText(const QString& text);
+  // Shows the Tag Def Files text of a run (its bytes as the run wrote them,
+  // line ends CR LF, CR or LF) and selects all of it; the text can be
+  // selected and copied but not changed. `character_directory` is the
+  // folder the lines are relative to ("" when not known); the game's
+  // select.def is looked for beside it. The button acts only while the text
+  // has a line besides its heading.
+  void SetTagDefFiles(std::string_view tag_def_files,
+                      std::string character_directory);
   QString Text() const;
   // The selected part of the text.
   QString SelectedText() const;
@@ -28,11 +51,31 @@ class TagDefWindow : public QWidget {
   // ctrl + c copies at once.
   void ShowWindow();
 
+  // What the "Add to select.def..." button does: asks for the game's
+  // select.def through the file picker, suggesting the last one chosen or
+  // else the data/select.def of the folder above the character directory
+  // when there is one, then adds the text's lines (not its heading) to its
+  // [Characters] section with AddToSelectList, which keeps a backup and
+  // never lists a line twice. Shows what was added, what was listed already
+  // and where the backup is, or an "Error" box naming the file and the
+  // problem. Cancelling the picker changes nothing.
+  void AddToSelectDef();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The select.def to offer first; "" when none is known.
+  std::string SuggestedSelectDef();
+
+  FileSystem& fs_;
+  Dialogs& dialogs_;
   QPlainTextEdit* text_edit_;
+  QPushButton* add_to_select_button_;
+  // The text's lines without the heading, as the run wrote them.
+  std::vector<std::string> lines_;
+  std::string character_directory_;
+  std::string last_select_def_;
 };
 
 }  // namespace zendri

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -153,8 +154,39 @@ TEST(QtDialogsTest, PickFolderGivesTheChosenFolder) {
     picker->setDirectory(QString::fromStdString(dir.Path("chars")));
     static_cast<QDialog*>(picker)->accept();  // public in QDialog
   });
+  // With the platform's separators, as TempDir writes the path.
   EXPECT_EQ(dialogs.PickFolder("Pick"),
             QString::fromStdString(dir.Path("chars")));
+}
+
+TEST(QtDialogsTest, PickFileStartsAtTheSuggestedFileAndGivesTheChosenOne) {
+  testing::TempDir dir;
+  dir.Write("game/data/select.def", "[Characters]\r\n");
+  const QString select_def =
+      QString::fromStdString(dir.Path("game/data/select.def"));
+  QtDialogs dialogs;
+  QString title;
+  QStringList filters;
+  QStringList preselected;
+  WhenModal([&](QWidget* w) {
+    auto* picker = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(picker, nullptr);
+    title = picker->windowTitle();
+    filters = picker->nameFilters();
+    preselected = picker->selectedFiles();
+    static_cast<QDialog*>(picker)->accept();
+  });
+  EXPECT_EQ(dialogs.PickFile("Choose", "select.def (select.def);;All files (*)",
+                             select_def),
+            select_def);
+  EXPECT_EQ(title, "Choose");
+  EXPECT_EQ(filters, QStringList({"select.def (select.def)", "All files (*)"}));
+  ASSERT_EQ(preselected.size(), 1);
+  EXPECT_EQ(QDir::toNativeSeparators(preselected[0]), select_def);
+
+  WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(dialogs.PickFile("Choose", "All files (*)", select_def),
+            std::nullopt);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/select_list.h"
 #include "controls/progressbar/progress_bar.h"
 #include "controls/progressbar/twips.h"
 #include "foundation/file_system.h"
@@ -582,6 +583,37 @@ TEST_F(MainWindowTest, AWholePatchAndUnpatchRunOnTheExamples) {
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
   EXPECT_EQ(Button(*window, "unpatchButton")->text(), "Un-Patch Characters");
   EXPECT_EQ(testing::SnapshotTree(chars()), before);
+}
+
+// The Tag Def Files window of a run adds the run's lines to the select.def
+// of the game the character directory belongs to; an un-patch run leaves
+// select.def to the user.
+TEST_F(MainWindowTest, TheRunsTagDefFilesGoIntoTheGamesSelectDef) {
+  WriteConfig();
+  dir_.Write("data/select.def", "[Characters]\r\nkfm\r\n");
+  const std::string select_def = Native(dir_.Path("data/select.def"));
+  auto window = OpenWithAllSelected();
+  Button(*window, "patchButton")->click();
+  auto* add = Find<QPushButton>(*window->tag_def_window(), "addToSelectButton");
+  ASSERT_NE(add, nullptr);
+  dialogs_.AnswerPickFile(Q(select_def));
+  add->click();
+  ASSERT_EQ(dialogs_.shown().size(), 2u);
+  EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kPickFile);
+  EXPECT_EQ(dialogs_.shown()[0].text, Q(select_def));
+  EXPECT_EQ(dialogs_.shown()[1].icon, Dialogs::Icon::kInformation);
+  const std::string listed =
+      "[Characters]\r\nkfm\r\n" + std::string(kSelectBlockStart) +
+      "\r\nember/ember_tag.def\r\nmoss/moss_tag.def\r\nRook/Rook_tag.def\r\n" +
+      std::string(kSelectBlockEnd) + "\r\n";
+  EXPECT_EQ(dir_.Read("data/select.def"), listed);
+
+  dialogs_.Clear();
+  Button(*window, "selectAllButton")->click();
+  dialogs_.AnswerQuestion(true);
+  Button(*window, "unpatchButton")->click();
+  EXPECT_EQ(dialogs_.shown().size(), 1u);  // the question only
+  EXPECT_EQ(dir_.Read("data/select.def"), listed);
 }
 
 TEST_F(MainWindowTest, AnsweringNoToTheQuestionUnpatchesNothing) {

@@ -20,10 +20,11 @@ namespace zendri::testing {
 
 class ScriptedDialogs : public Dialogs {
  public:
-  enum class Kind { kMessage, kQuestion, kTextInput, kPickFolder };
+  enum class Kind { kMessage, kQuestion, kTextInput, kPickFolder, kPickFile };
 
   // One box as the window asked for it. `text` is the prompt of a text
-  // input; `position` and `echo` apply to text inputs only.
+  // input, and the suggested start of a file picker; `position` and `echo`
+  // apply to text inputs only, `filter` to file pickers only.
   struct Shown {
     Kind kind;
     QString title;
@@ -31,6 +32,7 @@ class ScriptedDialogs : public Dialogs {
     Icon icon = Icon::kNone;
     QPoint position;
     Echo echo = Echo::kNormal;
+    QString filter;
   };
 
   ScriptedDialogs() = default;
@@ -40,6 +42,7 @@ class ScriptedDialogs : public Dialogs {
     EXPECT_TRUE(questions_.empty()) << questions_.size() << " Yes/No unused";
     EXPECT_TRUE(texts_.empty()) << texts_.size() << " text answers unused";
     EXPECT_TRUE(folders_.empty()) << folders_.size() << " folders unused";
+    EXPECT_TRUE(files_.empty()) << files_.size() << " files unused";
   }
 
   // The answers, used in the order queued. nullopt stands for Cancel.
@@ -50,18 +53,22 @@ class ScriptedDialogs : public Dialogs {
   void AnswerPickFolder(const std::optional<QString>& folder) {
     folders_.push_back({folder.has_value(), folder.value_or(QString())});
   }
+  void AnswerPickFile(const std::optional<QString>& file) {
+    files_.push_back({file.has_value(), file.value_or(QString())});
+  }
 
   // Every box so far, oldest first; Clear() forgets them.
   const std::vector<Shown>& shown() const { return shown_; }
   void Clear() { shown_.clear(); }
 
   void Message(const QString& title, const QString& text, Icon icon) override {
-    shown_.push_back({Kind::kMessage, title, text, icon, {}, Echo::kNormal});
+    shown_.push_back(
+        {Kind::kMessage, title, text, icon, {}, Echo::kNormal, {}});
   }
 
   bool Question(const QString& title, const QString& text) override {
     shown_.push_back(
-        {Kind::kQuestion, title, text, Icon::kNone, {}, Echo::kNormal});
+        {Kind::kQuestion, title, text, Icon::kNone, {}, Echo::kNormal, {}});
     if (questions_.empty()) {
       ADD_FAILURE() << "unexpected question \"" << text.toStdString() << "\"";
       return false;
@@ -74,8 +81,13 @@ class ScriptedDialogs : public Dialogs {
   std::optional<QString> TextInput(const QString& title, const QString& prompt,
                                    QPoint screen_pos_twips,
                                    Echo echo) override {
-    shown_.push_back(
-        {Kind::kTextInput, title, prompt, Icon::kNone, screen_pos_twips, echo});
+    shown_.push_back({Kind::kTextInput,
+                      title,
+                      prompt,
+                      Icon::kNone,
+                      screen_pos_twips,
+                      echo,
+                      {}});
     if (texts_.empty()) {
       ADD_FAILURE() << "unexpected text input \"" << prompt.toStdString()
                     << "\"";
@@ -85,8 +97,13 @@ class ScriptedDialogs : public Dialogs {
   }
 
   std::optional<QString> PickFolder(const QString& title) override {
-    shown_.push_back(
-        {Kind::kPickFolder, title, QString(), Icon::kNone, {}, Echo::kNormal});
+    shown_.push_back({Kind::kPickFolder,
+                      title,
+                      QString(),
+                      Icon::kNone,
+                      {},
+                      Echo::kNormal,
+                      {}});
     if (folders_.empty()) {
       ADD_FAILURE() << "unexpected folder picker \"" << title.toStdString()
                     << "\"";
@@ -95,8 +112,25 @@ class ScriptedDialogs : public Dialogs {
     return Pop(folders_);
   }
 
+  std::optional<QString> PickFile(const QString& title, const QString& filter,
+                                  const QString& suggested) override {
+    shown_.push_back({Kind::kPickFile,
+                      title,
+                      suggested,
+                      Icon::kNone,
+                      {},
+                      Echo::kNormal,
+                      filter});
+    if (files_.empty()) {
+      ADD_FAILURE() << "unexpected file picker \"" << title.toStdString()
+                    << "\"";
+      return std::nullopt;
+    }
+    return Pop(files_);
+  }
+
  private:
-  // A queued text or folder; `given` false stands for Cancel.
+  // A queued text, folder or file; `given` false stands for Cancel.
   struct Answer {
     bool given;
     QString text;
@@ -112,6 +146,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<bool> questions_;
   std::deque<Answer> texts_;
   std::deque<Answer> folders_;
+  std::deque<Answer> files_;
 };
 
 }  // namespace zendri::testing
