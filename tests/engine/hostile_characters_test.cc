@@ -71,13 +71,9 @@ bool MakeFifo(const std::string& path) {
 #endif
 }
 
-bool RunningAsRoot() {
-#ifdef _WIN32
-  return false;
-#else
-  return geteuid() == 0;
+#ifndef _WIN32
+bool RunningAsRoot() { return geteuid() == 0; }
 #endif
-}
 
 // A file layer that stops the run, as a killed process stops, just before
 // its n-th write, delete or new folder: nothing after that point happens,
@@ -585,6 +581,10 @@ TEST_F(HostileCharacterTest, NamesInEveryByte) {
   // its front are trimmed. A character whose files are named with them is
   // skipped, and one whose tag definition would have to hold them is
   // refused; every other character is patched.
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows allows no control bytes and none of <>:\"|?* in "
+                  "file names";
+#endif
   enum Placing { kInside, kInFront, kFolderAndDefinitionOnly };
   struct Case {
     Placing placing;
@@ -741,10 +741,8 @@ TEST_F(HostileCharacterTest, ARunKilledHalfWay) {
       }
       CheckTreeAfterRun(before, Snapshot());
       ASSERT_EQ(PatchAndCheck().outcome.kind, OutcomeKind::kPatched);
-      // The same files as a run never disturbed, apart from the temporary
-      // files a killed write may leave.
-      FileTree after = Snapshot();
-      EXPECT_EQ(TreeChanges(reference, after), "");
+      // The same files as a run never disturbed.
+      EXPECT_EQ(TreeChanges(reference, Snapshot()), "");
       if (!killed) break;
       ASSERT_LT(n, 50) << "the run never ends";
     }

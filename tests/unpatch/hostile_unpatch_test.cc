@@ -128,6 +128,10 @@ TEST(HostileUnpatchTest, PatchingThenUnpatchingGivesBackTheFolder) {
     EXPECT_TRUE(round_trip(dir, "chars/kai", "chars/kai/kai.def"));
   }
 
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows allows no control bytes and none of <>:\"|?* in "
+                  "file names";
+#endif
   // Names in every byte, at their front.
   int patched = 0;
   for (int byte = 1; byte < 256; ++byte) {
