@@ -6,10 +6,11 @@
 //
 // Checked for every input: every write and delete stays in the tag folder
 // or is the tag definition (checked before it happens), nothing else in the
-// folder changes, the files the definition names never change, a patched
-// character's tag definition names files that are there, a character not
-// patched gets a reason, and un-patching gives back exactly the folder the
-// character had.
+// folder changes, the files the definition names never change, a tag
+// definition names files that are there, a character not patched gets a
+// reason, and un-patching gives back exactly the folder the character had.
+// The layout may also make one change of the disk fail or kill the run
+// just before it; the killed run is then run again.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -179,20 +180,36 @@ class GuardedFileSystem : public FileSystem {
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
     CheckAllowed("write", path, false);
+    if (Fault()) return Status::IOError(path, "injected failure");
     return inner_.WriteFileAtomic(path, data);
   }
   Status RemoveFile(const std::string& path) override {
     CheckAllowed("delete", path, false);
+    if (Fault()) return Status::IOError(path, "injected failure");
     return inner_.RemoveFile(path);
   }
   Status RemoveEmptyDirectory(const std::string& path) override {
     CheckAllowed("remove folder", path, true);
+    if (Fault()) return Status::IOError(path, "injected failure");
     return inner_.RemoveEmptyDirectory(path);
   }
   Status MakeDirectory(const std::string& path) override {
     CheckAllowed("make folder", path, true);
+    if (Fault()) return Status::IOError(path, "injected failure");
     return inner_.MakeDirectory(path);
   }
+
+  // Thrown at the change a run is killed at: nothing after it happens.
+  struct Killed {};
+  // The n-th change from now fails (0: none), or the run is killed just
+  // before it.
+  void Arm(int fail_at, int kill_at) {
+    changes_ = 0;
+    fail_at_ = fail_at;
+    kill_at_ = kill_at;
+    failed_ = false;
+  }
+  bool failed() const { return failed_; }
   Result<std::vector<zendri::DirEntry>> ListDirectory(
       const std::string& path) override {
     return inner_.ListDirectory(path);
@@ -219,7 +236,19 @@ class GuardedFileSystem : public FileSystem {
     }
   }
 
+  bool Fault() {
+    ++changes_;
+    if (changes_ == kill_at_) throw Killed();
+    if (changes_ != fail_at_) return false;
+    failed_ = true;
+    return true;
+  }
+
   FileSystem& inner_ = FileSystem::Default();
+  int changes_ = 0;
+  int fail_at_ = 0;
+  int kill_at_ = 0;
+  bool failed_ = false;
   const zendri::TagFiles& names_;
   const std::vector<std::string>& own_files_;
 };
@@ -370,6 +399,24 @@ void CheckOutsideUnchanged(const Tree& before, const Tree& after,
   }
 }
 
+// A tag definition this run wrote names files that are there.
+void CheckTagDefinition(const Tree& before, const Tree& after,
+                        const std::string& tag_def) {
+  auto tag = after.find(tag_def);
+  if (tag == after.end() || tag->second.kind != 'f') return;
+  auto old = before.find(tag_def);
+  if (old != before.end() && old->second == tag->second) return;
+  const zendri::IniFile tag_ini(tag->second.bytes);
+  const std::string folder = tag_def.substr(0, tag_def.rfind('/') + 1);
+  for (const char* key : {"cmd", "st", "st9"}) {
+    const std::string value = tag_ini.Value("files", key);
+    auto file = after.find(folder + value);
+    ZENDRI_FUZZ_CHECK(file != after.end() && file->second.kind == 'f' &&
+                          !file->second.bytes.empty(),
+                      std::string(key) + " names a missing file: " + value);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -409,8 +456,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // What the layout asks for comes first, so it may stand where a named
   // file goes.
   size_t laid_out = 0;
+  int fail_at = 0;
+  int kill_at = 0;
   zendri::ForEachLine(layout, [&](std::string_view line) {
-    LayOut(box, line, states);
+    // !fail=n and !kill=n: the run's n-th change of the disk fails, or the
+    // run is killed just before it.
+    if (line.size() == 7 && line.substr(0, 6) == "!fail=") {
+      fail_at = line[6] - '0';
+    } else if (line.size() == 7 && line.substr(0, 6) == "!kill=") {
+      kill_at = line[6] - '0';
+    } else {
+      LayOut(box, line, states);
+    }
     return ++laid_out < 16;
   });
 
@@ -453,8 +510,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       before.count(tag_def) != 0 || before.count(tag_folder) != 0;
 
   GuardedFileSystem fs(names, own);
-  const zendri::CharacterPatchResult result =
-      zendri::PatchCharacter(fs, box.patch, box.folder, def_path);
+  fs.Arm(fail_at, kill_at);
+  zendri::CharacterPatchResult result;
+  bool killed = false;
+  try {
+    result = zendri::PatchCharacter(fs, box.patch, box.folder, def_path);
+  } catch (const GuardedFileSystem::Killed&) {
+    killed = true;
+  }
+  fs.Arm(0, 0);
+  if (killed) {
+    // Whatever the killed run left, no tag definition that names missing
+    // files, and nothing outside the tag output; then the run again.
+    const Tree half = Snapshot(box.root);
+    CheckOutsideUnchanged(before, half, tag_def, tag_folder, own_relative,
+                          "a killed run");
+    CheckTagDefinition(before, half, tag_def);
+    result = zendri::PatchCharacter(fs, box.patch, box.folder, def_path);
+  } else if (fs.failed()) {
+    ZENDRI_FUZZ_CHECK(result.outcome.kind != zendri::OutcomeKind::kPatched,
+                      "patched although a change of the disk failed");
+  }
   if (std::getenv("ZENDRI_FUZZ_VERBOSE") != nullptr) {
     std::fprintf(stderr, "%s: %s\n",
                  std::string(zendri::OutcomeName(result.outcome.kind)).c_str(),
@@ -464,19 +540,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckOutsideUnchanged(before, patched, tag_def, tag_folder, own_relative,
                         "patching");
 
+  CheckTagDefinition(before, patched, tag_def);
   if (result.outcome.kind == zendri::OutcomeKind::kPatched) {
-    // The tag definition names files that are there.
     auto tag = patched.find(tag_def);
     ZENDRI_FUZZ_CHECK(tag != patched.end() && tag->second.kind == 'f',
                       "patched without a tag definition");
-    const zendri::IniFile tag_ini(tag->second.bytes);
-    for (const char* key : {"cmd", "st", "st9"}) {
-      const std::string value = tag_ini.Value("files", key);
-      auto file = patched.find("chars/kfm/" + value);
-      ZENDRI_FUZZ_CHECK(file != patched.end() && file->second.kind == 'f' &&
-                            !file->second.bytes.empty(),
-                        std::string(key) + " names a missing file: " + value);
-    }
   } else {
     ZENDRI_FUZZ_CHECK(!result.outcome.reason.empty(), "no reason given");
     ZENDRI_FUZZ_CHECK(
@@ -485,7 +553,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "the reason names no file: " + result.outcome.reason);
     // A tag definition left from before must still name files that are
     // there; nothing new is left behind.
-    if (!had_tag_output) {
+    if (!had_tag_output && !killed) {
       ZENDRI_FUZZ_CHECK(patched == before, "a character not patched left" +
                                                Describe(before, patched));
     }
@@ -496,7 +564,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Tree after = Snapshot(box.root);
   CheckOutsideUnchanged(before, after, tag_def, tag_folder, own_relative,
                         "un-patching");
-  if (!had_tag_output) {
+  if (!had_tag_output && !killed) {
     if (result.outcome.kind == zendri::OutcomeKind::kPatched) {
       ZENDRI_FUZZ_CHECK(unpatched.kind == zendri::OutcomeKind::kUnpatched,
                         unpatched.reason);
