@@ -209,7 +209,7 @@ class HostileCharacterTest : public ::testing::Test {
   TagFiles Names() const { return TagFileNames(Folder(), Def()); }
   std::string TagDefRel() const {
     const std::string& path = Names().tag_definition;
-    return Rel(path.substr(path.rfind('/') + 1));
+    return Rel(path.substr(path.find_last_of("/\\") + 1));
   }
   std::string TagFolderRel() const { return Rel(Names().tag_folder_name); }
 
@@ -273,20 +273,23 @@ class HostileCharacterTest : public ::testing::Test {
         PatchCharacter(recorder, patch_, Folder(), Def());
     const FileTree after = Snapshot();
     CheckTreeAfterRun(before, after, own);
-    const std::string prefix = Base() + "/";
+    const std::string prefix = testing::Slashed(Base()) + "/";
     for (const std::vector<std::string>* paths :
          {&recorder.written_paths(), &recorder.removed_paths()}) {
-      for (const std::string& path : *paths) {
+      for (const std::string& written : *paths) {
+        const std::string path = testing::Slashed(written);
         EXPECT_TRUE(path.compare(0, prefix.size(), prefix) == 0 &&
                     InTagOutput(path.substr(prefix.size())))
-            << "changed outside the tag output: " << path;
+            << "changed outside the tag output: " << written;
       }
     }
     if (result.outcome.kind == OutcomeKind::kPatched) {
       EXPECT_EQ(after.count(TagDefRel()), 1u) << "patched, no tag definition";
     } else {
       // The reason names a file of the character's or the patch's.
-      EXPECT_TRUE(result.outcome.reason.find(Base()) != std::string::npos ||
+      EXPECT_TRUE(testing::Slashed(result.outcome.reason)
+                          .find(testing::Slashed(Base())) !=
+                      std::string::npos ||
                   result.outcome.reason.find(patch_.definition.path) !=
                       std::string::npos)
           << result.outcome.reason;
@@ -298,7 +301,8 @@ class HostileCharacterTest : public ::testing::Test {
                             OutcomeKind kind, std::string_view reason_part) {
     EXPECT_EQ(OutcomeName(result.outcome.kind), OutcomeName(kind))
         << result.outcome.reason;
-    EXPECT_NE(result.outcome.reason.find(reason_part), std::string::npos)
+    EXPECT_NE(testing::Slashed(result.outcome.reason).find(reason_part),
+              std::string::npos)
         << "'" << result.outcome.reason << "' does not say '" << reason_part
         << "'";
   }

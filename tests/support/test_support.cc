@@ -82,6 +82,16 @@ bool TempDir::Exists(std::string_view relative) const {
   return fs::exists(fs::symlink_status(Path(relative), ec));
 }
 
+std::string Slashed(std::string_view text) {
+  std::string out(text);
+#ifdef _WIN32
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+#endif
+  return out;
+}
+
 bool MakeSymlink(const std::string& target, const std::string& link,
                  bool to_folder) {
 #ifdef _WIN32

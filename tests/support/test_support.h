@@ -53,6 +53,10 @@ class TempDir {
   std::string path_;
 };
 
+// `text` with every `\` written `/` on Windows (unchanged elsewhere), so
+// one expectation about a path or a message naming one fits every platform.
+std::string Slashed(std::string_view text);
+
 // Makes `link` a symbolic link to `target` (a link to a folder when
 // `to_folder`). False where this system cannot make one (Windows without the
 // right to, Wine), so the test can skip.

@@ -72,8 +72,9 @@ TEST(HostileUnpatchTest, OwnFilesInAFolderNamedLikeTheTagFolderStay) {
       CharacterOutcome outcome = UnpatchCharacter(
           FileSystem::Default(), dir.Path("kai"), dir.Path("kai/kai.def"));
       EXPECT_EQ(outcome.kind, OutcomeKind::kUnpatched) << outcome.reason;
-      EXPECT_NE(outcome.reason.find(std::string("kai_tag/") + c.own_file +
-                                    ": kept, the definition names it"),
+      EXPECT_NE(testing::Slashed(outcome.reason)
+                    .find(std::string("kai_tag/") + c.own_file +
+                          ": kept, the definition names it"),
                 std::string::npos)
           << outcome.reason;
       EXPECT_EQ(dir.Read(std::string("kai/kai_tag/") + c.own_file),
