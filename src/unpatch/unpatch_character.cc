@@ -37,17 +37,22 @@ std::vector<std::string> OwnFiles(FileSystem& fs,
                                    "stcommon", "ai",     "movelist"};
   for (int n = 0; n <= 13; ++n) keys.push_back("st" + std::to_string(n));
   for (int n = 1; n <= 12; ++n) keys.push_back("pal" + std::to_string(n));
-  std::vector<std::string> own;
+  std::vector<std::string> values;
   for (const std::string& key : keys) {
     const std::string raw = definition.Value(kFilesSection, key);
     if (raw.empty()) continue;
-    for (const std::string& value :
+    for (std::string value :
          {CleanStateFileValue(raw), CleanCommandFileValue(raw),
           CleanFileNameValue(raw)}) {
-      if (!value.empty()) {
-        own.push_back(ResolveCharacterFile(fs, character_folder, value));
+      if (!value.empty() &&
+          std::find(values.begin(), values.end(), value) == values.end()) {
+        values.push_back(std::move(value));
       }
     }
+  }
+  std::vector<std::string> own;
+  for (const std::string& value : values) {
+    own.push_back(ResolveCharacterFile(fs, character_folder, value));
   }
   return own;
 }
@@ -112,8 +117,8 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
   }
   file_names.emplace_back(kTagSystemFileName);
 
-  const std::vector<std::string> own =
-      OwnFiles(fs, character_folder, definition);
+  // Worked out only when there is a copy to delete.
+  std::optional<std::vector<std::string>> own;
   std::optional<Status> first_failure;
   std::string kept_own;
   std::vector<std::string> done;
@@ -122,7 +127,8 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
     done.push_back(name);
     std::string path = JoinPath(names.tag_folder, name);
     if (!IsDeletable(fs.Stat(path).kind)) continue;
-    if (std::any_of(own.begin(), own.end(), [&](const std::string& file) {
+    if (!own) own = OwnFiles(fs, character_folder, definition);
+    if (std::any_of(own->begin(), own->end(), [&](const std::string& file) {
           return MayNameSameFile(file, path);
         })) {
       if (kept_own.empty()) kept_own = path;
