@@ -44,12 +44,12 @@ fi
 cmake --build "$build_dir" -j "$workers" --target "${targets[@]}"
 bin_dir=$(cd "$build_dir" && pwd)/bin
 
-# Inputs longer than this are cut; the lookups and patch targets split one
-# input into several files, so they get more room. Patch files are cut
-# short, since every marker search costs a pass over the whole input.
+# Inputs longer than this are cut. The lookups target splits one input
+# into two files, so it gets more room; patch files are cut short, since
+# every marker search costs a pass over the whole input.
 max_len_of() {
   case $1 in
-    fuzz_lookups | fuzz_patch_character) echo 8192 ;;
+    fuzz_lookups) echo 8192 ;;
     fuzz_code_blocks) echo 2048 ;;
     *) echo 4096 ;;
   esac
