@@ -1,7 +1,12 @@
 #include "characters/compatibility.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "foundation/paths.h"
@@ -19,9 +24,54 @@ bool IsFieldBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsDelimiter(char c) { return c == ',' || c == '\r' || c == '\n'; }
 
+// The position of the first comma, CR or LF at or after `pos`; text.size()
+// when there is none. Splitting the fields is most of the count's work, so
+// the bytes are looked at eight at a time.
+size_t FindDelimiter(std::string_view text, size_t pos) {
+  const char* data = text.data();
+  const size_t size = text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    constexpr uint64_t kLowBits = ~kHighBits;
+    // The high bit of each byte of `word` equal to `byte`, and no other bit:
+    // adding 0x7f to a byte's low seven bits never carries into the next.
+    auto bytes_equal = [](uint64_t word, unsigned char byte) {
+      const uint64_t x = word ^ (kOnes * byte);
+      return ~(((x & kLowBits) + kLowBits) | x) & kHighBits;
+    };
+    for (; pos + 8 <= size; pos += 8) {
+      uint64_t word;
+      std::memcpy(&word, data + pos, sizeof word);
+      const uint64_t hits = bytes_equal(word, ',') | bytes_equal(word, '\r') |
+                            bytes_equal(word, '\n');
+      if (hits != 0) return pos + (std::countr_zero(hits) >> 3);
+    }
+  }
+  while (pos < size && !IsDelimiter(data[pos])) ++pos;
+  return pos;
+}
+
 std::string_view TrimFieldEnd(std::string_view field) {
   while (!field.empty() && IsFieldBlank(field.back())) field.remove_suffix(1);
   return field;
+}
+
+// Whether `field` holds `lower_key` + " =" ignoring case. Each `=` is looked
+// at, not each byte: fields hold few of them.
+bool HoldsKeyAndEquals(std::string_view field, std::string_view lower_key) {
+  const size_t key_end = lower_key.size() + 1;  // the blank's position
+  for (size_t eq = field.find('=', key_end); eq != std::string_view::npos;
+       eq = field.find('=', eq + 1)) {
+    if (field[eq - 1] != ' ') continue;
+    const size_t start = eq - key_end;
+    bool same = true;
+    for (size_t i = 0; i < lower_key.size() && same; ++i) {
+      same = ToLowerAscii(field[start + i]) == lower_key[i];
+    }
+    if (same) return true;
+  }
+  return false;
 }
 
 // The remark lines, the pieces of the `command =` lines (which the comma
@@ -31,9 +81,85 @@ std::string_view TrimFieldEnd(std::string_view field) {
 bool KeepField(std::string_view field) {
   if (field.size() <= 5) return false;
   if (field.front() == ';') return false;
-  if (ContainsIgnoreCase(field, "command =")) return false;
-  if (ContainsIgnoreCase(field, "time =")) return false;
+  if (HoldsKeyAndEquals(field, "command")) return false;
+  if (HoldsKeyAndEquals(field, "time")) return false;
   return true;
+}
+
+// The kept fields of a command file, one at a time, so that the count can
+// stop at [Statedef -1] without splitting the rest of the file (the states
+// after it are most of a command file).
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view bytes) : text_(SkipBom(bytes)) {}
+
+  // The next kept field; false at the end of the text.
+  bool Next(std::string_view& kept) {
+    while (pos_ < text_.size()) {
+      std::string_view field = ReadField();
+      if (KeepField(field)) {
+        kept = field;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  // Reads one field and the delimiter after it.
+  std::string_view ReadField() {
+    const std::string_view text = text_;
+    const size_t size = text.size();
+    size_t pos = pos_;
+    while (pos < size && IsFieldBlank(text[pos])) ++pos;
+    std::string_view field;
+    if (pos < size && text[pos] == '"') {
+      size_t close = text.find('"', pos + 1);
+      if (close == std::string_view::npos) {
+        field = text.substr(pos + 1);
+        pos = size;
+      } else {
+        field = text.substr(pos + 1, close - pos - 1);
+        pos = close + 1;
+        // Whatever stands between the closing quote and the next comma or
+        // line end belongs to no field.
+        pos = FindDelimiter(text, pos);
+      }
+    } else {
+      const size_t end = FindDelimiter(text, pos);
+      field = TrimFieldEnd(text.substr(pos, end - pos));
+      pos = end;
+    }
+    if (pos < size) {
+      if (text[pos] == '\r' && pos + 1 < size && text[pos + 1] == '\n') {
+        pos += 2;
+      } else {
+        ++pos;
+      }
+    }
+    pos_ = pos;
+    return field;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+// CleanDefValue's result with one copy of the bytes: quotes and tabs go,
+// the text is cut before its last `;` and trailing blanks are dropped.
+// Removing quotes and tabs first or cutting first gives the same text, as
+// neither is a `;`.
+std::string CleanName(std::string_view field) {
+  const size_t semicolon = field.rfind(';');
+  if (semicolon != std::string_view::npos) field = field.substr(0, semicolon);
+  std::string name(field.size(), '\0');
+  size_t size = 0;
+  for (char c : field) {
+    if (c != '"' && c != '\t') name[size++] = c;
+  }
+  while (size > 0 && name[size - 1] == ' ') --size;
+  name.resize(size);
+  return name;
 }
 
 // The folder a definition's relative file names start from. A definition
@@ -54,54 +180,42 @@ std::string DefinitionFolder(std::string_view def_path) {
 }  // namespace
 
 std::vector<std::string_view> CommandFileFields(std::string_view bytes) {
-  const std::string_view text = SkipBom(bytes);
   std::vector<std::string_view> fields;
-  size_t pos = 0;
-  const size_t size = text.size();
-  while (pos < size) {
-    while (pos < size && IsFieldBlank(text[pos])) ++pos;
-    std::string_view field;
-    if (pos < size && text[pos] == '"') {
-      size_t close = text.find('"', pos + 1);
-      if (close == std::string_view::npos) {
-        field = text.substr(pos + 1);
-        pos = size;
-      } else {
-        field = text.substr(pos + 1, close - pos - 1);
-        pos = close + 1;
-        // Whatever stands between the closing quote and the next comma or
-        // line end belongs to no field.
-        while (pos < size && !IsDelimiter(text[pos])) ++pos;
-      }
-    } else {
-      size_t end = pos;
-      while (end < size && !IsDelimiter(text[end])) ++end;
-      field = TrimFieldEnd(text.substr(pos, end - pos));
-      pos = end;
-    }
-    if (KeepField(field)) fields.push_back(field);
-    if (pos < size) {
-      if (text[pos] == '\r' && pos + 1 < size && text[pos + 1] == '\n') {
-        pos += 2;
-      } else {
-        ++pos;
-      }
-    }
-  }
+  FieldReader reader(bytes);
+  std::string_view field;
+  while (reader.Next(field)) fields.push_back(field);
   return fields;
 }
 
 std::vector<std::string> DistinctCommandNames(std::string_view bytes) {
-  const std::vector<std::string_view> fields = CommandFileFields(bytes);
+  constexpr std::string_view kEnd = "[Statedef -1]";
+  constexpr std::string_view kBlock = "[Command]";
+  constexpr size_t kLimit = static_cast<size_t>(kCommandNameLimit);
+  FieldReader reader(bytes);
   std::vector<std::string> names;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (EqualsIgnoreCase(fields[i], "[Statedef -1]")) break;
-    if (!EqualsIgnoreCase(fields[i], "[Command]")) continue;
-    std::string name =
-        CleanDefValue(i + 1 < fields.size() ? fields[i + 1] : "");
-    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
-    names.push_back(std::move(name));
-    if (names.size() >= static_cast<size_t>(kCommandNameLimit)) break;
+  // The room for every name up front keeps the strings where they are, so
+  // the set can point into them.
+  names.reserve(kLimit);
+  std::unordered_set<std::string_view> seen;
+  std::string_view field;
+  bool have = reader.Next(field);
+  while (have) {
+    // The lengths first: most fields have neither.
+    if (field.size() == kEnd.size() && EqualsIgnoreCase(field, kEnd)) break;
+    if (field.size() != kBlock.size() || !EqualsIgnoreCase(field, kBlock)) {
+      have = reader.Next(field);
+      continue;
+    }
+    // The name field is visited in its turn like any other field.
+    std::string_view name_field;
+    have = reader.Next(name_field);
+    std::string name = CleanName(have ? name_field : std::string_view());
+    if (!seen.contains(name)) {
+      names.push_back(std::move(name));
+      seen.insert(names.back());
+      if (names.size() >= kLimit) break;
+    }
+    field = name_field;
   }
   return names;
 }

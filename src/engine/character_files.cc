@@ -15,10 +15,12 @@ class TextCache {
  public:
   explicit TextCache(FileSystem& fs) : fs_(fs) { texts_.emplace_back(); }
 
-  // The index of the file's bytes; 0 ("") for a path that is not a file of
-  // at least one byte. A file that exists but cannot be read fails.
+  // The index of the bytes of `path`, which the caller has just found to
+  // be a file of at least one byte; asking the disk again would only cost
+  // time. A file that cannot be read fails (a file that vanished meanwhile
+  // with NotFound).
   Result<size_t> Load(const std::string& path) {
-    if (path.empty() || !FileExists(fs_, path)) return size_t{0};
+    if (path.empty()) return size_t{0};
     auto found = by_path_.find(path);
     if (found != by_path_.end()) return found->second;
     Result<std::string> bytes = fs_.ReadFile(path);
@@ -122,7 +124,6 @@ Result<CharacterFiles> CharacterFiles::Read(FileSystem& fs,
     if (path.empty()) return false;
     Result<size_t> loaded = cache.Load(path);
     if (!loaded.ok()) return loaded.status();
-    if (*loaded == 0) return false;  // vanished between the looks
     scanned.path = std::move(path);
     scanned.text = *loaded;
     return true;
