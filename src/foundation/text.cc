@@ -1,16 +1,26 @@
 #include "foundation/text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
-namespace zendri {
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#define ZENDRI_TEXT_SSE2 1
+#endif
+// GCC and Clang can build a function for AVX2 beside the rest and pick it
+// when the processor has it.
+#if defined(ZENDRI_TEXT_SSE2) && defined(__GNUC__) && \
+    (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define ZENDRI_TEXT_AVX2 1
+#endif
 
-char ToLowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+namespace zendri {
 
 std::string ToLowerAscii(std::string_view text) {
   std::string out(text);
@@ -74,31 +84,136 @@ bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle) {
   return FindIgnoreCase(haystack, needle) != std::string_view::npos;
 }
 
-bool Contains(std::string_view haystack, std::string_view needle) {
-  return haystack.find(needle) != std::string_view::npos;
+namespace {
+
+#if defined(ZENDRI_TEXT_AVX2)
+bool CpuHasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
 }
 
-std::string ReplaceAll(std::string_view text, std::string_view from,
-                       std::string_view to) {
-  if (from.empty()) return std::string(text);
+// FindText's search, thirty-two starting places at a time. Moves `at` on
+// past the places it has looked at.
+__attribute__((target("avx2"))) size_t FindTextAvx2(const char* data,
+                                                    size_t& at,
+                                                    size_t last_start,
+                                                    std::string_view needle) {
+  const size_t length = needle.size();
+  const __m256i want_first = _mm256_set1_epi8(needle[0]);
+  const __m256i want_last = _mm256_set1_epi8(needle[length - 1]);
+  for (; at + 32 <= last_start + 1; at += 32) {
+    const __m256i heads =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+    const __m256i tails = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(data + at + length - 1));
+    uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(heads, want_first),
+                         _mm256_cmpeq_epi8(tails, want_last))));
+    while (mask != 0) {
+      const size_t candidate = at + static_cast<size_t>(std::countr_zero(mask));
+      if (std::memcmp(data + candidate + 1, needle.data() + 1, length - 1) ==
+          0) {
+        return candidate;
+      }
+      mask &= mask - 1;
+    }
+  }
+  return std::string_view::npos;
+}
+#endif
+
+}  // namespace
+
+size_t FindText(std::string_view haystack, std::string_view needle,
+                size_t from) {
+  const size_t size = haystack.size();
+  const size_t length = needle.size();
+  if (from > size) return std::string_view::npos;
+  if (length == 0) return from;
+  if (length > size - from) return std::string_view::npos;
+  const char* data = haystack.data();
+  const size_t last_start = size - length;
+  const char first = needle[0];
+  const char last = needle[length - 1];
+  size_t at = from;
+#if defined(ZENDRI_TEXT_AVX2)
+  if (last_start - at >= 64 && CpuHasAvx2()) {
+    const size_t found = FindTextAvx2(data, at, last_start, needle);
+    if (found != std::string_view::npos) return found;
+  }
+#endif
+#if defined(ZENDRI_TEXT_SSE2)
+  // Sixteen starting places at a time: only those whose first and last
+  // bytes match are compared in full. Texts such as a tag system's code hold
+  // the needle's first byte ("!") every few bytes, which a byte search
+  // stops at every time.
+  const __m128i want_first = _mm_set1_epi8(first);
+  const __m128i want_last = _mm_set1_epi8(last);
+  for (; at + 16 <= last_start + 1; at += 16) {
+    const __m128i heads =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i tails = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(data + at + length - 1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(heads, want_first), _mm_cmpeq_epi8(tails, want_last))));
+    while (mask != 0) {
+      const size_t candidate = at + static_cast<size_t>(std::countr_zero(mask));
+      if (std::memcmp(data + candidate + 1, needle.data() + 1, length - 1) ==
+          0) {
+        return candidate;
+      }
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; at <= last_start; ++at) {
+    if (data[at] == first && data[at + length - 1] == last &&
+        std::memcmp(data + at + 1, needle.data() + 1, length - 1) == 0) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool Contains(std::string_view haystack, std::string_view needle) {
+  return FindText(haystack, needle) != std::string_view::npos;
+}
+
+namespace {
+
+// ReplaceAll with the first occurrence, at `hit`, already found.
+std::string ReplaceAllFrom(std::string_view text, size_t hit,
+                           std::string_view from, std::string_view to) {
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
-  while (true) {
-    const size_t hit = text.find(from, pos);
-    if (hit == std::string_view::npos) break;
+  while (hit != std::string_view::npos) {
     out.append(text.substr(pos, hit - pos));
     out.append(to);
     pos = hit + from.size();
+    hit = FindText(text, from, pos);
   }
   out.append(text.substr(pos));
   return out;
 }
 
+}  // namespace
+
+std::string ReplaceAll(std::string_view text, std::string_view from,
+                       std::string_view to) {
+  if (from.empty()) return std::string(text);
+  return ReplaceAllFrom(text, FindText(text, from), from, to);
+}
+
 void ReplaceAllInPlace(std::string& text, std::string_view from,
                        std::string_view to) {
-  if (from.empty() || text.find(from) == std::string::npos) return;
-  text = ReplaceAll(text, from, to);
+  if (from.empty()) return;
+  const size_t hit = FindText(text, from);
+  if (hit == std::string::npos) return;
+  text = ReplaceAllFrom(text, hit, from, to);
 }
 
 std::string RemoveAll(std::string_view text, char c) {
@@ -117,6 +232,35 @@ std::string_view SkipBom(std::string_view text) {
     text.remove_prefix(kUtf8Bom.size());
   }
   return text;
+}
+
+size_t FindLineEnd(std::string_view text, size_t pos) {
+  const char* data = text.data();
+  const size_t size = text.size();
+  if (pos >= size) return size;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: a byte loop, or find_first_of with its search
+    // of the set for every byte, costs more than the rest of a line scan.
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    constexpr uint64_t kLowBits = ~kHighBits;
+    // The high bit of each byte of `word` equal to `byte`, and no other bit:
+    // adding 0x7f to a byte's low seven bits never carries into the next.
+    auto bytes_equal = [](uint64_t word, unsigned char byte) {
+      uint64_t x = word ^ (kOnes * byte);
+      return ~(((x & kLowBits) + kLowBits) | x) & kHighBits;
+    };
+    for (; pos + 8 <= size; pos += 8) {
+      uint64_t word;
+      std::memcpy(&word, data + pos, sizeof word);
+      uint64_t ends = bytes_equal(word, '\n') | bytes_equal(word, '\r');
+      if (ends != 0) return pos + (std::countr_zero(ends) >> 3);
+    }
+  }
+  for (; pos < size; ++pos) {
+    if (data[pos] == '\n' || data[pos] == '\r') return pos;
+  }
+  return size;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {

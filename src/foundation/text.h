@@ -16,8 +16,11 @@ namespace zendri {
 inline constexpr std::string_view kCrLf = "\r\n";
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// A-Z become a-z; every other byte stays.
-char ToLowerAscii(char c);
+// A-Z become a-z; every other byte stays. Inline: every reader calls it on
+// each byte it compares.
+inline char ToLowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string ToLowerAscii(std::string_view text);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
@@ -27,6 +30,12 @@ size_t FindIgnoreCase(std::string_view haystack, std::string_view needle);
 size_t RFindIgnoreCase(std::string_view haystack, std::string_view needle);
 bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);
 
+// Position of the first occurrence of `needle` in `haystack` at or after
+// `from`, exactly as std::string_view::find gives it (an empty needle is
+// found at `from` when from <= haystack.size()); npos when absent. Faster on
+// long texts that hold the needle's first byte often.
+size_t FindText(std::string_view haystack, std::string_view needle,
+                size_t from = 0);
 bool Contains(std::string_view haystack, std::string_view needle);
 // Replaces every occurrence, scanning from the start; the replacement is not
 // searched again. An empty `from` changes nothing.
@@ -41,6 +50,10 @@ std::string RemoveBlanks(std::string_view text);
 // The text without its leading UTF-8 byte order mark, if it has one.
 std::string_view SkipBom(std::string_view text);
 
+// Position of the first CR or LF at or after `pos`; text.size() when there
+// is none (also when pos is past the end).
+size_t FindLineEnd(std::string_view text, size_t pos);
+
 // Splits at CR LF, lone CR and lone LF. The line ends are not part of the
 // lines; a last line without a line end is a line, an empty text has none.
 std::vector<std::string_view> SplitLines(std::string_view text);
@@ -50,8 +63,8 @@ template <typename Fn>
 void ForEachLine(std::string_view text, Fn&& fn) {
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) {
+    size_t end = FindLineEnd(text, pos);
+    if (end == text.size()) {
       fn(text.substr(pos));
       return;
     }

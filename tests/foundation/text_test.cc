@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,54 @@ TEST(LinesTest, SplitsAtEveryLineEnd) {
     std::vector<std::string> got;
     for (std::string_view line : SplitLines(c.text)) got.emplace_back(line);
     EXPECT_EQ(got, c.lines) << "text: " << ::testing::PrintToString(c.text);
+  }
+}
+
+// Texts long enough for the wide code paths, with line ends, the bytes a
+// search's first and last byte are compared against, and bytes above 0x7f
+// falling anywhere.
+std::vector<std::string> LongTexts() {
+  const char alphabet[] = {'!', 'a', 'b', 'A', ' ', '\r', '\n', '\xFF', '='};
+  std::mt19937 random(20260103);  // fixed, so every run sees the same texts
+  std::vector<std::string> texts = {"", "!", "\r\n"};
+  for (int i = 0; i < 400; ++i) {
+    std::string text(random() % 200, ' ');
+    for (char& c : text) c = alphabet[random() % sizeof alphabet];
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST(LinesTest, FindsTheLineEndAsAByteLoopDoes) {
+  for (const std::string& text : LongTexts()) {
+    for (size_t pos = 0; pos <= text.size() + 1; ++pos) {
+      size_t expected = pos;
+      while (expected < text.size() && text[expected] != '\r' &&
+             text[expected] != '\n') {
+        ++expected;
+      }
+      ASSERT_EQ(FindLineEnd(text, pos), std::min(expected, text.size()))
+          << ::testing::PrintToString(text) << " from " << pos;
+    }
+  }
+}
+
+TEST(ReplaceTest, FindTextFindsWhatFindFinds) {
+  const std::vector<std::string> texts = LongTexts();
+  std::mt19937 random(20260104);
+  for (const std::string& text : texts) {
+    // Needles cut from the text itself, so that most are found, and from
+    // another text, so that many are not.
+    for (int i = 0; i < 20; ++i) {
+      const std::string& source = i % 2 ? text : texts[random() % texts.size()];
+      const size_t from = source.empty() ? 0 : random() % source.size();
+      const std::string needle = source.substr(from, random() % 12);
+      const size_t start = random() % (text.size() + 2);
+      ASSERT_EQ(FindText(text, needle, start),
+                std::string_view(text).find(needle, start))
+          << ::testing::PrintToString(text) << " needle "
+          << ::testing::PrintToString(needle) << " from " << start;
+    }
   }
 }
 
