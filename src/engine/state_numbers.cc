@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "foundation/text.h"
 
@@ -83,8 +84,14 @@ Result<StateNumbering> FindStateNumbers(const DefinedStates& defined,
   // Compared with the value as written, so a patch whose statescan has a
   // fraction is always listed.
   if (statescan + replace != static_cast<double>(r)) {
-    numbering.mismatch_line = "(" + std::string(def_path) +
-                              ") Highest State #(" + std::to_string(r) + ")";
+    // Appended piece by piece: GCC 12 at -O3 misreads the chain "(" +
+    // std::string(...) + ... as an overlapping copy and warns.
+    std::string line = "(";
+    line += def_path;
+    line += ") Highest State #(";
+    line += std::to_string(r);
+    line += ")";
+    numbering.mismatch_line = std::move(line);
   }
   return numbering;
 }

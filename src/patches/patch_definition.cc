@@ -35,6 +35,15 @@ int32_t ClampToInt32(double value) {
 // of the text built so far.
 std::string Cut(std::string_view text) { return CutAtLastSemicolon(text); }
 
+// "[" + name + "]", appended piece by piece: GCC 12 at -O3 misreads the
+// chain "[" + std::string(name) + ... as an overlapping copy and warns.
+std::string SectionTag(std::string_view name) {
+  std::string tag = "[";
+  tag += name;
+  tag += "]";
+  return tag;
+}
+
 }  // namespace
 
 void ReadPatchCounts(const IniFile& patch, PatchDefinition& definition) {
@@ -151,19 +160,26 @@ Result<std::vector<CharacterEdit>> ReadCharacterEdits(
   if (count_text.empty()) return edits;
   std::optional<int32_t> count = ParseWholeNumber(count_text);
   if (!count) {
-    return Status::Malformed(path, "[" + std::string(section_name) +
-                                       "] t is not a number: '" + count_text +
-                                       "'");
+    std::string problem = SectionTag(section_name);
+    problem += " t is not a number: '";
+    problem += count_text;
+    problem += "'";
+    return Status::Malformed(path, problem);
   }
   for (int32_t i = 1; i <= *count; ++i) {
     const std::string key = std::to_string(i);
     const std::string value = patch.Value(section_name, key);
     const size_t bar = value.rfind('|');
     if (bar == std::string::npos) {
-      return Status::Malformed(
-          path, "[" + std::string(section_name) + "] entry " + key + ": " +
-                    key + " has no '|' between find and replacement text: '" +
-                    value + "'");
+      std::string problem = SectionTag(section_name);
+      problem += " entry ";
+      problem += key;
+      problem += ": ";
+      problem += key;
+      problem += " has no '|' between find and replacement text: '";
+      problem += value;
+      problem += "'";
+      return Status::Malformed(path, problem);
     }
     edits.push_back({value.substr(0, bar), value.substr(bar + 1)});
   }

@@ -52,6 +52,15 @@ bool IsIniBlank(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
+// "[" + name + "]", appended piece by piece: GCC 12 at -O3 misreads the
+// chain "[" + std::string(name) + ... as an overlapping copy and warns.
+std::string SectionTag(std::string_view name) {
+  std::string tag = "[";
+  tag += name;
+  tag += "]";
+  return tag;
+}
+
 std::string_view TrimIniBlanks(std::string_view text) {
   while (!text.empty() && IsIniBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsIniBlank(text.back())) text.remove_suffix(1);
@@ -119,21 +128,31 @@ class Linter {
   int32_t EntryCount(std::string_view section) {
     const std::string value = patch_.Value(section, kCountKey);
     if (!value.empty() && !ParseWholeNumber(value)) {
-      Warning("[" + std::string(section) + "] t is not a number: '" + value +
-              "'; the section is not used");
+      std::string text = SectionTag(section);
+      text += " t is not a number: '";
+      text += value;
+      text += "'; the section is not used";
+      Warning(text);
     }
     const int32_t count = patch_.Number(section, kCountKey);
     if (count > kMaxCheckedEntries) {
-      Warning("[" + std::string(section) + "] t is " + std::to_string(count) +
-              "; only its first " + std::to_string(kMaxCheckedEntries) +
-              " entries were checked");
+      std::string text = SectionTag(section);
+      text += " t is ";
+      text += std::to_string(count);
+      text += "; only its first ";
+      text += std::to_string(kMaxCheckedEntries);
+      text += " entries were checked";
+      Warning(text);
       return kMaxCheckedEntries;
     }
     return count;
   }
 
   std::string Token(std::string_view section, int32_t n) {
-    return "!" + patch_.Value(section, std::to_string(n)) + "!";
+    std::string token = "!";
+    token += patch_.Value(section, std::to_string(n));
+    token += "!";
+    return token;
   }
 
   std::string Value(std::string_view section, int32_t n,
@@ -142,7 +161,11 @@ class Linter {
   }
 
   static std::string EntryName(std::string_view section, int32_t n) {
-    return "[" + std::string(section) + "] entry " + std::to_string(n) + ": ";
+    std::string name = SectionTag(section);
+    name += " entry ";
+    name += std::to_string(n);
+    name += ": ";
+    return name;
   }
 
  private:

@@ -114,7 +114,8 @@ TEST_F(PatchCharacterTest, WritesTheFilesWorkedOutByHand) {
   EXPECT_EQ(result.tag_def_entry, "kai2/Kai EX_tag.def");
   // 4500 and 4501 are the character's own, so the numbers move up past
   // them and the character is listed with the last one.
-  EXPECT_EQ(result.mismatch_line, "(" + Def() + ") Highest State #(4503)");
+  EXPECT_EQ(result.mismatch_line,
+            std::string("(") + Def() + ") Highest State #(4503)");
   EXPECT_TRUE(result.missing_moves.empty());
   EXPECT_EQ(result.display_name, "Kai");
 

@@ -56,8 +56,11 @@ std::string SectionName(Section section) {
 // "x=!mv!".
 std::string Outcome(Section section, const std::string& keys,
                     const std::string& animation, const std::string& commands) {
-  Fixture f("[" + SectionName(section) + "]\r\nt=1\r\n1=mv\r\n" + keys,
-            animation, commands, "x=!mv!");
+  std::string patch = "[";
+  patch += SectionName(section);
+  patch += "]\r\nt=1\r\n1=mv\r\n";
+  patch += keys;
+  Fixture f(patch, animation, commands, "x=!mv!");
   Result<std::string> result = Apply(f, section);
   if (!result.ok()) return result.status().message();
   return *result;
