@@ -357,13 +357,16 @@ class WindowsFileSystem : public FileSystem {
                          std::string_view data) override {
     if (path.empty()) return Status::IOError("(empty path)", "cannot write");
     const std::wstring wide = WidePath(path);
-    // A replaced file keeps its hidden and system marks. (A read-only file
-    // is not replaced: the rename below refuses it, as Windows means.)
+    // A replaced file keeps its hidden and system marks. A file marked
+    // read-only is not replaced at all: someone meant it to stay.
     const DWORD old_attributes = GetFileAttributesW(wide.c_str());
     const bool had_file =
         old_attributes != INVALID_FILE_ATTRIBUTES &&
         (old_attributes &
          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (had_file && (old_attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return Status::IOError(path, "cannot replace: the file is read-only");
+    }
 
     const std::wstring temporary = WidePath(TemporaryPathFor(path));
     Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
