@@ -88,7 +88,29 @@ TEST(ProgramFolderTest, FilesOfTheProgramFolder) {
   EXPECT_EQ(ReadMePath(folder), JoinPath(folder, "read me.txt"));
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST(LocationFileTest, OnWindowsItIsAtTheRootOfDriveC) {
+  const std::string path = "C:\\zendri.ini";
+  EXPECT_EQ(LocationFilePath(), path);
+  FileSystem& fs = FileSystem::Default();
+  // The machine's own location file is put back afterwards.
+  const Result<std::string> before = fs.ReadFile(path);
+  const Status status = WriteLocationFile(fs, "D:\\Games\\zendri.exe");
+  if (status.ok()) {
+    EXPECT_EQ(ReadIniValue(fs, path, "location", "zendri"),
+              "D:\\Games\\zendri.exe");
+    if (before.ok()) {
+      EXPECT_OK(fs.WriteFileAtomic(path, *before));
+    } else {
+      EXPECT_OK(fs.RemoveFile(path));
+    }
+  } else {
+    // Without the right to write at the root of C: the failure is told.
+    EXPECT_TRUE(status.IsIOError()) << status.ToString();
+    EXPECT_NE(status.message().find(path), std::string::npos);
+  }
+}
+#else
 TEST(LocationFileTest, ConfigurationFolderOfTheUser) {
   {
     ScopedEnv xdg("XDG_CONFIG_HOME", "/x/config");
