@@ -381,8 +381,9 @@ enum class Exception {
   // A quoted value of exactly 749 bytes inside the quotes: the functions
   // give back 748, Zendri all 749 as for every other value.
   kQuoted749,
-  // A lookup of a key that starts with `;`: the functions answer it from a
-  // remark line; a remark is no entry for Zendri (nor for Windows itself).
+  // A lookup of a key that starts with `;`: Wine's functions answer it from
+  // a remark line. A remark is no entry, for Zendri as for Windows' own
+  // functions, which never answer from one.
   kRemarkAnswered,
   // The functions rewrite the whole file, and the rewrite changes what
   // another setting reads (a `[]` header dropped moves the keys below it into
