@@ -2,7 +2,10 @@
 // reading the character's animation and command files once. The lookups
 // answer from the files held in memory, so indexing the files and running
 // all six transforms of a realistic patch should cost little more than the
-// read itself.
+// read itself. The indexes make their tables on the first lookup that needs
+// them, so BM_IndexCharacterFiles is little more than the read and the
+// tables' cost shows in BM_IndexAndTransform (and alone in
+// BM_LookupTables).
 //
 // Runs over the real characters beside the clone (../shared/data); without
 // them every benchmark skips with a message.
@@ -223,7 +226,14 @@ bool HaveData(benchmark::State& state) {
   return false;
 }
 
+// The bytes a read gave, without copying them.
+size_t SizeOf(const Result<std::string>& bytes) {
+  return bytes.ok() ? bytes->size() : 0;
+}
+
 // The baseline: each character's animation and command files read once.
+// Only the reads are timed: counting the bytes with value_or would copy
+// every file and more than double the figure.
 void BM_ReadCharacterFiles(benchmark::State& state) {
   if (!HaveData(state)) return;
   FileSystem& fs = FileSystem::Default();
@@ -234,8 +244,7 @@ void BM_ReadCharacterFiles(benchmark::State& state) {
       Result<std::string> commands = fs.ReadFile(DataPath(c.commands));
       benchmark::DoNotOptimize(animation);
       benchmark::DoNotOptimize(commands);
-      bytes += static_cast<int64_t>(animation.value_or("").size() +
-                                    commands.value_or("").size());
+      bytes += static_cast<int64_t>(SizeOf(animation) + SizeOf(commands));
     }
   }
   state.SetBytesProcessed(bytes);
@@ -256,6 +265,29 @@ void BM_IndexCharacterFiles(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IndexCharacterFiles);
+
+// The tables of both indexes alone, from files already in memory: each
+// index is made from a copy of the bytes and asked one question, which
+// makes all its tables.
+void BM_LookupTables(benchmark::State& state) {
+  if (!HaveData(state)) return;
+  FileSystem& fs = FileSystem::Default();
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const CharacterFiles& c : kCharacters) {
+    Result<std::string> animation = fs.ReadFile(DataPath(c.animation));
+    Result<std::string> commands = fs.ReadFile(DataPath(c.commands));
+    files.emplace_back(animation.value_or(""), commands.value_or(""));
+  }
+  for (auto _ : state) {
+    for (const auto& [animation, commands] : files) {
+      ActionIndex actions{std::string(animation)};
+      StateIndex states{std::string(commands)};
+      benchmark::DoNotOptimize(ActionExists(actions, 0));
+      benchmark::DoNotOptimize(IsHyperState(states, 0));
+    }
+  }
+}
+BENCHMARK(BM_LookupTables);
 
 using Transform = Result<std::string> (*)(PatchContext&, int32_t);
 struct Step {

@@ -18,12 +18,15 @@ namespace zendri {
 
 class StateIndex;
 
-// The animation file held in memory (a leading byte order mark skipped),
-// with the few tables the lookups need made once: the text lower-cased,
-// where the action headers stand, and which headers are active or commented
-// out. A missing or empty file gives an absent index, for which every lookup
-// answers "nothing there". Lines end at CR LF, a lone CR or a lone LF and
-// are taken exactly as written (no trimming).
+// The animation file held in memory (a leading byte order mark skipped).
+// The few tables the lookups need (where the action headers stand, which
+// headers are active or commented out) are made on the first lookup that
+// needs them, so an index is cheap to make and a patch that never asks
+// costs nothing; an index is used by one thread at a time. Names are
+// searched in the bytes themselves, case folded on the way. A missing or
+// empty file gives an absent index, for which every lookup answers "nothing
+// there". Lines end at CR LF, a lone CR or a lone LF and are taken exactly
+// as written (no trimming).
 class ActionIndex {
  public:
   ActionIndex() = default;
@@ -50,28 +53,31 @@ class ActionIndex {
   friend bool ActionExists(const ActionIndex&, int32_t);
   friend bool HasLineStarting(const ActionIndex&, std::string_view);
 
+  struct Tables {
+    // Where each action header line starts in text(), in file order.
+    std::vector<size_t> header_starts;
+    // What ActionExists asks of the lines. For every line starting
+    // "[begin action " (any case), the text between that and the line's
+    // first "]" is its key; keys that are the decimal text of a number are
+    // kept here as that number, and keys that are "0" + a two-character
+    // decimal text in the padded lists. Lines starting ";[begin action "
+    // give the commented lists. Sorted; no other key can ever be asked for.
+    std::vector<int32_t> active;
+    std::vector<int32_t> active_padded;
+    std::vector<int32_t> commented;
+    std::vector<int32_t> commented_padded;
+  };
+
   // The file after its byte order mark.
   std::string_view text() const;
+  // The tables, made on the first call.
+  const Tables& tables() const;
 
   bool present_ = false;
   // Behind a pointer so that views into the bytes survive a move of the
   // index (a short string moved would take its bytes to a new place).
   std::unique_ptr<const std::string> bytes_;
-  // text() with A-Z lower-cased, byte for byte at the same offsets: a name
-  // is searched once over the whole text instead of line by line.
-  std::string lower_;
-  // Where each action header line starts in text(), in file order.
-  std::vector<size_t> header_starts_;
-  // What ActionExists asks of the lines. For every line starting
-  // "[begin action " (any case), the text between that and the line's first
-  // "]" is its key; keys that are the decimal text of a number are kept
-  // here as that number, and keys that are "0" + a two-character decimal
-  // text in the padded lists. Lines starting ";[begin action " give the
-  // commented lists. Sorted; no other key can ever be asked for.
-  std::vector<int32_t> active_;
-  std::vector<int32_t> active_padded_;
-  std::vector<int32_t> commented_;
-  std::vector<int32_t> commented_padded_;
+  mutable std::unique_ptr<const Tables> tables_;
 };
 
 // An action header is a line whose first 13 bytes are "[Begin Action",

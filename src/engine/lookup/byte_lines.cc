@@ -3,6 +3,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+
+#if defined(ZENDRI_LOOKUP_AVX2)
+#include <immintrin.h>
+#endif
 
 namespace zendri::lookup_internal {
 namespace {
@@ -41,19 +46,6 @@ uint64_t LowerWord(uint64_t word) {
 
 }  // namespace
 
-std::string LowerBytes(std::string_view text) {
-  std::string out(text);
-  char* data = out.data();
-  const size_t size = out.size();
-  size_t pos = 0;
-  for (; pos + 8 <= size; pos += 8) {
-    uint64_t word = LowerWord(Load8(data + pos));
-    std::memcpy(data + pos, &word, sizeof word);
-  }
-  for (; pos < size; ++pos) data[pos] = LowerByte(data[pos]);
-  return out;
-}
-
 size_t WriteFlat(std::string_view line, char* out) {
   const char* in = line.data();
   const size_t size = line.size();
@@ -78,6 +70,160 @@ size_t WriteFlat(std::string_view line, char* out) {
     written += in[pos] != ' ';
   }
   return written;
+}
+
+std::optional<int32_t> DecimalTextOf(std::string_view key) {
+  const bool negative = !key.empty() && key[0] == '-';
+  std::string_view digits = key.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  if (digits[0] == '0' && (digits.size() > 1 || negative)) return std::nullopt;
+  int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<int32_t>::min() ||
+      value > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
+}
+
+namespace {
+
+bool IsSmallLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+// Whether the bytes of the text at `at` between the needle's first and last
+// byte match the needle's, reading A-Z as a-z.
+inline bool MiddleMatches(const char* data, size_t at, const char* needle,
+                          size_t length) {
+  for (size_t i = 1; i + 1 < length; ++i) {
+    if (LowerByte(data[at + i]) != needle[i]) return false;
+  }
+  return true;
+}
+
+#if defined(ZENDRI_LOOKUP_AVX2)
+// The SSE2 search below, thirty-two starting places at a time, on the
+// processors that can. Moves `at` on past the places it has looked at.
+__attribute__((target("avx2"))) size_t FindFoldedAvx2(const char* data,
+                                                      size_t& at,
+                                                      size_t last_start,
+                                                      const char* needle,
+                                                      size_t length) {
+  const char first = needle[0];
+  const char last = needle[length - 1];
+  const __m256i want_first = _mm256_set1_epi8(first);
+  const __m256i want_last = _mm256_set1_epi8(last);
+  const __m256i fold_first = _mm256_set1_epi8(IsSmallLetter(first) ? 0x20 : 0);
+  const __m256i fold_last = _mm256_set1_epi8(IsSmallLetter(last) ? 0x20 : 0);
+  size_t i = at;
+  for (; i + 32 <= last_start + 1; i += 32) {
+    const __m256i heads = _mm256_or_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i)),
+        fold_first);
+    const __m256i tails = _mm256_or_si256(
+        _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(data + i + length - 1)),
+        fold_last);
+    uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(heads, want_first),
+                         _mm256_cmpeq_epi8(tails, want_last))));
+    while (mask != 0) {
+      const size_t candidate = i + static_cast<size_t>(std::countr_zero(mask));
+      if (MiddleMatches(data, candidate, needle, length)) return candidate;
+      mask &= mask - 1;
+    }
+  }
+  at = i;
+  return std::string_view::npos;
+}
+#endif
+
+}  // namespace
+
+#if defined(ZENDRI_LOOKUP_AVX2)
+bool CpuHasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
+size_t FindFolded(std::string_view text, std::string_view lower_needle,
+                  size_t from) {
+  const size_t size = text.size();
+  const size_t length = lower_needle.size();
+  if (from > size) return std::string_view::npos;
+  if (length == 0) return from;
+  if (length > size - from) return std::string_view::npos;
+  const char* data = text.data();
+  const char* needle = lower_needle.data();
+  const size_t last_start = size - length;
+  const char first = needle[0];
+  const char last = needle[length - 1];
+
+  size_t at = from;
+#if defined(ZENDRI_LOOKUP_AVX2)
+  if (CpuHasAvx2()) {
+    size_t found = FindFoldedAvx2(data, at, last_start, needle, length);
+    if (found != std::string_view::npos) return found;
+  }
+#endif
+#if defined(ZENDRI_LOOKUP_SSE2)
+  // Sixteen starting places at a time: those whose first and last bytes
+  // match go on to the full comparison. A small letter matches itself and
+  // its capital alone once 0x20 is set in the text's byte; any other byte is
+  // compared as it is.
+  const __m128i want_first = _mm_set1_epi8(first);
+  const __m128i want_last = _mm_set1_epi8(last);
+  const __m128i fold_first = _mm_set1_epi8(IsSmallLetter(first) ? 0x20 : 0);
+  const __m128i fold_last = _mm_set1_epi8(IsSmallLetter(last) ? 0x20 : 0);
+  for (; at + 16 <= last_start + 1; at += 16) {
+    const __m128i heads = _mm_or_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)),
+        fold_first);
+    const __m128i tails = _mm_or_si128(
+        _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(data + at + length - 1)),
+        fold_last);
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(heads, want_first), _mm_cmpeq_epi8(tails, want_last))));
+    while (mask != 0) {
+      const size_t candidate = at + static_cast<size_t>(std::countr_zero(mask));
+      if (MiddleMatches(data, candidate, needle, length)) return candidate;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; at <= last_start; ++at) {
+    if (LowerByte(data[at]) == first &&
+        LowerByte(data[at + length - 1]) == last &&
+        MiddleMatches(data, at, needle, length)) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+size_t LineStartOf(std::string_view text, size_t pos) {
+  const char* data = text.data();
+  if constexpr (kLittleEndian) {
+    // Eight bytes at a time, backwards: lines run to dozens of bytes.
+    for (; pos >= 8; pos -= 8) {
+      uint64_t word = Load8(data + pos - 8);
+      uint64_t ends = BytesEqual(word, '\n') | BytesEqual(word, '\r');
+      if (ends != 0) {
+        return pos - 8 +
+               static_cast<size_t>((63 - std::countl_zero(ends)) >> 3) + 1;
+      }
+    }
+  }
+  while (pos > 0 && !IsLineEnd(data[pos - 1])) --pos;
+  return pos;
 }
 
 std::vector<std::string_view> SplitByteLines(std::string_view text) {

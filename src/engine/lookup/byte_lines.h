@@ -1,13 +1,29 @@
-// Line splitting and case folding for the lookup indexes. An animation file
-// runs to ten thousand lines and every character is indexed once per patch
-// run, so these are written to stay fast; they give exactly what SplitLines
-// and ToLowerAscii of foundation/text.h give.
+// Byte scanning for the lookup indexes: line splitting and line starts,
+// blank-free lower-cased lines, the numbers header keys stand for, and
+// search ignoring case. An animation file runs to ten thousand lines, every
+// character is indexed once per patch run and its files are searched for
+// every move a patch names, so these are written to stay fast; they give
+// exactly what the plain helpers of foundation/text.h give. The indexes'
+// own wide loops use the SSE2 and AVX2 switches defined here.
 #ifndef ZENDRI_ENGINE_LOOKUP_BYTE_LINES_H_
 #define ZENDRI_ENGINE_LOOKUP_BYTE_LINES_H_
 
-#include <string>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#define ZENDRI_LOOKUP_SSE2 1
+#endif
+// GCC and Clang can build functions for AVX2 beside the rest; callers pick
+// them when CpuHasAvx2() says the processor runs them.
+#if defined(ZENDRI_LOOKUP_SSE2) && defined(__GNUC__) && \
+    (defined(__x86_64__) || defined(__i386__))
+#define ZENDRI_LOOKUP_AVX2 1
+#endif
 
 namespace zendri::lookup_internal {
 
@@ -15,16 +31,37 @@ inline char LowerByte(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-// The text with A-Z lower-cased.
-std::string LowerBytes(std::string_view text);
+inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+#if defined(ZENDRI_LOOKUP_AVX2)
+// Whether this processor runs AVX2 code.
+bool CpuHasAvx2();
+#endif
 
 // Writes `line` lower-cased, with every blank (byte 32) left out, to `out`
 // and returns how many bytes it wrote (at most line.size()).
 size_t WriteFlat(std::string_view line, char* out);
 
+// Where the line holding byte `pos` (pos <= text.size()) starts: just after
+// the last CR or LF before `pos`, or 0.
+size_t LineStartOf(std::string_view text, size_t pos);
+
 // The lines of `text`, split at CR LF, a lone CR and a lone LF; a last line
 // without a line end is a line, an empty text has none.
 std::vector<std::string_view> SplitByteLines(std::string_view text);
+
+// The number whose decimal text (as std::to_string writes it) is exactly
+// `key`: the only texts a line can hold for a lookup of a number to find
+// it. nullopt for anything else, such as "0200", "+5", "-0", "3000;" or a
+// number outside the 32-bit range.
+std::optional<int32_t> DecimalTextOf(std::string_view key);
+
+// Position of the first occurrence of `lower_needle` in `text` at or after
+// `from`, reading A-Z of the text as a-z; `lower_needle` must hold no A-Z.
+// An empty needle is found at `from` (when from <= text.size()). npos when
+// there is none.
+size_t FindFolded(std::string_view text, std::string_view lower_needle,
+                  size_t from);
 
 }  // namespace zendri::lookup_internal
 

@@ -5,25 +5,52 @@
 #ifndef ZENDRI_ENGINE_LOOKUP_STATE_LOOKUP_H_
 #define ZENDRI_ENGINE_LOOKUP_STATE_LOOKUP_H_
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/file_system.h"
 
 namespace zendri {
 
-// The command file held in memory, split into lines once (a leading byte
-// order mark skipped). A missing or empty file gives an absent index. Lines
-// end at CR LF, a lone CR or a lone LF and are kept exactly as written, so
-// the command-file scans of the transforms can walk lines() themselves.
+// What the command transform's button search makes of one line of the
+// command file: whether the line ends the search, opens a block, or sets the
+// block's value, state type or button. Only lines that do one of these are
+// kept (see StateIndex::command_steps()).
+struct CommandStep {
+  // The line cannot be read the way the search needs (a value that is no
+  // number, a state type without "statetype =" with one blank): the search
+  // ends there with 0.
+  bool ends_search = false;
+  // The line starts with "[": value 0, type one blank, button two blanks.
+  bool opens_block = false;
+  std::optional<int32_t> value;
+  // The state type as the line gives it: one byte, lower-cased, a blank when
+  // the line gives none.
+  std::optional<char> type;
+  // The button as the line gives it: two bytes, letter case as written,
+  // padded with blanks.
+  std::optional<std::array<char, 2>> button;
+};
+
+// The command file held in memory (a leading byte order mark skipped). A
+// missing or empty file gives an absent index. Lines end at CR LF, a lone CR
+// or a lone LF and are kept exactly as written.
+//
+// The queries are answered from tables made in one pass over the file on
+// the first query: only the lines the rules below can act on (those opened
+// by a "[", or with a "=" right after "value", "statetype", "command" or
+// "power>" once blanks and tabs are dropped) are looked at closely, the
+// rest are passed over. The line tables lines() and flat_lines() are made
+// only when asked for. The tables are made inside const calls, so an index
+// is used by one thread at a time.
 class StateIndex {
  public:
-  StateIndex() = default;
+  StateIndex();
   // `bytes` is the whole file; "" stands for a missing or empty file.
   explicit StateIndex(std::string bytes);
   // Reads the file once; a file FileExists calls absent gives an absent
@@ -31,35 +58,62 @@ class StateIndex {
   static StateIndex Load(FileSystem& fs, const std::string& path);
   StateIndex(const StateIndex&) = delete;
   StateIndex& operator=(const StateIndex&) = delete;
-  StateIndex(StateIndex&&) = default;
-  StateIndex& operator=(StateIndex&&) = default;
+  StateIndex(StateIndex&&) noexcept;
+  StateIndex& operator=(StateIndex&&) noexcept;
+  ~StateIndex();
 
   bool present() const { return present_; }
   // Views into the index's own bytes; valid as long as the index (moves
-  // included) lives.
-  const std::vector<std::string_view>& lines() const { return lines_; }
+  // included) lives. Made on the first call.
+  const std::vector<std::string_view>& lines() const;
   // The same lines with every blank (byte 32) removed and A-Z lower-cased;
-  // tabs stay. flat_lines()[i] belongs to lines()[i]. Most command-file
-  // rules look at lines in this form, so it is made once here.
-  const std::vector<std::string_view>& flat_lines() const {
-    return flat_lines_;
-  }
+  // tabs stay. flat_lines()[i] belongs to lines()[i]. Made on the first call.
+  const std::vector<std::string_view>& flat_lines() const;
+  // The lines that change what the command transform's button search knows
+  // about the block it is in, in file order, each reduced to what it does.
+  // A line takes part when it starts with "[" or when, with its blanks
+  // removed and lower-cased, it holds "value=", "statetype=" or "command=";
+  // then, in this order (each test sees the line as the tests before it
+  // left it; lengths count the line as read, tabs and blanks included):
+  //  1. a line starting with "[" opens a block;
+  //  2. one holding "value=" and at most 12 bytes long sets the value: the
+  //     bytes of the blank-free line from the position of the line's last
+  //     "=" on, as many as follow that "=" in the line, read as a whole
+  //     number; no number ends the search;
+  //  3. one holding "statetype=": without "statetype =" (one blank, any
+  //     case) the search ends; when at most 30 bytes run from the last such
+  //     place to the line's end, the type becomes the first byte after the
+  //     last "=" of the blank-free, lower-cased line;
+  //  4. one holding "command=" and at most 27 bytes long loses its double
+  //     quotes, and the button becomes the first two bytes after the last
+  //     "=" of the line without blanks;
+  //  5. one then holding "triggerall=command=" and at most 30 bytes long
+  //     loses its double quotes and sets the button the same way.
+  const std::vector<CommandStep>& command_steps() const;
+  // The numbers of the short value lines, in file order, one item per line,
+  // up to the first whose number is no number (left out, with all lines
+  // after it). A short value line is one that, with its tabs and blanks
+  // removed, is at most 10 bytes long and, lower-cased, holds "value=" (so
+  // value = 3000 is one, a value line with an expression or a five-digit
+  // number is not); its number is the text after its last "=".
+  const std::vector<int32_t>& short_value_numbers() const;
+
+  // What the queries are answered from; made in state_lookup.cc.
+  struct Tables;
+  struct LineTables;
 
  private:
   friend bool IsHyperState(const StateIndex&, int32_t);
   friend std::string StateTypeOf(const StateIndex&, int32_t);
 
+  std::string_view text() const;
+  const Tables& tables() const;
+
   bool present_ = false;
   // Behind a pointer so that the line views survive a move of the index.
   std::unique_ptr<const std::string> bytes_;
-  std::vector<std::string_view> lines_;
-  std::unique_ptr<char[]> flat_;  // the bytes of flat_lines_
-  std::vector<std::string_view> flat_lines_;
-  // The first value line of each number, keyed by the text after "value=":
-  // as IsHyperState sees lines (tabs removed) and as StateTypeOf sees them
-  // (a line with a tab is never a value line for it).
-  std::unordered_map<std::string, size_t> first_value_line_;
-  std::unordered_map<std::string, size_t> first_tabless_value_line_;
+  mutable std::unique_ptr<const Tables> tables_;
+  mutable std::unique_ptr<const LineTables> line_tables_;
 };
 
 // A value line of state n is one that, with its blanks removed and

@@ -19,26 +19,13 @@ namespace {
 
 constexpr std::string_view kSection = "addhyper";
 
-std::string_view AfterLastEquals(std::string_view text) {
-  size_t eq = text.rfind('=');
-  return eq == std::string_view::npos ? std::string_view()
-                                      : text.substr(eq + 1);
-}
-
 }  // namespace
 
 std::vector<int32_t> CollectStateNumbers(const StateIndex& states,
                                          int32_t lowest) {
   std::vector<int32_t> list;
-  if (!states.present()) return list;
-  for (std::string_view line : states.lines()) {
-    std::string bare = RemoveBlanks(RemoveAll(line, '\t'));
-    // Only short lines count, so value = 3000 is read and a value line with
-    // an expression or a five-digit number is not.
-    if (bare.size() > 10 || !Contains(ToLowerAscii(bare), "value=")) continue;
-    std::optional<int32_t> number = ParseWholeNumber(AfterLastEquals(bare));
-    if (!number) break;
-    if (*number >= lowest) list.push_back(*number);
+  for (int32_t number : states.short_value_numbers()) {
+    if (number >= lowest) list.push_back(number);
   }
   return list;
 }
@@ -101,7 +88,7 @@ Result<std::string> ApplyAddHyperSection(PatchContext& ctx, int32_t count) {
   for (int32_t n = 1; n <= count; ++n) {
     const std::string entry = std::to_string(n);
     const std::string token = patch.Value(kSection, entry);
-    const std::string placeholder = "!" + token + "!";
+    const std::string placeholder = Placeholder(token);
     if (!Contains(work, placeholder)) continue;
 
     auto malformed = [&](std::string_view key, std::string_view problem) {

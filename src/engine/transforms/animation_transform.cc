@@ -41,7 +41,7 @@ Result<std::string> ApplyAnimationEntries(PatchContext& ctx, int32_t count,
   for (int32_t n = 1; n <= count; ++n) {
     const std::string entry = std::to_string(n);
     const std::string token = patch.Value(section, entry);
-    const std::string placeholder = "!" + token + "!";
+    const std::string placeholder = Placeholder(token);
     // An entry the code does not use costs no lookups.
     if (!Contains(work, placeholder)) continue;
 

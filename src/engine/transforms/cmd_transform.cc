@@ -4,8 +4,10 @@
 // make existing patches pick different moves.
 #include "engine/transforms/cmd_transform.h"
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/lookup/action_lookup.h"
 #include "engine/lookup/state_lookup.h"
@@ -18,87 +20,51 @@ namespace {
 
 constexpr std::string_view kSection = "cmd";
 
-// The first `width` bytes of `text`, padded with blanks to `width`.
-std::string FixedWidth(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
-// The bytes after the last '=' of `text` ("" when there is none).
-std::string_view AfterLastEquals(std::string_view text) {
-  size_t eq = text.rfind('=');
-  return eq == std::string_view::npos ? std::string_view()
-                                      : text.substr(eq + 1);
-}
-
 // What the search has learnt about the block it is in. Before the first
 // block header the type and button are unset and match nothing, not even an
 // empty type or button.
 struct BlockState {
   int32_t value = 0;
-  std::optional<std::string> type;    // one byte once set
-  std::optional<std::string> button;  // two bytes once set
+  std::optional<char> type;  // lower-cased
+  std::optional<std::array<char, 2>> button;
 };
+
+// The button with its blanks removed and lower-cased, as the search
+// compares buttons.
+std::string ButtonKey(std::string_view button) {
+  return ToLowerAscii(RemoveBlanks(button));
+}
 
 }  // namespace
 
 int32_t FindCommandState(const StateIndex& states, std::string_view type,
                          std::string_view button) {
   if (!states.present()) return 0;
-  const std::string wanted_type = FixedWidth(type, 1);
-  const std::string wanted_button = RemoveBlanks(FixedWidth(button, 2));
+  // The patch's values cut or padded with blanks to the widths the command
+  // file's are read in.
+  const char wanted_type = ToLowerAscii(type.empty() ? ' ' : type[0]);
+  std::string wanted_button(button.substr(0, 2));
+  wanted_button.resize(2, ' ');
+  const std::string wanted_key = ButtonKey(wanted_button);
 
+  // The index keeps only the lines that change the block's state, each
+  // reduced to its effect; a line that changes nothing cannot complete a
+  // match the line before it did not, so the match is tested after each
+  // step alone.
   BlockState block;
-  for (std::string_view as_read : states.lines()) {
-    std::string line(as_read);
-    std::string flat = ToLowerAscii(RemoveBlanks(line));
-
-    if (!line.empty() && line[0] == '[') {
+  for (const CommandStep& step : states.command_steps()) {
+    if (step.ends_search) return 0;
+    if (step.opens_block) {
       block.value = 0;
-      block.type = " ";
-      block.button = "  ";
+      block.type = ' ';
+      block.button = std::array<char, 2>{' ', ' '};
     }
+    if (step.value) block.value = *step.value;
+    if (step.type) block.type = *step.type;
+    if (step.button) block.button = *step.button;
 
-    // The value is taken from the blank-free line at the position where the
-    // last '=' stands in the line as read. With the usual single blank
-    // before '=' that is the number behind it; other layouts read other
-    // bytes, and a text that is no number ends the search.
-    if (Contains(flat, "value=") && line.size() <= 12) {
-      size_t eq = line.rfind('=');
-      size_t length = line.size() - eq - 1;
-      std::string bare = RemoveBlanks(line);
-      std::string_view digits = eq < bare.size()
-                                    ? std::string_view(bare).substr(eq, length)
-                                    : std::string_view();
-      std::optional<int32_t> value = ParseWholeNumber(digits);
-      if (!value) return 0;
-      block.value = *value;
-    }
-
-    if (Contains(flat, "statetype=")) {
-      std::string lower = ToLowerAscii(line);
-      size_t at = lower.rfind("statetype =");
-      if (at == std::string::npos) return 0;
-      if (line.size() - at <= 30) {
-        block.type = FixedWidth(AfterLastEquals(flat), 1);
-      }
-    }
-
-    if (Contains(flat, "command=") && line.size() <= 27) {
-      line = RemoveAll(line, '"');
-      block.button = FixedWidth(AfterLastEquals(RemoveBlanks(line)), 2);
-      flat = ToLowerAscii(RemoveBlanks(line));
-    }
-
-    if (Contains(flat, "triggerall=command=") && line.size() <= 30) {
-      line = RemoveAll(line, '"');
-      block.button = FixedWidth(AfterLastEquals(RemoveBlanks(line)), 2);
-    }
-
-    if (block.type && block.button &&
-        EqualsIgnoreCase(*block.type, wanted_type) &&
-        EqualsIgnoreCase(RemoveBlanks(*block.button), wanted_button)) {
+    if (block.type && block.button && *block.type == wanted_type &&
+        ButtonKey(std::string_view(block.button->data(), 2)) == wanted_key) {
       return block.value;
     }
   }
@@ -113,7 +79,7 @@ Result<std::string> ApplyCmdSection(PatchContext& ctx, int32_t count) {
 
   for (int32_t n = 1; n <= count; ++n) {
     const std::string entry = std::to_string(n);
-    const std::string placeholder = "!" + patch.Value(kSection, entry) + "!";
+    const std::string placeholder = Placeholder(patch.Value(kSection, entry));
     if (!Contains(work, placeholder)) continue;
 
     // The default is needed only when the search comes back empty-handed or

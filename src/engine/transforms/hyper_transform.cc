@@ -48,7 +48,7 @@ Result<std::string> ApplyHyperSection(PatchContext& ctx, int32_t count) {
   for (int32_t n = 1; n <= count; ++n) {
     const std::string entry = std::to_string(n);
     const std::string token = patch.Value(kSection, entry);
-    const std::string placeholder = "!" + token + "!";
+    const std::string placeholder = Placeholder(token);
     if (!Contains(work, placeholder)) continue;
 
     const std::string num_key = entry + "num";

@@ -15,17 +15,27 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/patch_context.h"
 #include "foundation/status.h"
 
 namespace zendri {
 
+// The placeholder an entry's number or text replaces: "!" + token + "!".
+// Built by appending: GCC 12 at -O3 misreads the chain "!" + token + "!" as
+// an overlapping copy and warns.
+inline std::string Placeholder(std::string_view token) {
+  std::string placeholder = "!";
+  placeholder += token;
+  placeholder += "!";
+  return placeholder;
+}
+
 // Requires: ctx.patch, ctx.actions and ctx.states are set.
 Result<std::string> ApplyHyperSection(PatchContext& ctx, int32_t count);
 Result<std::string> ApplyAnimationSection(PatchContext& ctx, int32_t count);
-Result<std::string> ApplyLastAnimationSection(PatchContext& ctx,
-                                              int32_t count);
+Result<std::string> ApplyLastAnimationSection(PatchContext& ctx, int32_t count);
 Result<std::string> ApplyCmdSection(PatchContext& ctx, int32_t count);
 Result<std::string> ApplyCodeIfSection(PatchContext& ctx, int32_t count);
 Result<std::string> ApplyAddHyperSection(PatchContext& ctx, int32_t count);
