@@ -41,9 +41,16 @@ class FileSystem {
   // The real file system of this machine.
   static FileSystem& Default();
 
+  // True when every method may be called from several threads at once
+  // (the real file systems), so callers may spread independent work such
+  // as reading many folders over threads. False by default: a file system
+  // that keeps counts or scripted faults is used from one thread only.
+  virtual bool ThreadSafe() const { return false; }
+
   // The whole file as bytes. NotFound when missing, IOError when it cannot
   // be read (a folder, no permission, a FIFO or device: anything that is not
-  // a regular file is refused without waiting on it). Links are followed.
+  // a regular file is refused without opening it, so without waiting on it
+  // either). Links are followed.
   virtual Result<std::string> ReadFile(const std::string& path) = 0;
   // What `path` is, without following a final symbolic link. Never fails:
   // anything that cannot be asked about is kMissing.

@@ -84,6 +84,13 @@ Status ReadError(const std::string& path, int error) {
   return Status::IOError(path, ErrnoText(error));
 }
 
+// Ok for a regular file; otherwise the IOError that names what it is.
+Status RefuseUnlessRegular(const std::string& path, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return Status::IOError(path, "is a folder");
+  if (!S_ISREG(st.st_mode)) return Status::IOError(path, "not a regular file");
+  return Status::Ok();
+}
+
 // A name for the temporary file beside `path` that no other writer in this
 // process or another one picks: the process id and a counter.
 std::string TemporaryPathFor(const std::string& path) {
@@ -111,36 +118,31 @@ Status WriteAll(int fd, std::string_view data) {
 
 class PosixFileSystem : public FileSystem {
  public:
+  // No state of its own: each call goes straight to the system.
+  bool ThreadSafe() const override { return true; }
+
   Result<std::string> ReadFile(const std::string& path) override {
-    // Opened without waiting (O_NONBLOCK: a FIFO with no writer does not
-    // hang the open), then looked at through the descriptor: anything that
-    // is not a regular file is refused before a byte is read from it. One
-    // look serves both the check and the size, and no other program can
-    // swap the file between them.
+    // Look before opening: opening a device can act by itself (a watchdog
+    // starts counting, a tape rewinds, a serial line changes state), a FIFO
+    // can block, and a character's definition may name any path at all.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return ReadError(path, errno);
+    if (Status refused = RefuseUnlessRegular(path, st); !refused.ok()) {
+      return refused;
+    }
+    // The path may have been swapped for something else since the look:
+    // O_NONBLOCK keeps a FIFO put there from hanging the open, O_NOCTTY
+    // keeps a terminal from becoming ours, and the look through the
+    // descriptor refuses either before a byte is read.
     int fd;
     do {
       fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      const int error = errno;
-      // A folder or a special file that cannot even be opened (no access)
-      // is named for what it is, as one that opens is.
-      struct stat st;
-      if (error != ENOENT && error != ENOTDIR &&
-          ::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return Status::IOError(path, "is a folder");
-        if (!S_ISREG(st.st_mode)) {
-          return Status::IOError(path, "not a regular file");
-        }
-      }
-      return ReadError(path, error);
-    }
+    if (fd < 0) return ReadError(path, errno);
     FileDescriptor file(fd);
-    struct stat st;
     if (::fstat(fd, &st) != 0) return Status::IOError(path, ErrnoText(errno));
-    if (S_ISDIR(st.st_mode)) return Status::IOError(path, "is a folder");
-    if (!S_ISREG(st.st_mode)) {
-      return Status::IOError(path, "not a regular file");
+    if (Status refused = RefuseUnlessRegular(path, st); !refused.ok()) {
+      return refused;
     }
 
     // Room for one byte more than the size, so that a file that has not

@@ -295,6 +295,9 @@ bool WriteAll(HANDLE handle, std::string_view data, DWORD* error) {
 
 class WindowsFileSystem : public FileSystem {
  public:
+  // No state of its own: each call goes straight to the system.
+  bool ThreadSafe() const override { return true; }
+
   Result<std::string> ReadFile(const std::string& path) override {
     const std::wstring wide = WidePath(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());

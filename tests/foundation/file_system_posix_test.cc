@@ -1,9 +1,13 @@
 // The POSIX file layer's shortcuts: a listing that takes each name's kind
-// from the directory itself, and a read that looks at a file only through
-// its open descriptor. Each is held against the plain way of asking.
+// from the directory itself, and a read that never opens what is not a
+// regular file. Each is held against the plain way of asking.
 #ifndef _WIN32
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -97,6 +101,7 @@ TEST(PosixReadTest, RefusesSpecialFilesByWhatTheyAre) {
   ASSERT_EQ(::mkfifo(dir.Path("kfm.cmd").c_str(), 0666), 0);
   dir.Write("sub/x", "x");
   ASSERT_EQ(::symlink("sub", dir.Path("folder_link").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", dir.Path("kfm.air").c_str()), 0);
   struct Case {
     std::string path;
     std::string message;
@@ -106,8 +111,10 @@ TEST(PosixReadTest, RefusesSpecialFilesByWhatTheyAre) {
       {dir.Path("sub"), "is a folder"},
       {dir.Path("folder_link"), "is a folder"},
       {"/dev/null", "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {dir.Path("kfm.air"), "not a regular file"},
   };
-  // A socket cannot even be opened: it is still named for what it is.
+  // A socket, which could not even be opened, is named for what it is too.
   if (MakeSocketFile(dir.Path("kfm.def"))) {
     cases.push_back({dir.Path("kfm.def"), "not a regular file"});
   }
@@ -120,6 +127,51 @@ TEST(PosixReadTest, RefusesSpecialFilesByWhatTheyAre) {
         << read.status().ToString();
   }
 }
+
+#ifdef __linux__
+// Opening a device can act by itself (a watchdog starts counting, a tape
+// rewinds), and a character's definition may name any path. So a read must
+// refuse such a path on what it is, before it opens it. The system reports
+// every open of a watched file; a FIFO with no writer stands in for the
+// device, as opening it for reading without waiting succeeds and shows up.
+TEST(PosixReadTest, NeverOpensWhatIsNotARegularFile) {
+  TempDir dir;
+  FileSystem& fs = FileSystem::Default();
+  const std::string fifo = dir.Path("kfm.cmd");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_EQ(::symlink(fifo.c_str(), dir.Path("link.cmd").c_str()), 0);
+  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watcher < 0) GTEST_SKIP() << "this system reports no opens";
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{watcher};
+  ASSERT_GE(::inotify_add_watch(watcher, fifo.c_str(), IN_OPEN), 0);
+  // Whether an open of the FIFO has been reported since the last call.
+  auto opened = [watcher] {
+    alignas(struct inotify_event) char events[4096];
+    bool any = false;
+    while (::read(watcher, events, sizeof(events)) > 0) any = true;
+    return any;
+  };
+
+  for (const std::string& path : {fifo, dir.Path("link.cmd")}) {
+    Result<std::string> read = fs.ReadFile(path);
+    EXPECT_TRUE(read.status().IsIOError()) << path;
+    EXPECT_NE(read.status().message().find("not a regular file"),
+              std::string::npos)
+        << read.status().ToString();
+    EXPECT_FALSE(opened()) << path << " was opened";
+  }
+
+  // The watch itself sees an open of the FIFO, so the silence above means
+  // something.
+  const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_TRUE(opened());
+}
+#endif  // __linux__
 
 }  // namespace
 }  // namespace zendri
