@@ -1,9 +1,15 @@
 #include "characters/character_scan.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "foundation/ini.h"
@@ -104,6 +110,87 @@ void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
   }
 }
 
+// Below this many folders the threads would cost more than they save.
+constexpr size_t kFoldersWorthThreads = 64;
+// A few threads keep the system's folder lookups busy; more would only
+// crowd out the rest of the machine.
+constexpr unsigned kMostThreads = 8;
+// Runs of folders are short enough that each thread takes several, and
+// long enough that taking one costs nothing next to reading it.
+constexpr size_t kRunsPerThread = 8;
+constexpr size_t kFoldersPerRun = 16;
+
+std::vector<CharacterEntry> ScanFolders(FileSystem& fs,
+                                        const std::string& directory,
+                                        std::span<const SortedName> folders,
+                                        NameDisplayOption option) {
+  std::vector<CharacterEntry> entries;
+  for (const SortedName& folder : folders) {
+    ScanCharacterFolder(fs, JoinPath(directory, folder.entry->name), option,
+                        entries);
+  }
+  return entries;
+}
+
+// The folders' entries in the folders' order. A file system that may be
+// used from several threads has a large directory read in short contiguous
+// runs of folders, each into its own list, by a few threads that each take
+// the next run not yet taken, so that a thread slowed by the rest of the
+// machine holds the others up by one run at most. Joining the lists in run
+// order gives exactly what reading the folders one after the other gives.
+// Besides the file system, which says it allows this, the threads share
+// only the count of runs taken.
+std::vector<CharacterEntry> ScanAllFolders(
+    FileSystem& fs, const std::string& directory,
+    const std::vector<SortedName>& folders, NameDisplayOption option) {
+  // hardware_concurrency is 0 when the system does not say.
+  const size_t threads =
+      std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  if (!fs.ThreadSafe() || folders.size() < kFoldersWorthThreads ||
+      threads == 1) {
+    return ScanFolders(fs, directory, folders, option);
+  }
+  const size_t run_length =
+      std::max(kFoldersPerRun, folders.size() / (threads * kRunsPerThread));
+  const size_t runs = (folders.size() + run_length - 1) / run_length;
+  std::vector<std::vector<CharacterEntry>> found(runs);
+  std::atomic<size_t> next_run{0};
+  auto read_runs = [&] {
+    const std::span<const SortedName> all(folders);
+    for (size_t run = next_run.fetch_add(1, std::memory_order_relaxed);
+         run < runs; run = next_run.fetch_add(1, std::memory_order_relaxed)) {
+      const size_t begin = run * run_length;
+      found[run] = ScanFolders(
+          fs, directory,
+          all.subspan(begin, std::min(run_length, folders.size() - begin)),
+          option);
+    }
+  };
+
+  std::vector<std::thread> workers;
+  workers.reserve(threads - 1);
+  for (size_t i = 1; i < threads; ++i) {
+    try {
+      workers.emplace_back(read_runs);
+    } catch (const std::system_error&) {
+      // The system has no thread to spare: the threads there are (this
+      // one at least) take the remaining runs.
+      break;
+    }
+  }
+  read_runs();
+  for (std::thread& worker : workers) worker.join();
+
+  size_t total = 0;
+  for (const std::vector<CharacterEntry>& part : found) total += part.size();
+  std::vector<CharacterEntry> entries;
+  entries.reserve(total);
+  for (std::vector<CharacterEntry>& part : found) {
+    std::move(part.begin(), part.end(), std::back_inserter(entries));
+  }
+  return entries;
+}
+
 }  // namespace
 
 NameDisplayOption NameDisplayOptionFromSetting(std::string_view value) {
@@ -132,12 +219,7 @@ Result<std::vector<CharacterEntry>> FindCharacters(FileSystem& fs,
   for (const DirEntry& entry : listing.value()) {
     if (entry.is_dir) folders.push_back(WithKey(entry));
   }
-  std::vector<CharacterEntry> entries;
-  for (const SortedName& folder : InNameOrder(std::move(folders))) {
-    ScanCharacterFolder(fs, JoinPath(directory, folder.entry->name), option,
-                        entries);
-  }
-  return entries;
+  return ScanAllFolders(fs, directory, InNameOrder(std::move(folders)), option);
 }
 
 Status RememberRecentDirectory(FileSystem& fs, const std::string& config_path,

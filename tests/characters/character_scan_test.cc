@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/file_system.h"
@@ -420,18 +422,36 @@ class DirectoryGenerator {
   void Fill(const testing::TempDir& dir) {
     const size_t folders = 1 + Below(12);
     for (size_t f = 0; f < folders; ++f) {
-      const std::string folder = Pick(kFolders) + Pick(kSuffixes);
-      const size_t files = Below(7);
-      for (size_t i = 0; i < files; ++i) {
-        const std::string name = (OneIn(12) ? "." : "") + Pick(kBases) +
-                                 Pick(kSuffixes) + Pick(kExtensions);
-        dir.Write(folder + "/" + name, Definition());
-      }
+      FillFolder(dir, Pick(kFolders) + Pick(kSuffixes));
       if (OneIn(8)) dir.Write("top" + Pick(kExtensions), Definition());
     }
   }
 
+  // A directory of up to `folders` folders (some names meet, some differ
+  // only in case), large enough to be read on several threads.
+  void FillMany(const testing::TempDir& dir, size_t folders) {
+    for (size_t f = 0; f < folders; ++f) {
+      const std::string folder =
+          Pick(kFolders) + std::to_string(Below(folders)) + Pick(kSuffixes);
+      FillFolder(dir, folder);
+      // Most folders also hold a plain character, so that many are found.
+      if (!OneIn(4)) {
+        dir.Write(folder + "/" + Pick(kBases) + ".def",
+                  "[Info]\r\nname = \"" + folder + "\"\r\n");
+      }
+    }
+  }
+
  private:
+  void FillFolder(const testing::TempDir& dir, const std::string& folder) {
+    const size_t files = Below(7);
+    for (size_t i = 0; i < files; ++i) {
+      const std::string name = (OneIn(12) ? "." : "") + Pick(kBases) +
+                               Pick(kSuffixes) + Pick(kExtensions);
+      dir.Write(folder + "/" + name, Definition());
+    }
+  }
+
   size_t Below(size_t n) { return rng_() % n; }
   bool OneIn(size_t n) { return Below(n) == 0; }
   const std::string& Pick(const std::vector<std::string>& items) {
@@ -487,6 +507,101 @@ TEST(CharacterScanTest, FindsWhatThePlainStepsFindOverGeneratedDirectories) {
       EXPECT_EQ(Listed(*found, dir.path()),
                 Listed(ScanPlainly(fs, dir.path(), option), dir.path()));
     }
+  }
+}
+
+// The real disk, saying as asked whether it may be used from several
+// threads, and noting which threads read and which wrote.
+class ThreadNotingFileSystem : public FileSystem {
+ public:
+  explicit ThreadNotingFileSystem(bool thread_safe)
+      : thread_safe_(thread_safe) {}
+
+  bool ThreadSafe() const override { return thread_safe_; }
+  Result<std::string> ReadFile(const std::string& path) override {
+    Note(readers_);
+    return real_.ReadFile(path);
+  }
+  FileInfo Stat(const std::string& path) override { return real_.Stat(path); }
+  FileInfo StatFollow(const std::string& path) override {
+    return real_.StatFollow(path);
+  }
+  Status WriteFileAtomic(const std::string& path,
+                         std::string_view data) override {
+    Note(writers_);
+    return real_.WriteFileAtomic(path, data);
+  }
+  Status RemoveFile(const std::string& path) override {
+    return real_.RemoveFile(path);
+  }
+  Status RemoveEmptyDirectory(const std::string& path) override {
+    return real_.RemoveEmptyDirectory(path);
+  }
+  Status MakeDirectory(const std::string& path) override {
+    return real_.MakeDirectory(path);
+  }
+  Result<std::vector<DirEntry>> ListDirectory(
+      const std::string& path) override {
+    Note(readers_);
+    return real_.ListDirectory(path);
+  }
+
+  std::set<std::thread::id> readers() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return readers_;
+  }
+  std::set<std::thread::id> writers() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writers_;
+  }
+
+ private:
+  void Note(std::set<std::thread::id>& threads) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    threads.insert(std::this_thread::get_id());
+  }
+
+  const bool thread_safe_;
+  FileSystem& real_ = FileSystem::Default();
+  mutable std::mutex mutex_;
+  std::set<std::thread::id> readers_;
+  std::set<std::thread::id> writers_;
+};
+
+TEST(CharacterScanTest, ManyFoldersOnSeveralThreadsGiveTheSameEntries) {
+  testing::TempDir dir;
+  DirectoryGenerator gen(1803);
+  gen.FillMany(dir, 400);
+  for (NameDisplayOption option :
+       {NameDisplayOption::kByDisplayName, NameDisplayOption::kByFolderName}) {
+    testing::TempDir home;  // a settings file that the scan must write
+    const std::string config = home.Path("Config.ini");
+    ThreadNotingFileSystem one_thread(false);
+    Result<std::vector<CharacterEntry>> expected =
+        FindCharacters(one_thread, dir.path(), option);
+    ASSERT_OK(expected);
+    // Enough found that a fault in joining the runs would show.
+    ASSERT_GT(expected->size(), 200u) << expected->size();
+    EXPECT_EQ(one_thread.readers(),
+              std::set<std::thread::id>{std::this_thread::get_id()});
+
+    ThreadNotingFileSystem threads(true);
+    Result<CharacterScan> scan =
+        ScanCharacterDirectory(threads, dir.path(), option, config);
+    ASSERT_OK(scan);
+    EXPECT_EQ(Listed(scan->entries, dir.path()), Listed(*expected, dir.path()));
+    if (std::thread::hardware_concurrency() > 1) {
+      EXPECT_GT(threads.readers().size(), 1u);
+    }
+    // The settings are written after the threads are done, by the caller.
+    EXPECT_OK(scan->recent_directories);
+    EXPECT_EQ(threads.writers(),
+              std::set<std::thread::id>{std::this_thread::get_id()});
+
+    Result<std::vector<CharacterEntry>> real =
+        FindCharacters(FileSystem::Default(), dir.path(), option);
+    ASSERT_OK(real);
+    EXPECT_EQ(Listed(*real, dir.path()), Listed(*expected, dir.path()));
   }
 }
 
