@@ -71,6 +71,8 @@ class CountingFileSystem : public FileSystem {
       const std::string& path) override {
     return real_.ListDirectory(path);
   }
+  void DeferFlushes(bool defer) override { real_.DeferFlushes(defer); }
+  Status FlushDeferred() override { return real_.FlushDeferred(); }
 
   int ReadsOf(const std::string& path) const {
     auto found = reads_.find(path);

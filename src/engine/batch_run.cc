@@ -112,6 +112,10 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
                                        kOptionsSection, kPatchKey, *patch_path);
   observer.OnStatusText(kLoadingPatchesText);
 
+  // The run writes only tag variants, which patching again makes anew: they
+  // are flushed to the disk together at the end, not one by one. Config.ini
+  // above was written, and flushed, before this.
+  fs.DeferFlushes(true);
   const double start = clock();
   const bool patchable = patch.definition.type == kPatchableType;
   const std::string type_reason =
@@ -161,9 +165,15 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
     }
   }
 
+  result.flush = fs.FlushDeferred();
+  fs.DeferFlushes(false);
   result.elapsed_seconds = clock() - start;
   result.summary = CompletionSummary(kPatchSummaryWords, result.done, total,
                                      result.elapsed_seconds);
+  if (!result.flush.ok()) {
+    result.summary += kFlushFailedWords;
+    result.summary += result.flush.message();
+  }
   observer.OnStatusText(result.summary);
   return result;
 }

@@ -41,6 +41,10 @@ struct BatchResult {
   // Ok, or why Options/patch could not be stored in Config.ini (patch run
   // only); the run goes on without it.
   Status patch_setting = Status::Ok();
+  // Ok, or why the files written by the patch run could not be flushed to
+  // the disk at its end: they are in place but may not survive a power
+  // loss. The summary then says so too.
+  Status flush = Status::Ok();
 };
 
 // The refusal texts the window shows in an "Error" box and the command line
@@ -57,6 +61,10 @@ inline constexpr std::string_view kPatchSummaryWords =
     "Patching Completed: Patched ";
 inline constexpr std::string_view kUnpatchSummaryWords =
     "Un-Patching Completed: Un-Patched ";
+// Added to the summary, with the reason, when the run's files could not be
+// flushed to the disk.
+inline constexpr std::string_view kFlushFailedWords =
+    " - but the written files may not survive a power loss: ";
 // The status text shown while the patch is being read.
 inline constexpr std::string_view kLoadingPatchesText = "Loading Patches";
 
@@ -77,6 +85,10 @@ inline constexpr std::string_view kLoadingPatchesText = "Loading Patches";
 // only characters really patched count in `done` and add their lines to the
 // reports. Reads StopRequested() after each position and, when it is true,
 // ends the walk there: later entries stay selected.
+// The walk's writes are flushed to the disk together when it ends (stopped
+// or not; fs.DeferFlushes / FlushDeferred), Config.ini is written before
+// and flushed on its own. A failed flush is kept in `flush` and named at the
+// end of the summary.
 // Observer calls, in order: OnStatusText("Loading Patches"); per selected
 // entry OnProgress before (type 4 only) and after it (the bar moves once per
 // character), then OnTagDefFiles / OnStateMismatch / OnMissingMoves when it

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "foundation/file_system.h"
@@ -116,9 +118,18 @@ Status WriteAll(int fd, std::string_view data) {
   return Status::Ok();
 }
 
+// The folder a path is in, as open() takes it.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "."
+         : slash == 0               ? "/"
+                                    : path.substr(0, slash);
+}
+
 class PosixFileSystem : public FileSystem {
  public:
-  // No state of its own: each call goes straight to the system.
+  // Each call goes straight to the system; the only state, what was written
+  // while flushes are deferred, is kept under a lock.
   bool ThreadSafe() const override { return true; }
 
   Result<std::string> ReadFile(const std::string& path) override {
@@ -215,7 +226,8 @@ class PosixFileSystem : public FileSystem {
       ::unlink(temporary.c_str());
       return Status::IOError(path, "cannot write: " + written.message());
     }
-    if (::fsync(fd) != 0) return fail("cannot flush", errno);
+    const bool deferred = defer_flushes_.load(std::memory_order_relaxed);
+    if (!deferred && ::fsync(fd) != 0) return fail("cannot flush", errno);
     if (const int error = file.Close(); error != 0) {
       ::unlink(temporary.c_str());
       return Status::IOError(path, "cannot write: " + ErrnoText(error));
@@ -223,8 +235,71 @@ class PosixFileSystem : public FileSystem {
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
       return fail("cannot replace", errno);
     }
-    SyncFolderOf(path);
+    if (deferred) {
+      RememberUnflushed(path);
+    } else {
+      SyncFolderOf(path);
+    }
     return Status::Ok();
+  }
+
+  void DeferFlushes(bool defer) override {
+    defer_flushes_.store(defer, std::memory_order_relaxed);
+  }
+
+  // Linux syncs whole file systems: one syncfs per distinct file system
+  // written to writes back every file's data and every rename there, far
+  // cheaper than hundreds of flushes one by one. Elsewhere each written
+  // file and then its folder is flushed.
+  Status FlushDeferred() override {
+    std::set<std::string> folders;
+    std::set<std::string> files;
+    {
+      const std::lock_guard<std::mutex> lock(unflushed_mutex_);
+      folders.swap(unflushed_folders_);
+      files.swap(unflushed_files_);
+    }
+    Status first_error = Status::Ok();
+    auto note = [&first_error](const std::string& path, int error) {
+      if (first_error.ok()) {
+        first_error = Status::IOError(
+            path, "cannot flush to the disk: " + ErrnoText(error));
+      }
+    };
+#if defined(__linux__)
+    (void)files;
+    std::set<dev_t> synced;
+    for (const std::string& folder : folders) {
+      const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      // A folder removed since leaves nothing of it to keep.
+      if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) note(folder, errno);
+        continue;
+      }
+      FileDescriptor directory(fd);
+      struct stat st;
+      if (::fstat(fd, &st) != 0) {
+        note(folder, errno);
+        continue;
+      }
+      if (!synced.insert(st.st_dev).second) continue;
+      if (::syncfs(fd) != 0) note(folder, errno);
+    }
+#else
+    for (const std::string& file : files) {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
+          note(file, errno);
+        }
+        continue;
+      }
+      FileDescriptor written(fd);
+      if (::fsync(fd) != 0) note(file, errno);
+    }
+    for (const std::string& folder : folders) SyncFolder(folder);
+#endif
+    return first_error;
   }
 
   Status RemoveFile(const std::string& path) override {
@@ -326,15 +401,27 @@ class PosixFileSystem : public FileSystem {
   // Makes the rename itself durable. Best effort: some file systems refuse
   // to sync a folder, and the data is already safe in the file.
   static void SyncFolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                            : path.substr(0, slash);
+    SyncFolder(FolderOf(path));
+  }
+  static void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
   }
+
+  void RememberUnflushed(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(unflushed_mutex_);
+#if !defined(__linux__)
+    unflushed_files_.insert(path);
+#endif
+    unflushed_folders_.insert(FolderOf(path));
+  }
+
+  std::atomic<bool> defer_flushes_{false};
+  std::mutex unflushed_mutex_;
+  std::set<std::string> unflushed_files_;    // flushed one by one (not Linux)
+  std::set<std::string> unflushed_folders_;  // flushed, or synced (Linux)
 };
 
 }  // namespace

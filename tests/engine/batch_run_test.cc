@@ -10,6 +10,7 @@
 
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
+#include "support/faulty_file_system.h"
 #include "support/recording_observer.h"
 #include "support/test_support.h"
 
@@ -104,9 +105,9 @@ class BatchRunTest : public ::testing::Test {
   }
 
   Result<BatchResult> Run(const std::string& title = "Zendri Tag",
-                          const Clock& clock = SteadyClock()) {
-    return RunPatchBatch(FileSystem::Default(), home_.path(), title, entries_,
-                         observer_, clock);
+                          const Clock& clock = SteadyClock(),
+                          FileSystem& fs = FileSystem::Default()) {
+    return RunPatchBatch(fs, home_.path(), title, entries_, observer_, clock);
   }
 
   std::string StoredPatch() const {
@@ -215,6 +216,51 @@ TEST_F(BatchRunTest, AStopEndsTheWalkAfterTheCharacterInHand) {
   EXPECT_TRUE(entries_[4].selected);
   EXPECT_FALSE(chars_.Exists("d/d_tag.def"));
   EXPECT_EQ(StoredPatch(), patch_path_);
+}
+
+// The tag variants are flushed together once the walk ends, stopped or not;
+// Config.ini, user data, is written before deferring starts.
+TEST_F(BatchRunTest, FlushesTheWalkOnceAtTheEndButConfigOnItsOwn) {
+  for (const int stop_after : {0, 1}) {
+    SCOPED_TRACE(stop_after);
+    entries_.clear();
+    const std::string prefix = "s" + std::to_string(stop_after);
+    AddCharacter(prefix + "a", "ember");
+    AddCharacter(prefix + "b", "moss");
+    observer_.stop_after = stop_after;
+    // An unchanged setting is not written again.
+    stdfs::remove(home_.Path("Config.ini"));
+    testing::FaultyFileSystem fs;
+    Result<BatchResult> result = Run("Zendri Tag", SteadyClock(), fs);
+    ASSERT_OK(result);
+    EXPECT_EQ(result->stopped, stop_after == 1);
+    EXPECT_OK(result->flush);
+    EXPECT_EQ(fs.calls().flush_deferred, 1);
+    EXPECT_FALSE(fs.flushes_deferred());
+    const std::string config = home_.Path("Config.ini");
+    ASSERT_FALSE(fs.written_paths().empty());
+    EXPECT_EQ(fs.written_paths().front(), config);
+    const std::vector<std::string>& deferred = fs.deferred_paths();
+    EXPECT_EQ(std::count(deferred.begin(), deferred.end(), config), 0);
+    // Every other write (the tag variants) was deferred.
+    EXPECT_EQ(deferred.size(), fs.written_paths().size() - 1);
+    EXPECT_TRUE(chars_.Exists(prefix + "a/" + prefix + "a_tag.def"));
+  }
+}
+
+TEST_F(BatchRunTest, AFailedFlushIsToldInTheSummary) {
+  AddCharacter("a", "ember");
+  testing::FaultyFileSystem fs;
+  fs.FailFlushDeferred();
+  Result<BatchResult> result = Run("Zendri Tag", TimesOf({0, 1}), fs);
+  ASSERT_OK(result);
+  EXPECT_EQ(result->done, 1);
+  EXPECT_TRUE(result->flush.IsIOError());
+  EXPECT_EQ(result->summary,
+            "Patching Completed: Patched 1/1 characters in 1 seconds" +
+                std::string(kFlushFailedWords) + "(flush): injected failure");
+  EXPECT_EQ(observer_.calls.back(), "status " + result->summary);
+  EXPECT_FALSE(fs.flushes_deferred());
 }
 
 TEST_F(BatchRunTest, APatchOfAnotherTypeChangesNoCharacter) {

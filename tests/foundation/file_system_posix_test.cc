@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -172,6 +173,52 @@ TEST(PosixReadTest, NeverOpensWhatIsNotARegularFile) {
   EXPECT_TRUE(opened());
 }
 #endif  // __linux__
+
+// Deferring leaves out only the flush: each write still lands whole through
+// a rename, a failed one leaves the old state, and no temporary file stays.
+// The flush at the end copes with a folder removed since it was written.
+TEST(PosixDeferredFlushTest, WritesStayAtomicAndFlushAtTheEnd) {
+  FileSystem& fs = FileSystem::Default();
+  TempDir dir;
+  dir.Write("a/kfm_tag.def", "old");
+  dir.Write("b/blocked/inside.txt", "x");
+  dir.Write("gone/x", "x");
+  auto names = [&](const std::string& folder) {
+    std::vector<std::string> found;
+    Result<std::vector<DirEntry>> listed = fs.ListDirectory(dir.Path(folder));
+    if (listed.ok()) {
+      for (const DirEntry& entry : *listed) found.push_back(entry.name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+
+  fs.DeferFlushes(true);
+  const Status replaced = fs.WriteFileAtomic(dir.Path("a/kfm_tag.def"), "new");
+  const Status created = fs.WriteFileAtomic(dir.Path("b/kfm.cmd"), "made");
+  const Status refused = fs.WriteFileAtomic(dir.Path("b/blocked"), "new");
+  const Status in_gone = fs.WriteFileAtomic(dir.Path("gone/y"), "y");
+  ::unlink(dir.Path("gone/x").c_str());
+  ::unlink(dir.Path("gone/y").c_str());
+  ::rmdir(dir.Path("gone").c_str());
+  const Status flushed = fs.FlushDeferred();
+  fs.DeferFlushes(false);
+
+  EXPECT_OK(replaced);
+  EXPECT_OK(created);
+  EXPECT_OK(in_gone);
+  EXPECT_TRUE(refused.IsIOError()) << refused.ToString();
+  EXPECT_OK(flushed);
+  EXPECT_EQ(dir.Read("a/kfm_tag.def"), "new");
+  EXPECT_EQ(dir.Read("b/kfm.cmd"), "made");
+  EXPECT_EQ(dir.Read("b/blocked/inside.txt"), "x");
+  EXPECT_EQ(names("a"), std::vector<std::string>{"kfm_tag.def"});
+  EXPECT_EQ(names("b"), (std::vector<std::string>{"blocked", "kfm.cmd"}));
+  // Nothing is left to flush, and writes flush one by one again.
+  EXPECT_OK(fs.FlushDeferred());
+  EXPECT_OK(fs.WriteFileAtomic(dir.Path("a/kfm_tag.def"), "again"));
+  EXPECT_EQ(dir.Read("a/kfm_tag.def"), "again");
+}
 
 }  // namespace
 }  // namespace zendri

@@ -24,6 +24,7 @@ void FaultyFileSystem::ClearFaults() {
   write_predicates_.clear();
   failing_remove_numbers_.clear();
   remove_predicates_.clear();
+  fail_flush_deferred_ = false;
 }
 
 int FaultyFileSystem::ReadsOf(const std::string& path) const {
@@ -47,6 +48,7 @@ void FaultyFileSystem::ResetCounts() {
   reads_.clear();
   written_.clear();
   removed_.clear();
+  deferred_.clear();
   injected_failures_ = 0;
 }
 
@@ -78,7 +80,10 @@ Status FaultyFileSystem::WriteFileAtomic(const std::string& path,
     return Status::IOError(path, "injected failure");
   }
   Status status = inner_.WriteFileAtomic(path, data);
-  if (status.ok()) written_.push_back(path);
+  if (status.ok()) {
+    written_.push_back(path);
+    if (deferring_) deferred_.push_back(path);
+  }
   return status;
 }
 
@@ -108,6 +113,22 @@ Result<std::vector<DirEntry>> FaultyFileSystem::ListDirectory(
     const std::string& path) {
   ++calls_.list_directory;
   return inner_.ListDirectory(path);
+}
+
+void FaultyFileSystem::DeferFlushes(bool defer) {
+  ++calls_.defer_flushes;
+  deferring_ = defer;
+  inner_.DeferFlushes(defer);
+}
+
+Status FaultyFileSystem::FlushDeferred() {
+  ++calls_.flush_deferred;
+  Status status = inner_.FlushDeferred();
+  if (fail_flush_deferred_) {
+    ++injected_failures_;
+    return Status::IOError("(flush)", "injected failure");
+  }
+  return status;
 }
 
 }  // namespace zendri::testing

@@ -43,6 +43,8 @@ class FaultyFileSystem : public FileSystem {
     int remove_empty_directory = 0;
     int make_directory = 0;
     int list_directory = 0;
+    int defer_flushes = 0;
+    int flush_deferred = 0;
   };
 
   FaultyFileSystem() : FaultyFileSystem(FileSystem::Default()) {}
@@ -61,6 +63,9 @@ class FaultyFileSystem : public FileSystem {
   void FailRemovesWhere(PathPredicate predicate) {
     remove_predicates_.push_back(std::move(predicate));
   }
+  // FlushDeferred fails with IOError("(flush)", "injected failure"), after
+  // passing the call on (the writes are forgotten as a real failure would).
+  void FailFlushDeferred() { fail_flush_deferred_ = true; }
   // Drops every fault set so far.
   void ClearFaults();
 
@@ -73,6 +78,10 @@ class FaultyFileSystem : public FileSystem {
   // Paths of the writes and removals that succeeded, in call order.
   const std::vector<std::string>& written_paths() const { return written_; }
   const std::vector<std::string>& removed_paths() const { return removed_; }
+  // Whether flushes are deferred now, and the successful writes made while
+  // they were, in call order.
+  bool flushes_deferred() const { return deferring_; }
+  const std::vector<std::string>& deferred_paths() const { return deferred_; }
   // How many failures were injected.
   int injected_failures() const { return injected_failures_; }
   void ResetCounts();
@@ -87,6 +96,8 @@ class FaultyFileSystem : public FileSystem {
   Status RemoveEmptyDirectory(const std::string& path) override;
   Status MakeDirectory(const std::string& path) override;
   Result<std::vector<DirEntry>> ListDirectory(const std::string& path) override;
+  void DeferFlushes(bool defer) override;
+  Status FlushDeferred() override;
 
  private:
   struct ReadCount {
@@ -99,6 +110,9 @@ class FaultyFileSystem : public FileSystem {
   std::map<std::string, ReadCount> reads_;
   std::vector<std::string> written_;
   std::vector<std::string> removed_;
+  std::vector<std::string> deferred_;
+  bool deferring_ = false;
+  bool fail_flush_deferred_ = false;
   std::vector<int> failing_write_numbers_;
   std::vector<PathPredicate> write_predicates_;
   std::vector<int> failing_remove_numbers_;
