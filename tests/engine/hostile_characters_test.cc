@@ -26,6 +26,7 @@
 #include "engine/tag_names.h"
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
+#include "foundation/paths.h"
 #include "support/faulty_file_system.h"
 #include "support/file_tree.h"
 #include "support/test_support.h"
@@ -208,8 +209,9 @@ class HostileCharacterTest : public ::testing::Test {
   std::string Def() const { return Folder() + "/" + def_name_; }
   TagFiles Names() const { return TagFileNames(Folder(), Def()); }
   std::string TagDefRel() const {
-    const std::string& path = Names().tag_definition;
-    return Rel(path.substr(path.find_last_of("/\\") + 1));
+    // The platform's separators only: a backslash is a byte of the name
+    // on POSIX.
+    return Rel(FileNameOfPath(Names().tag_definition));
   }
   std::string TagFolderRel() const { return Rel(Names().tag_folder_name); }
 
