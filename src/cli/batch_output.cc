@@ -1,5 +1,6 @@
 #include "cli/batch_output.h"
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -15,17 +16,6 @@
 
 namespace zendri {
 namespace {
-
-std::string AbsoluteDirectory(const std::string& directory) {
-  const std::filesystem::path given(directory);
-  if (directory.empty() || given.is_absolute()) return directory;
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(given, error);
-  if (error) return directory;
-  std::string full = absolute.lexically_normal().string();
-  while (full.size() > 1 && IsPathSeparator(full.back())) full.pop_back();
-  return full;
-}
 
 // kfm/kfm.def for <directory>/kfm/kfm.def: the scan looks one folder deep.
 std::string RelativeDef(const std::string& def_path) {
@@ -47,6 +37,17 @@ void PrintLines(std::ostream& out, std::string_view text) {
 }
 
 }  // namespace
+
+std::string AbsoluteDirectory(const std::string& directory) {
+  const std::filesystem::path given(directory);
+  if (directory.empty() || given.is_absolute()) return directory;
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(given, error);
+  if (error) return directory;
+  std::string full = absolute.lexically_normal().string();
+  while (full.size() > 1 && IsPathSeparator(full.back())) full.pop_back();
+  return full;
+}
 
 Result<CharacterSelection> SelectCharacters(
     CommandContext& context, const std::string& directory,
@@ -135,6 +136,45 @@ int BatchExitStatus(const BatchResult& result, int unknown_defs) {
       result.done == result.total &&
       static_cast<int32_t>(result.outcomes.size()) == result.total;
   return all_done && unknown_defs == 0 ? kExitOk : kExitProblem;
+}
+
+void AddBatchArguments(CLI::App& command, BatchArguments& args) {
+  command.add_flag("--json", args.json, "Print one JSON object");
+  command
+      .add_option("CHARDIR", args.directory,
+                  "The character directory: the folder that holds one "
+                  "folder per character")
+      ->required();
+  command.add_option("DEF", args.defs,
+                     "Only these characters: definitions relative to "
+                     "CHARDIR, such as kfm/kfm.def");
+}
+
+int RunBatchCommand(CommandContext& context, const BatchArguments& args,
+                    const BatchRunner& run,
+                    const std::function<int(const Status&)>& failed_run_exit) {
+  Result<CharacterSelection> selection =
+      SelectCharacters(context, args.directory, args.defs);
+  if (!selection.ok()) {
+    PrintFailure(context.err, selection.status());
+    return kExitRefused;
+  }
+  Result<BatchResult> result = [&] {
+    // The progress line is cleared before anything else is printed.
+    TerminalProgress progress(context);
+    return run(selection->entries, progress);
+  }();
+  if (!result.ok()) {
+    PrintFailure(context.err, result.status());
+    return failed_run_exit(result.status());
+  }
+  if (!result->patch_setting.ok()) {
+    context.err << "warning: the patch was not stored as the last one "
+                   "used: "
+                << result->patch_setting.message() << '\n';
+  }
+  PrintBatchResult(context.out, *result, args.json);
+  return BatchExitStatus(*result, selection->unknown_defs);
 }
 
 }  // namespace zendri

@@ -1,9 +1,11 @@
-// What `patch` and `unpatch` share: choosing the characters of a character
-// directory by their definition paths, the progress line on a terminal, and
-// printing a run's result as text or as one JSON object.
+// What `patch` and `unpatch` share (and `scan`, the absolute directory):
+// choosing the characters of a character directory by their definition
+// paths, the progress line on a terminal, and printing a run's result as
+// text or as one JSON object.
 #ifndef ZENDRI_CLI_BATCH_OUTPUT_H_
 #define ZENDRI_CLI_BATCH_OUTPUT_H_
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -14,6 +16,14 @@
 #include "engine/run_observer.h"
 
 namespace zendri {
+
+// `directory` made absolute and lexically normal, without a trailing
+// separator. The recent directories are shared with the window, which starts
+// from a folder of its own: a relative path stored there would lead
+// elsewhere. A path given in full, or one that cannot be made absolute, is
+// returned exactly as typed. Does not touch the disk beyond reading the
+// working folder.
+std::string AbsoluteDirectory(const std::string& directory);
 
 // The characters of `directory` (found as `scan` finds them, with the
 // stored name setting; the recent directories are left alone), with those
@@ -53,6 +63,28 @@ void PrintBatchResult(std::ostream& out, const BatchResult& result, bool json);
 
 // 0 when every selected character was done and every DEF was known, else 1.
 int BatchExitStatus(const BatchResult& result, int unknown_defs);
+
+// What a run over a character directory is given on the command line.
+struct BatchArguments {
+  bool json = false;
+  std::string directory;
+  std::vector<std::string> defs;
+};
+
+// Adds --json, CHARDIR (required) and DEF... to `command`, stored in `args`.
+void AddBatchArguments(CLI::App& command, BatchArguments& args);
+
+// Runs `run` over the characters `args` selects (see SelectCharacters) with
+// the terminal progress line, then prints the result (a warning first when
+// the patch setting was not stored) and returns BatchExitStatus. A failed
+// selection is printed and gives kExitRefused; a failed run is printed and
+// gives `failed_run_exit(status)`. Touches the disk only through `run` and
+// the scan.
+using BatchRunner = std::function<Result<BatchResult>(
+    std::vector<CharacterEntry>& entries, RunObserver& progress)>;
+int RunBatchCommand(CommandContext& context, const BatchArguments& args,
+                    const BatchRunner& run,
+                    const std::function<int(const Status&)>& failed_run_exit);
 
 }  // namespace zendri
 

@@ -43,48 +43,25 @@ class PatchCommand : public Command {
                     "The title of the patch (as `zendri-cli patches` lists it)")
         ->required()
         ->type_name("TITLE");
-    command.add_flag("--json", json_, "Print one JSON object");
-    command
-        .add_option("CHARDIR", directory_,
-                    "The character directory: the folder that holds one "
-                    "folder per character")
-        ->required();
-    command.add_option("DEF", defs_,
-                       "Only these characters: definitions relative to "
-                       "CHARDIR, such as kfm/kfm.def");
+    AddBatchArguments(command, args_);
   }
 
   int Run(CommandContext& context) override {
-    Result<CharacterSelection> selection =
-        SelectCharacters(context, directory_, defs_);
-    if (!selection.ok()) {
-      PrintFailure(context.err, selection.status());
-      return kExitRefused;
-    }
-    Result<BatchResult> result = [&] {
-      TerminalProgress progress(context);
-      return RunPatchBatch(context.fs, context.program_folder, title_,
-                           selection->entries, progress);
-    }();
-    if (!result.ok()) {
-      PrintFailure(context.err, result.status());
-      return result.status().message() == kNoCharactersToPatch ? kExitProblem
-                                                               : kExitRefused;
-    }
-    if (!result->patch_setting.ok()) {
-      context.err << "warning: the patch was not stored as the last one "
-                     "used: "
-                  << result->patch_setting.message() << '\n';
-    }
-    PrintBatchResult(context.out, *result, json_);
-    return BatchExitStatus(*result, selection->unknown_defs);
+    return RunBatchCommand(
+        context, args_,
+        [&](std::vector<CharacterEntry>& entries, RunObserver& progress) {
+          return RunPatchBatch(context.fs, context.program_folder, title_,
+                               entries, progress);
+        },
+        [](const Status& failure) {
+          return failure.message() == kNoCharactersToPatch ? kExitProblem
+                                                           : kExitRefused;
+        });
   }
 
  private:
   std::string title_;
-  bool json_ = false;
-  std::string directory_;
-  std::vector<std::string> defs_;
+  BatchArguments args_;
 };
 
 }  // namespace

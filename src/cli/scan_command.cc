@@ -1,15 +1,13 @@
 // `scan`: the folder scan of a character directory, one line per character.
 #include <CLI/CLI.hpp>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <system_error>
 
 #include "characters/character_scan.h"
+#include "cli/batch_output.h"
 #include "cli/command.h"
 #include "cli/exit_codes.h"
-#include "foundation/paths.h"
 
 namespace zendri {
 
@@ -72,20 +70,6 @@ class ScanCommand : public Command {
   }
 
  private:
-  // The recent directories are shared with the window, which starts from a
-  // folder of its own: a relative path stored there would lead elsewhere.
-  // A path given in full is kept exactly as typed.
-  static std::string AbsoluteDirectory(const std::string& directory) {
-    const std::filesystem::path given(directory);
-    if (directory.empty() || given.is_absolute()) return directory;
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(given, error);
-    if (error) return directory;
-    std::string full = absolute.lexically_normal().string();
-    while (full.size() > 1 && IsPathSeparator(full.back())) full.pop_back();
-    return full;
-  }
-
   bool by_folder_ = false;
   std::string directory_;
 };

@@ -38,41 +38,19 @@ class UnpatchCommand : public Command {
            "selected; 2 CHARDIR is missing\nor cannot be listed.";
   }
 
-  void Setup(CLI::App& command) override {
-    command.add_flag("--json", json_, "Print one JSON object");
-    command
-        .add_option("CHARDIR", directory_,
-                    "The character directory: the folder that holds one "
-                    "folder per character")
-        ->required();
-    command.add_option("DEF", defs_,
-                       "Only these characters: definitions relative to "
-                       "CHARDIR, such as kfm/kfm.def");
-  }
+  void Setup(CLI::App& command) override { AddBatchArguments(command, args_); }
 
   int Run(CommandContext& context) override {
-    Result<CharacterSelection> selection =
-        SelectCharacters(context, directory_, defs_);
-    if (!selection.ok()) {
-      PrintFailure(context.err, selection.status());
-      return kExitRefused;
-    }
-    Result<BatchResult> result = [&] {
-      TerminalProgress progress(context);
-      return RunUnpatchBatch(context.fs, selection->entries, progress);
-    }();
-    if (!result.ok()) {
-      PrintFailure(context.err, result.status());
-      return kExitProblem;
-    }
-    PrintBatchResult(context.out, *result, json_);
-    return BatchExitStatus(*result, selection->unknown_defs);
+    return RunBatchCommand(
+        context, args_,
+        [&](std::vector<CharacterEntry>& entries, RunObserver& progress) {
+          return RunUnpatchBatch(context.fs, entries, progress);
+        },
+        [](const Status&) { return kExitProblem; });
   }
 
  private:
-  bool json_ = false;
-  std::string directory_;
-  std::vector<std::string> defs_;
+  BatchArguments args_;
 };
 
 }  // namespace
