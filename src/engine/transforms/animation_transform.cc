@@ -2,13 +2,13 @@
 // word of the animation file's remarks; the action found (or the entry's
 // default, after the hyper, type, under and revert checks) replaces the
 // entry's placeholder.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "engine/lookup/action_lookup.h"
 #include "engine/lookup/state_lookup.h"
+#include "engine/transforms/section_entry.h"
 #include "engine/transforms/transform.h"
 #include "foundation/ini.h"
 #include "foundation/text.h"
@@ -32,9 +32,7 @@ Result<std::string> ApplyAnimationEntries(PatchContext& ctx, int32_t count,
   const StateIndex& states = *ctx.states;
 
   // Work on copies: a failing entry must leave every text as it was.
-  std::string work = ctx.system_text;
-  std::string statedef2 = ctx.statedef2_block;
-  std::string statedef3 = ctx.statedef3_block;
+  WorkingTexts texts(ctx);
   const bool hypers_allowed =
       search == Search::kLast && patch.Number(section, "0hyper") > 0;
 
@@ -43,19 +41,14 @@ Result<std::string> ApplyAnimationEntries(PatchContext& ctx, int32_t count,
     const std::string token = patch.Value(section, entry);
     const std::string placeholder = Placeholder(token);
     // An entry the code does not use costs no lookups.
-    if (!Contains(work, placeholder)) continue;
+    if (!texts.Uses(placeholder)) continue;
 
     // The default has no fallback of its own, so it is read only when a
     // step needs it; a patch that leaves it out is fine as long as no step
     // does.
     const std::string default_key = entry + "default";
-    auto missing_default = [&] {
-      return Status::Malformed(ctx.patch_path,
-                               "[" + section + "] entry " + entry + ": " +
-                                   default_key + " is missing or not a number");
-    };
-    auto entry_default = [&]() -> std::optional<int32_t> {
-      return ParseWholeNumber(patch.Value(section, default_key));
+    auto entry_default = [&] {
+      return EntryNumber(ctx, section, entry, default_key);
     };
 
     int32_t action =
@@ -63,14 +56,14 @@ Result<std::string> ApplyAnimationEntries(PatchContext& ctx, int32_t count,
             ? FindActionByName(actions, token)
             : FindLastActionByName(actions, states, token, hypers_allowed);
     if (action == 0) {
-      std::optional<int32_t> fallback = entry_default();
-      if (!fallback) return missing_default();
+      Result<int32_t> fallback = entry_default();
+      if (!fallback.ok()) return fallback.status();
       action = *fallback;
     }
     if (patch.Number(section, entry + "hyper") > 0 &&
         IsHyperState(states, action)) {
-      std::optional<int32_t> fallback = entry_default();
-      if (!fallback) return missing_default();
+      Result<int32_t> fallback = entry_default();
+      if (!fallback.ok()) return fallback.status();
       // A default that is this very hyper gives the first-match section
       // nothing usable; the last-match section keeps it.
       if (search == Search::kFirst && *fallback == action) {
@@ -81,8 +74,8 @@ Result<std::string> ApplyAnimationEntries(PatchContext& ctx, int32_t count,
     }
     if (!patch.Value(section, entry + "type").empty() &&
         StateTypeOf(states, action) == "x") {
-      std::optional<int32_t> fallback = entry_default();
-      if (!fallback) return missing_default();
+      Result<int32_t> fallback = entry_default();
+      if (!fallback.ok()) return fallback.status();
       action = *fallback;
       if (!ActionExists(actions, action)) {
         action = patch.Number(section, entry + "abort");
@@ -90,8 +83,8 @@ Result<std::string> ApplyAnimationEntries(PatchContext& ctx, int32_t count,
     }
     const int32_t under = patch.Number(section, entry + "under");
     if (under != 0 && under < action) {
-      std::optional<int32_t> fallback = entry_default();
-      if (!fallback) return missing_default();
+      Result<int32_t> fallback = entry_default();
+      if (!fallback.ok()) return fallback.status();
       action = *fallback;
     }
     if (patch.Number(section, entry + "revert") > 0 &&
@@ -99,15 +92,11 @@ Result<std::string> ApplyAnimationEntries(PatchContext& ctx, int32_t count,
       action = 0;
     }
 
-    const std::string number = std::to_string(action);
-    ReplaceAllInPlace(work, placeholder, number);
-    ReplaceAllInPlace(statedef2, placeholder, number);
-    ReplaceAllInPlace(statedef3, placeholder, number);
+    texts.ReplaceAll(placeholder, std::to_string(action));
   }
 
-  ctx.statedef2_block = std::move(statedef2);
-  ctx.statedef3_block = std::move(statedef3);
-  return work;
+  texts.StoreBlocks(ctx);
+  return std::move(texts.system);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/lookup/action_lookup.h"
 #include "engine/lookup/state_lookup.h"
+#include "engine/transforms/section_entry.h"
 #include "engine/transforms/transform.h"
 #include "foundation/ini.h"
 #include "foundation/text.h"
@@ -73,26 +74,17 @@ int32_t FindCommandState(const StateIndex& states, std::string_view type,
 
 Result<std::string> ApplyCmdSection(PatchContext& ctx, int32_t count) {
   const IniFile& patch = *ctx.patch;
-  std::string work = ctx.system_text;
-  std::string statedef2 = ctx.statedef2_block;
-  std::string statedef3 = ctx.statedef3_block;
+  WorkingTexts texts(ctx);
 
   for (int32_t n = 1; n <= count; ++n) {
     const std::string entry = std::to_string(n);
     const std::string placeholder = Placeholder(patch.Value(kSection, entry));
-    if (!Contains(work, placeholder)) continue;
+    if (!texts.Uses(placeholder)) continue;
 
     // The default is needed only when the search comes back empty-handed or
     // finds a forbidden hyper; an entry that never needs it may omit it.
-    auto default_number = [&]() -> Result<int32_t> {
-      std::optional<int32_t> value =
-          ParseWholeNumber(patch.Value(kSection, entry + "default"));
-      if (!value) {
-        return Status::Malformed(ctx.patch_path,
-                                 "[cmd] entry " + entry + ": " + entry +
-                                     "default is missing or not a number");
-      }
-      return *value;
+    auto default_number = [&] {
+      return EntryNumber(ctx, kSection, entry, entry + "default");
     };
 
     int32_t number =
@@ -117,15 +109,11 @@ Result<std::string> ApplyCmdSection(PatchContext& ctx, int32_t count) {
       number = 0;
     }
 
-    const std::string text = std::to_string(number);
-    ReplaceAllInPlace(work, placeholder, text);
-    ReplaceAllInPlace(statedef2, placeholder, text);
-    ReplaceAllInPlace(statedef3, placeholder, text);
+    texts.ReplaceAll(placeholder, std::to_string(number));
   }
 
-  ctx.statedef2_block = std::move(statedef2);
-  ctx.statedef3_block = std::move(statedef3);
-  return work;
+  texts.StoreBlocks(ctx);
+  return std::move(texts.system);
 }
 
 }  // namespace zendri

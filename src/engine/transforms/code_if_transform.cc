@@ -8,6 +8,7 @@
 
 #include "engine/lookup/action_lookup.h"
 #include "engine/lookup/state_lookup.h"
+#include "engine/transforms/section_entry.h"
 #include "engine/transforms/transform.h"
 #include "foundation/ini.h"
 #include "foundation/text.h"
@@ -47,9 +48,8 @@ Result<std::string> ApplyCodeIfSection(PatchContext& ctx, int32_t count) {
   const IniFile& patch = *ctx.patch;
   const ActionIndex& actions = *ctx.actions;
   const StateIndex& states = *ctx.states;
-  std::string work = ctx.system_text;
-  std::string statedef2 = ctx.statedef2_block;
-  std::string statedef3 = ctx.statedef3_block;
+  WorkingTexts texts(ctx);
+  std::string& work = texts.system;
 
   for (int32_t n = 1; n <= count; ++n) {
     const std::string entry = std::to_string(n);
@@ -83,15 +83,8 @@ Result<std::string> ApplyCodeIfSection(PatchContext& ctx, int32_t count) {
     }
     int32_t number = *marked;
 
-    auto default_number = [&]() -> Result<int32_t> {
-      std::optional<int32_t> value =
-          ParseWholeNumber(patch.Value(kSection, entry + "default"));
-      if (!value) {
-        return Status::Malformed(
-            ctx.patch_path,
-            EntryProblem(entry, entry + "default is missing or not a number"));
-      }
-      return *value;
+    auto default_number = [&] {
+      return EntryNumber(ctx, kSection, entry, entry + "default");
     };
 
     if (number == 0) {
@@ -128,16 +121,13 @@ Result<std::string> ApplyCodeIfSection(PatchContext& ctx, int32_t count) {
     const bool usable = number != 0 && ActionExists(actions, number);
     const std::string remove = usable ? rep : ";rep" + rep;
     const std::string put = usable ? std::to_string(number) : "0";
-    for (std::string* text : {&work, &statedef2, &statedef3}) {
-      ReplaceAllInPlace(*text, remove, "");
-      ReplaceAllInPlace(*text, key, put);
-    }
+    texts.ReplaceAll(remove, "");
+    texts.ReplaceAll(key, put);
   }
 
   Result<std::string> result = CutDeleteBlock(std::move(work), ctx.patch_path);
   if (!result.ok()) return result.status();
-  ctx.statedef2_block = std::move(statedef2);
-  ctx.statedef3_block = std::move(statedef3);
+  texts.StoreBlocks(ctx);
   return result;
 }
 
