@@ -88,6 +88,25 @@ int32_t CountSelected(const std::vector<CharacterEntry>& entries) {
   return count;
 }
 
+void WalkSelected(std::vector<CharacterEntry>& entries, RunObserver& observer,
+                  BatchResult& result, const CharacterVisit& visit) {
+  const size_t n = entries.size();
+  for (size_t i = 0; i < n; ++i) {
+    CharacterEntry& entry = entries[i];
+    if (entry.selected) {
+      CharacterOutcome outcome = visit(entry);
+      entry.selected = false;
+      result.outcomes.push_back(outcome);
+      observer.OnCharacterDone(i, outcome);
+      observer.Yield();
+    }
+    if (observer.StopRequested()) {
+      result.stopped = CountSelected(entries) > 0;
+      break;
+    }
+  }
+}
+
 Result<BatchResult> RunPatchBatch(FileSystem& fs,
                                   const std::string& program_folder,
                                   const std::string& title,
@@ -123,47 +142,36 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
       std::to_string(patch.definition.type) + "; only patches of type " +
       std::to_string(kPatchableType) + " change characters";
   int32_t walked = 0;
-  const size_t n = entries.size();
-  for (size_t i = 0; i < n; ++i) {
-    CharacterEntry& entry = entries[i];
-    if (entry.selected) {
-      CharacterOutcome outcome;
-      if (patchable) {
-        observer.OnProgress(walked, total, entry.shown_name);
-        CharacterPatchResult patched = PatchCharacter(
-            fs, patch, FolderOfPath(entry.def_path), entry.def_path);
-        ++walked;
-        outcome = std::move(patched.outcome);
-        observer.OnProgress(walked, total, entry.shown_name);
-        if (outcome.done()) {
-          // Only a character really patched appears in the reports.
-          ++result.done;
-          AddTagDefEntry(result.tag_def_files, patched.tag_def_entry);
-          observer.OnTagDefFiles(result.tag_def_files);
-          if (patched.mismatch_line) {
-            result.mismatches.push_back(*patched.mismatch_line);
-            observer.OnStateMismatch(*patched.mismatch_line);
-          }
-          for (const std::string& move : patched.missing_moves) {
-            AddMissingMoveLine(result.missing_moves, patched.display_name, move,
-                               entry.def_path);
-            observer.OnMissingMoves(result.missing_moves);
-          }
+  WalkSelected(entries, observer, result, [&](CharacterEntry& entry) {
+    CharacterOutcome outcome;
+    if (patchable) {
+      observer.OnProgress(walked, total, entry.shown_name);
+      CharacterPatchResult patched = PatchCharacter(
+          fs, patch, FolderOfPath(entry.def_path), entry.def_path);
+      ++walked;
+      outcome = std::move(patched.outcome);
+      observer.OnProgress(walked, total, entry.shown_name);
+      if (outcome.done()) {
+        // Only a character really patched appears in the reports.
+        ++result.done;
+        AddTagDefEntry(result.tag_def_files, patched.tag_def_entry);
+        observer.OnTagDefFiles(result.tag_def_files);
+        if (patched.mismatch_line) {
+          result.mismatches.push_back(*patched.mismatch_line);
+          observer.OnStateMismatch(*patched.mismatch_line);
         }
-      } else {
-        outcome = {entry.def_path, OutcomeKind::kSkipped, type_reason};
-        observer.OnProgress(walked, total, entry.shown_name);
+        for (const std::string& move : patched.missing_moves) {
+          AddMissingMoveLine(result.missing_moves, patched.display_name, move,
+                             entry.def_path);
+          observer.OnMissingMoves(result.missing_moves);
+        }
       }
-      entry.selected = false;
-      result.outcomes.push_back(outcome);
-      observer.OnCharacterDone(i, outcome);
-      observer.Yield();
+    } else {
+      outcome = {entry.def_path, OutcomeKind::kSkipped, type_reason};
+      observer.OnProgress(walked, total, entry.shown_name);
     }
-    if (observer.StopRequested()) {
-      result.stopped = CountSelected(entries) > 0;
-      break;
-    }
-  }
+    return outcome;
+  });
 
   result.flush = fs.FlushDeferred();
   fs.DeferFlushes(false);

@@ -2,8 +2,8 @@
 // before any character is touched, the walk with progress and Stop, the
 // reports (Tag Def Files, mismatches, missing moves) and the completion
 // summary. Both front ends drive it and only show the results. The un-patch
-// run (unpatch/unpatch_batch.h) shares the result, the summary and the
-// observer.
+// run (unpatch/unpatch_batch.h) shares the result, the walk, the summary and
+// the observer.
 #ifndef ZENDRI_ENGINE_BATCH_RUN_H_
 #define ZENDRI_ENGINE_BATCH_RUN_H_
 
@@ -124,6 +124,17 @@ void AddMissingMoveLine(std::string& report, std::string_view display_name,
 
 // How many entries are selected. Pure.
 int32_t CountSelected(const std::vector<CharacterEntry>& entries);
+
+// The walk a patch run and an un-patch run share: for each selected entry in
+// list order, `visit` does the character's work (with its own OnProgress
+// calls, counting and reports) and returns its outcome; the entry is then
+// deselected, the outcome appended to result.outcomes, and OnCharacterDone
+// and Yield called. Reads StopRequested() after each position and, when it
+// is true, ends the walk there with result.stopped set when entries stay
+// selected. Touches the disk only through `visit`.
+using CharacterVisit = std::function<CharacterOutcome(CharacterEntry& entry)>;
+void WalkSelected(std::vector<CharacterEntry>& entries, RunObserver& observer,
+                  BatchResult& result, const CharacterVisit& visit);
 
 }  // namespace zendri
 

@@ -17,26 +17,15 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
   result.total = total;
   const double start = clock();
   int32_t walked = 0;
-  const size_t n = entries.size();
-  for (size_t i = 0; i < n; ++i) {
-    CharacterEntry& entry = entries[i];
-    if (entry.selected) {
-      CharacterOutcome outcome =
-          UnpatchCharacter(fs, FolderOfPath(entry.def_path), entry.def_path);
-      ++walked;
-      if (outcome.done()) ++result.done;
-      observer.OnProgress(walked, total, entry.shown_name);
-      entry.selected = false;
-      result.outcomes.push_back(outcome);
-      observer.OnCharacterDone(i, outcome);
-      observer.Yield();
-    }
-    // Stop ends an un-patch run between characters too, without asking.
-    if (observer.StopRequested()) {
-      result.stopped = CountSelected(entries) > 0;
-      break;
-    }
-  }
+  // Stop ends an un-patch run between characters too, without asking.
+  WalkSelected(entries, observer, result, [&](CharacterEntry& entry) {
+    CharacterOutcome outcome =
+        UnpatchCharacter(fs, FolderOfPath(entry.def_path), entry.def_path);
+    ++walked;
+    if (outcome.done()) ++result.done;
+    observer.OnProgress(walked, total, entry.shown_name);
+    return outcome;
+  });
 
   result.elapsed_seconds = clock() - start;
   result.summary = CompletionSummary(kUnpatchSummaryWords, result.done, total,
