@@ -32,6 +32,19 @@ std::string Environment(const char* name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
+#ifdef _WIN32
+// The first `n` wide characters of `wide` as UTF-8, as the system's wide
+// calls give paths.
+std::string Utf8FromWide(const wchar_t* wide, DWORD n) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n),
+                                        nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), out.data(), bytes,
+                      nullptr, nullptr);
+  return out;
+}
+#endif
+
 bool IsAbsolutePath(std::string_view path) {
 #ifdef _WIN32
   return (path.size() >= 3 && path[1] == ':' && IsPathSeparator(path[2])) ||
@@ -49,15 +62,7 @@ std::string CurrentFolder() {
     const DWORD n =
         GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
     if (n == 0) return std::string();
-    if (n < buffer.size()) {
-      const int bytes =
-          WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(n),
-                              nullptr, 0, nullptr, nullptr);
-      std::string out(static_cast<size_t>(bytes), '\0');
-      WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(n),
-                          out.data(), bytes, nullptr, nullptr);
-      return out;
-    }
+    if (n < buffer.size()) return Utf8FromWide(buffer.data(), n);
     buffer.resize(n);
   }
 #else
@@ -95,15 +100,7 @@ std::string SystemExecutablePath() {
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(),
                                        static_cast<DWORD>(buffer.size()));
     if (n == 0) return std::string();
-    if (n < buffer.size()) {
-      const int bytes =
-          WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(n),
-                              nullptr, 0, nullptr, nullptr);
-      std::string out(static_cast<size_t>(bytes), '\0');
-      WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(n),
-                          out.data(), bytes, nullptr, nullptr);
-      return out;
-    }
+    if (n < buffer.size()) return Utf8FromWide(buffer.data(), n);
     if (buffer.size() >= 32768) return std::string();
     buffer.resize(buffer.size() * 2);
   }
