@@ -18,6 +18,7 @@
 #include "foundation/program_folder.h"
 #include "foundation/text.h"
 #include "foundation/values.h"
+#include "support/real_disk_file_system.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -25,44 +26,28 @@ namespace {
 
 // The real disk, except that chosen folders cannot be listed, and every
 // file read is counted.
-class WatchedFileSystem : public FileSystem {
+class WatchedFileSystem : public testing::RealDiskFileSystem {
  public:
   Result<std::string> ReadFile(const std::string& path) override {
     ++reads[path];
-    return real_.ReadFile(path);
-  }
-  FileInfo Stat(const std::string& path) override { return real_.Stat(path); }
-  FileInfo StatFollow(const std::string& path) override {
-    return real_.StatFollow(path);
+    return RealDiskFileSystem::ReadFile(path);
   }
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
     ++writes;
-    return real_.WriteFileAtomic(path, data);
-  }
-  Status RemoveFile(const std::string& path) override {
-    return real_.RemoveFile(path);
-  }
-  Status RemoveEmptyDirectory(const std::string& path) override {
-    return real_.RemoveEmptyDirectory(path);
-  }
-  Status MakeDirectory(const std::string& path) override {
-    return real_.MakeDirectory(path);
+    return RealDiskFileSystem::WriteFileAtomic(path, data);
   }
   Result<std::vector<DirEntry>> ListDirectory(
       const std::string& path) override {
     if (unlistable.count(path) > 0) {
       return Status::IOError(path, "permission denied");
     }
-    return real_.ListDirectory(path);
+    return RealDiskFileSystem::ListDirectory(path);
   }
 
   std::map<std::string, int> reads;
   std::set<std::string> unlistable;
   int writes = 0;
-
- private:
-  FileSystem& real_ = FileSystem::Default();
 };
 
 std::string Character(std::string_view name) {
@@ -512,7 +497,7 @@ TEST(CharacterScanTest, FindsWhatThePlainStepsFindOverGeneratedDirectories) {
 
 // The real disk, saying as asked whether it may be used from several
 // threads, and noting which threads read and which wrote.
-class ThreadNotingFileSystem : public FileSystem {
+class ThreadNotingFileSystem : public testing::RealDiskFileSystem {
  public:
   explicit ThreadNotingFileSystem(bool thread_safe)
       : thread_safe_(thread_safe) {}
@@ -520,30 +505,17 @@ class ThreadNotingFileSystem : public FileSystem {
   bool ThreadSafe() const override { return thread_safe_; }
   Result<std::string> ReadFile(const std::string& path) override {
     Note(readers_);
-    return real_.ReadFile(path);
-  }
-  FileInfo Stat(const std::string& path) override { return real_.Stat(path); }
-  FileInfo StatFollow(const std::string& path) override {
-    return real_.StatFollow(path);
+    return RealDiskFileSystem::ReadFile(path);
   }
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
     Note(writers_);
-    return real_.WriteFileAtomic(path, data);
-  }
-  Status RemoveFile(const std::string& path) override {
-    return real_.RemoveFile(path);
-  }
-  Status RemoveEmptyDirectory(const std::string& path) override {
-    return real_.RemoveEmptyDirectory(path);
-  }
-  Status MakeDirectory(const std::string& path) override {
-    return real_.MakeDirectory(path);
+    return RealDiskFileSystem::WriteFileAtomic(path, data);
   }
   Result<std::vector<DirEntry>> ListDirectory(
       const std::string& path) override {
     Note(readers_);
-    return real_.ListDirectory(path);
+    return RealDiskFileSystem::ListDirectory(path);
   }
 
   std::set<std::thread::id> readers() const {
@@ -562,7 +534,6 @@ class ThreadNotingFileSystem : public FileSystem {
   }
 
   const bool thread_safe_;
-  FileSystem& real_ = FileSystem::Default();
   mutable std::mutex mutex_;
   std::set<std::thread::id> readers_;
   std::set<std::thread::id> writers_;

@@ -11,6 +11,7 @@
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
+#include "support/real_disk_file_system.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -153,39 +154,17 @@ TEST(CompatibilityTest, WhereCountingStartsAndEnds) {
 }
 
 // The real disk, except that reading one chosen file fails.
-class FailingReadFileSystem : public FileSystem {
+class FailingReadFileSystem : public testing::RealDiskFileSystem {
  public:
   explicit FailingReadFileSystem(std::string failing)
       : failing_(std::move(failing)) {}
   Result<std::string> ReadFile(const std::string& path) override {
     if (path == failing_) return Status::IOError(path, "input/output error");
-    return real_.ReadFile(path);
-  }
-  FileInfo Stat(const std::string& path) override { return real_.Stat(path); }
-  FileInfo StatFollow(const std::string& path) override {
-    return real_.StatFollow(path);
-  }
-  Status WriteFileAtomic(const std::string& path,
-                         std::string_view data) override {
-    return real_.WriteFileAtomic(path, data);
-  }
-  Status RemoveFile(const std::string& path) override {
-    return real_.RemoveFile(path);
-  }
-  Status RemoveEmptyDirectory(const std::string& path) override {
-    return real_.RemoveEmptyDirectory(path);
-  }
-  Status MakeDirectory(const std::string& path) override {
-    return real_.MakeDirectory(path);
-  }
-  Result<std::vector<DirEntry>> ListDirectory(
-      const std::string& path) override {
-    return real_.ListDirectory(path);
+    return RealDiskFileSystem::ReadFile(path);
   }
 
  private:
   std::string failing_;
-  FileSystem& real_ = FileSystem::Default();
 };
 
 TEST(CompatibilityTest, CommandFileOnDisk) {
