@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -178,6 +179,17 @@ class Linter {
   LintReport& report_;
 };
 
+// A rounded number as the patch author would write it; one too large for a
+// 64-bit integer (a patch may say 1e107) in the short scientific form.
+std::string WholeNumberText(double rounded) {
+  if (std::fabs(rounded) < 1e15) {
+    return std::to_string(static_cast<int64_t>(rounded));
+  }
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.15g", rounded);
+  return text;
+}
+
 void CheckPlaceholderCapacity(Linter& lint, const PatchSettings& settings) {
   if (settings.var_count > kVariableNumbers) {
     lint.Problem("var is " + std::to_string(settings.var_count) +
@@ -194,7 +206,7 @@ void CheckPlaceholderCapacity(Linter& lint, const PatchSettings& settings) {
     if (highest > kHighestStateNumber) {
       lint.Problem("replace " + std::to_string(settings.replace) +
                    " from statescan " +
-                   std::to_string(static_cast<int64_t>(start)) +
+                   WholeNumberText(start) +
                    " needs state numbers above 4999, which are never "
                    "handed out");
     }

@@ -149,6 +149,15 @@ TEST(PatchLintTest, NamesEachThingARunWouldRefuse) {
        "statescan = 4998",
        {At("replace 2 from statescan 4998 needs state numbers above 4999, "
            "which are never handed out")}},
+      // Too large for a 64-bit number: said in short, not wrapped.
+      {"statescan = 4500",
+       "statescan = 100000000000000000000",
+       {At("replace 2 from statescan 1e+20 needs state numbers above "
+           "4999, which are never handed out")}},
+      {"statescan = 4500",
+       "statescan = 123456789012345678",
+       {At("replace 2 from statescan 1.23456789012346e+17 needs state "
+           "numbers above 4999, which are never handed out")}},
       {"1 = ctrl = 0|ctrl = 1",
        "1 = ctrl = 0",
        {At("[Kai:Kai:Tomo::Kai:Kai:Tomo::1,2,3] entry 1: 1 has no '|' "
