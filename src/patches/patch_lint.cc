@@ -205,8 +205,7 @@ void CheckPlaceholderCapacity(Linter& lint, const PatchSettings& settings) {
     const double highest = start + settings.replace;
     if (highest > kHighestStateNumber) {
       lint.Problem("replace " + std::to_string(settings.replace) +
-                   " from statescan " +
-                   WholeNumberText(start) +
+                   " from statescan " + WholeNumberText(start) +
                    " needs state numbers above 4999, which are never "
                    "handed out");
     }
