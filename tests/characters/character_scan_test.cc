@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
@@ -109,6 +113,29 @@ TEST(CharacterScanTest, WhichFilesCount) {
   dir.Write("b/c/deep.def", Character("Deep"));
   EXPECT_EQ(Find(dir), (Lines{"Upper|a/KFM.DEF"}));
 }
+
+#ifndef _WIN32
+// A FIFO or a link to a device named like a definition must neither block
+// the scan nor be read; a link that leads to itself and a file of NULs are
+// no characters either.
+TEST(CharacterScanTest, DefinitionsThatAreNoPlainFilesDoNotStopTheScan) {
+  testing::TempDir dir;
+  dir.Write("kai/kai.def", Character("Kai"));
+  dir.Write("odd/nul.def", std::string(4096, '\0'));
+  dir.Write("odd/binary.def", std::string("\xff\xfe[\0I\0n\0f\0o\0]\0", 14));
+  ASSERT_EQ(mkfifo(dir.Path("odd/fifo.def").c_str(), 0644), 0);
+  if (!testing::MakeSymlink("/dev/zero", dir.Path("odd/zero.def")) ||
+      !testing::MakeSymlink(dir.Path("odd/loop.def"),
+                            dir.Path("odd/loop.def"))) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
+  WatchedFileSystem fs;
+  Result<std::vector<CharacterEntry>> found =
+      FindCharacters(fs, dir.path(), NameDisplayOption::kByDisplayName);
+  ASSERT_OK(found);
+  EXPECT_EQ(Listed(*found, dir.path()), (Lines{"Kai|kai/kai.def"}));
+}
+#endif
 
 TEST(CharacterScanTest, OrderIgnoresCaseAndBreaksTiesByBytes) {
   testing::TempDir dir;
