@@ -329,7 +329,9 @@ void LayOut(const Sandbox& box, std::string_view line,
 }
 
 // The paths the definition's values lead to, as the patcher finds them:
-// the character's own files, which nothing may write.
+// the character's own files, which nothing may write. A value may also
+// name a folder, even the tag folder; a folder holds no bytes of its own
+// and can only be removed when empty, so it is left to the tree checks.
 std::vector<std::string> OwnFiles(const Sandbox& box,
                                   const std::string& def_path,
                                   const zendri::IniFile& def) {
@@ -346,7 +348,9 @@ std::vector<std::string> OwnFiles(const Sandbox& box,
       const std::string path = zendri::ResolveCharacterFile(
           FileSystem::Default(), box.folder, value);
       struct stat st;
-      if (lstat(path.c_str(), &st) == 0) own.push_back(path);
+      if (lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        own.push_back(path);
+      }
     }
   }
   return own;

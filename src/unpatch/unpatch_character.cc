@@ -117,7 +117,7 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
   }
   file_names.emplace_back(kTagSystemFileName);
 
-  // Worked out only when there is a copy or the folder to delete.
+  // Worked out only when there is a copy to delete.
   std::optional<std::vector<std::string>> own;
   std::optional<Status> first_failure;
   std::string kept_own;
@@ -139,16 +139,7 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
       first_failure = removed;
     }
   }
-  // A broken definition may name the tag folder itself as one of its
-  // files; then it is the character's, even when empty.
-  if (!own) own = OwnFiles(fs, character_folder, definition);
-  if (std::any_of(own->begin(), own->end(), [&](const std::string& file) {
-        return MayNameSameFile(file, names.tag_folder);
-      })) {
-    if (kept_own.empty()) kept_own = names.tag_folder;
-  } else {
-    RemoveFolderQuietly(fs, names.tag_folder);
-  }
+  RemoveFolderQuietly(fs, names.tag_folder);
   if (first_failure) return Failed(def_path, *first_failure);
 
   std::string warning;

@@ -86,38 +86,6 @@ TEST(HostileUnpatchTest, OwnFilesInAFolderNamedLikeTheTagFolderStay) {
   }
 }
 
-TEST(HostileUnpatchTest, ATagFolderTheDefinitionNamesStays) {
-  // A broken definition may name the tag folder itself as one of its files;
-  // emptied or not, the folder is then the character's and stays.
-  for (const char* files :
-       {"cmd = kai.cmd\r\nst = kai_tag\r\nanim = kai.air\r\n",
-        "cmd = kai.cmd\r\nst = kai.cns\r\nsprite = KAI_TAG/.\r\n"}) {
-    for (bool patched : {false, true}) {
-      SCOPED_TRACE(std::string(files) + (patched ? ", patched" : ""));
-      testing::TempDir dir;
-      dir.Write("kai/kai.def", Definition(files));
-      dir.Write("kai/kai.cmd", kCommands);
-      std::filesystem::create_directories(dir.Path("kai/kai_tag"));
-      if (patched) {
-        dir.Write("kai/kai_tag.def", "[Files]\r\ncmd = kai_tag/kai.cmd\r\n");
-        dir.Write("kai/kai_tag/kai.cmd", "command copy");
-        dir.Write("kai/kai_tag/tag_system.cns", "tag system");
-      }
-      CharacterOutcome outcome = UnpatchCharacter(
-          FileSystem::Default(), dir.Path("kai"), dir.Path("kai/kai.def"));
-      EXPECT_EQ(outcome.kind, OutcomeKind::kUnpatched) << outcome.reason;
-      EXPECT_NE(testing::Slashed(outcome.reason)
-                    .find("kai/kai_tag: kept, the definition names it"),
-                std::string::npos)
-          << outcome.reason;
-      EXPECT_TRUE(dir.Exists("kai/kai_tag"));
-      EXPECT_FALSE(dir.Exists("kai/kai_tag.def"));
-      EXPECT_FALSE(dir.Exists("kai/kai_tag/kai.cmd"));
-      EXPECT_FALSE(dir.Exists("kai/kai_tag/tag_system.cns"));
-    }
-  }
-}
-
 TEST(HostileUnpatchTest, PatchingThenUnpatchingGivesBackTheFolder) {
   Result<LoadedPatch> patch =
       LoadPatch(FileSystem::Default(),
@@ -146,6 +114,9 @@ TEST(HostileUnpatchTest, PatchingThenUnpatchingGivesBackTheFolder) {
            "anim = kai.air\r\n",
            "cmd = \"Data\\KAI.CMD\" ; main\r\nst = states/kai.cns. \r\n"
            "cns = STATES/Kai.cns\r\nanim = kai.air\r\n",
+           // A value naming the tag folder before there is one.
+           "cmd = data/kai.cmd\r\nst = states/kai.cns\r\nanim = kai.air\r\n"
+           "sprite = kai_tag\r\nsound = KAI_TAG/.\r\n",
        }) {
     SCOPED_TRACE(files);
     testing::TempDir dir;
