@@ -90,7 +90,28 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
     return {def_path, OutcomeKind::kSkipped, std::string(kNotPatchedReason)};
   }
 
-  if (has_definition) {
+  // Worked out only when there is something to delete.
+  std::optional<std::vector<std::string>> own;
+  std::string kept_own;
+  // True when a value of the definition's [Files] leads to `path`: then it
+  // is the character's own file, whatever its name, and stays.
+  auto is_own = [&](const std::string& path) {
+    if (!own) own = OwnFiles(fs, character_folder, definition);
+    if (std::none_of(own->begin(), own->end(), [&](const std::string& file) {
+          return MayNameSameFile(file, path);
+        })) {
+      return false;
+    }
+    if (kept_own.empty()) kept_own = path;
+    return true;
+  };
+  auto kept_warning = [&kept_own] {
+    return kept_own +
+           ": kept, the definition names it as one of the character's own "
+           "files";
+  };
+
+  if (has_definition && !is_own(names.tag_definition)) {
     // Gone first, so that a failure later never leaves a definition that
     // points at deleted copies.
     Status removed = fs.RemoveFile(names.tag_definition);
@@ -98,7 +119,10 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
       return Failed(def_path, removed);
     }
   }
-  if (!has_folder) return {def_path, OutcomeKind::kUnpatched, ""};
+  if (!has_folder) {
+    return {def_path, OutcomeKind::kUnpatched,
+            kept_own.empty() ? "" : kept_warning()};
+  }
 
   // The names the patcher gives its copies, formed the same way.
   auto value = [&definition](std::string_view key) {
@@ -117,23 +141,13 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
   }
   file_names.emplace_back(kTagSystemFileName);
 
-  // Worked out only when there is a copy to delete.
-  std::optional<std::vector<std::string>> own;
   std::optional<Status> first_failure;
-  std::string kept_own;
   std::vector<std::string> done;
   for (const std::string& name : file_names) {
     if (std::find(done.begin(), done.end(), name) != done.end()) continue;
     done.push_back(name);
     std::string path = JoinPath(names.tag_folder, name);
-    if (!IsDeletable(fs.Stat(path).kind)) continue;
-    if (!own) own = OwnFiles(fs, character_folder, definition);
-    if (std::any_of(own->begin(), own->end(), [&](const std::string& file) {
-          return MayNameSameFile(file, path);
-        })) {
-      if (kept_own.empty()) kept_own = path;
-      continue;
-    }
+    if (!IsDeletable(fs.Stat(path).kind) || is_own(path)) continue;
     Status removed = fs.RemoveFile(path);
     if (!removed.ok() && !removed.IsNotFound() && !first_failure) {
       first_failure = removed;
@@ -144,9 +158,7 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
 
   std::string warning;
   if (!kept_own.empty()) {
-    warning = kept_own +
-              ": kept, the definition names it as one of the character's "
-              "own files";
+    warning = kept_warning();
   } else if (fs.Stat(names.tag_folder).kind == FileKind::kDirectory) {
     warning =
         names.tag_folder + ": kept, it holds files patching did not write";

@@ -86,6 +86,27 @@ TEST(HostileUnpatchTest, OwnFilesInAFolderNamedLikeTheTagFolderStay) {
   }
 }
 
+TEST(HostileUnpatchTest, AnOwnFileNamedLikeTheTagDefinitionStays) {
+  // The tag definition's name may be a file the definition itself names.
+  for (bool with_folder : {false, true}) {
+    SCOPED_TRACE(with_folder ? "with a tag folder" : "alone");
+    testing::TempDir dir;
+    dir.Write("kai/kai.def", Definition("cmd = kai.cmd\r\nst = kai.cns\r\n"
+                                        "anim = ./KAI_TAG.DEF\r\n"));
+    dir.Write("kai/kai_tag.def", kAnimations);
+    if (with_folder) dir.Write("kai/kai_tag/kai.cmd", "command copy");
+    CharacterOutcome outcome = UnpatchCharacter(
+        FileSystem::Default(), dir.Path("kai"), dir.Path("kai/kai.def"));
+    EXPECT_EQ(outcome.kind, OutcomeKind::kUnpatched) << outcome.reason;
+    EXPECT_NE(testing::Slashed(outcome.reason)
+                  .find("kai/kai_tag.def: kept, the definition names it"),
+              std::string::npos)
+        << outcome.reason;
+    EXPECT_EQ(dir.Read("kai/kai_tag.def"), kAnimations);
+    EXPECT_FALSE(dir.Exists("kai/kai_tag/kai.cmd"));
+  }
+}
+
 TEST(HostileUnpatchTest, PatchingThenUnpatchingGivesBackTheFolder) {
   Result<LoadedPatch> patch =
       LoadPatch(FileSystem::Default(),
