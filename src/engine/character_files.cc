@@ -1,5 +1,6 @@
 #include "engine/character_files.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -185,6 +186,35 @@ std::vector<std::string_view> CharacterFiles::VarScanTexts() const {
 std::vector<std::string> CharacterFiles::StateScanPaths() const {
   std::vector<std::string> paths;
   for (const Scanned& scanned : state_scan_) paths.push_back(scanned.path);
+  return paths;
+}
+
+std::vector<std::string> DefinitionFilePaths(
+    FileSystem& fs, const std::string& character_folder,
+    const IniFile& definition) {
+  std::vector<std::string> keys = {"cmd",      "cns",    "st",
+                                   "anim",     "sprite", "sound",
+                                   "stcommon", "ai",     "movelist"};
+  for (int n = 0; n <= 13; ++n) keys.push_back("st" + std::to_string(n));
+  for (int n = 1; n <= 12; ++n) keys.push_back("pal" + std::to_string(n));
+  std::vector<std::string> values;
+  for (const std::string& key : keys) {
+    const std::string raw = definition.Value(kFilesSection, key);
+    if (raw.empty()) continue;
+    for (std::string value :
+         {CleanStateFileValue(raw), CleanCommandFileValue(raw),
+          CleanFileNameValue(raw)}) {
+      if (!value.empty() &&
+          std::find(values.begin(), values.end(), value) == values.end()) {
+        values.push_back(std::move(value));
+      }
+    }
+  }
+  std::vector<std::string> paths;
+  paths.reserve(values.size());
+  for (const std::string& value : values) {
+    paths.push_back(ResolveCharacterFile(fs, character_folder, value));
+  }
   return paths;
 }
 

@@ -119,6 +119,15 @@ std::string ResolveCharacterFile(FileSystem& fs,
                                  const std::string& character_folder,
                                  std::string_view value);
 
+// Every path a value of the definition's [Files] section may lead to, for
+// each of the ways a value is cleaned, resolved as ResolveCharacterFile does
+// and whether or not a file is there: the character's own files. Patching
+// writes none of them and un-patching deletes none, so nothing at one of
+// these paths is ever taken for tag output.
+std::vector<std::string> DefinitionFilePaths(
+    FileSystem& fs, const std::string& character_folder,
+    const IniFile& definition);
+
 }  // namespace zendri
 
 #endif  // ZENDRI_ENGINE_CHARACTER_FILES_H_

@@ -358,6 +358,22 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
       }
     }
   }
+  // A value of the definition may name an output's place even where no
+  // file is yet; un-patching would then keep what patching wrote there.
+  const std::vector<std::string> named =
+      DefinitionFilePaths(fs, character_folder, files.definition());
+  for (const Output* output : std::initializer_list<const Output*>{
+           &folder_files[0], &folder_files[1], &folder_files[2],
+           &definition_file}) {
+    for (const std::string& path : named) {
+      if (MayNameSameFile(path, output->path)) {
+        return Failed(def_path,
+                      Status::Unsafe(output->path,
+                                     "the character's definition names it "
+                                     "as one of its own files"));
+      }
+    }
+  }
   // The stale command copy of an earlier run is the file of the command
   // copy's own name, which the new copy replaces. A cmd value with a folder
   // part names a file below the tag folder, or outside it, that patching

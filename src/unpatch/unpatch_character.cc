@@ -26,37 +26,6 @@ CharacterOutcome Failed(const std::string& def_path, const Status& status) {
   return {def_path, OutcomeKind::kFailed, status.message()};
 }
 
-// The paths the definition's [files] values lead to: the character's own
-// files. A character may keep them in a folder that has the tag folder's
-// name, where a copy's name would otherwise have them deleted.
-std::vector<std::string> OwnFiles(FileSystem& fs,
-                                  const std::string& character_folder,
-                                  const IniFile& definition) {
-  std::vector<std::string> keys = {"cmd",      "cns",    "st",
-                                   "anim",     "sprite", "sound",
-                                   "stcommon", "ai",     "movelist"};
-  for (int n = 0; n <= 13; ++n) keys.push_back("st" + std::to_string(n));
-  for (int n = 1; n <= 12; ++n) keys.push_back("pal" + std::to_string(n));
-  std::vector<std::string> values;
-  for (const std::string& key : keys) {
-    const std::string raw = definition.Value(kFilesSection, key);
-    if (raw.empty()) continue;
-    for (std::string value :
-         {CleanStateFileValue(raw), CleanCommandFileValue(raw),
-          CleanFileNameValue(raw)}) {
-      if (!value.empty() &&
-          std::find(values.begin(), values.end(), value) == values.end()) {
-        values.push_back(std::move(value));
-      }
-    }
-  }
-  std::vector<std::string> own;
-  for (const std::string& value : values) {
-    own.push_back(ResolveCharacterFile(fs, character_folder, value));
-  }
-  return own;
-}
-
 }  // namespace
 
 void RemoveFolderQuietly(FileSystem& fs, const std::string& folder) {
@@ -96,7 +65,7 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
   // True when a value of the definition's [Files] leads to `path`: then it
   // is the character's own file, whatever its name, and stays.
   auto is_own = [&](const std::string& path) {
-    if (!own) own = OwnFiles(fs, character_folder, definition);
+    if (!own) own = DefinitionFilePaths(fs, character_folder, definition);
     if (std::none_of(own->begin(), own->end(), [&](const std::string& file) {
           return MayNameSameFile(file, path);
         })) {

@@ -107,6 +107,36 @@ TEST(HostileUnpatchTest, AnOwnFileNamedLikeTheTagDefinitionStays) {
   }
 }
 
+TEST(HostileUnpatchTest, AValueNamingAnOutputsPlaceIsNeverPatched) {
+  // Were it patched, un-patching would take what patching wrote there for
+  // the character's own file and keep it.
+  Result<LoadedPatch> patch =
+      LoadPatch(FileSystem::Default(),
+                testing::SourceDir() + "/examples/patches/zendri_tag.ini");
+  ASSERT_OK(patch);
+  for (const char* value : {"sprite = kai_tag.def", "sound = ./KAI_TAG.DEF",
+                            "movelist = kai_tag/tag_system.cns"}) {
+    SCOPED_TRACE(value);
+    testing::TempDir dir;
+    dir.Write("kai/kai.def",
+              Definition("cmd = kai.cmd\r\nst = kai.cns\r\nanim = kai.air\r\n" +
+                         std::string(value) + "\r\n"));
+    dir.Write("kai/kai.cmd", kCommands);
+    dir.Write("kai/kai.cns", kStates);
+    dir.Write("kai/kai.air", kAnimations);
+    const testing::FileTree before = SnapshotFileTree(dir.path());
+    const CharacterPatchResult patched =
+        PatchCharacter(FileSystem::Default(), *patch, dir.Path("kai"),
+                       dir.Path("kai/kai.def"));
+    EXPECT_NE(patched.outcome.kind, OutcomeKind::kPatched);
+    EXPECT_NE(patched.outcome.reason.find(
+                  "the character's definition names it as one of its own"),
+              std::string::npos)
+        << patched.outcome.reason;
+    EXPECT_EQ(TreeChanges(before, SnapshotFileTree(dir.path())), "");
+  }
+}
+
 TEST(HostileUnpatchTest, PatchingThenUnpatchingGivesBackTheFolder) {
   Result<LoadedPatch> patch =
       LoadPatch(FileSystem::Default(),
