@@ -338,6 +338,18 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
        std::move(command_copy.text)}};
   const Output definition_file = {names.tag_definition,
                                   std::move(tag_definition).value()};
+  const Output* const outputs[] = {&folder_files[0], &folder_files[1],
+                                   &folder_files[2], &definition_file};
+  // The first output that one of `paths` names, as `same` tells.
+  auto output_named = [&outputs](const std::vector<std::string>& paths,
+                                 auto same) -> const Output* {
+    for (const Output* output : outputs) {
+      for (const std::string& path : paths) {
+        if (same(path, output->path)) return output;
+      }
+    }
+    return nullptr;
+  };
   // A character may keep files of its own in a folder that has the tag
   // folder's name; its own files are never written.
   std::vector<std::string> own = files.StateScanPaths();
@@ -346,33 +358,26 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
     if (file->exists) own.push_back(file->path);
   }
   own.push_back(def_path);
-  for (const Output* output : std::initializer_list<const Output*>{
-           &folder_files[0], &folder_files[1], &folder_files[2],
-           &definition_file}) {
-    for (const std::string& path : own) {
-      if (ComparablePath(path) == ComparablePath(output->path)) {
-        return Failed(def_path,
-                      Status::Unsafe(output->path,
-                                     "is one of the character's own files; "
-                                     "the tag folder must not hold them"));
-      }
-    }
+  if (const Output* output =
+          output_named(own, [](const std::string& a, const std::string& b) {
+            return ComparablePath(a) == ComparablePath(b);
+          })) {
+    return Failed(def_path, Status::Unsafe(output->path,
+                                           "is one of the character's own "
+                                           "files; the tag folder must not "
+                                           "hold them"));
   }
   // A value of the definition may name an output's place even where no
   // file is yet; un-patching would then keep what patching wrote there.
-  const std::vector<std::string> named =
-      DefinitionFilePaths(fs, character_folder, files.definition());
-  for (const Output* output : std::initializer_list<const Output*>{
-           &folder_files[0], &folder_files[1], &folder_files[2],
-           &definition_file}) {
-    for (const std::string& path : named) {
-      if (MayNameSameFile(path, output->path)) {
-        return Failed(def_path,
-                      Status::Unsafe(output->path,
-                                     "the character's definition names it "
-                                     "as one of its own files"));
-      }
-    }
+  if (const Output* output = output_named(
+          DefinitionFilePaths(fs, character_folder, files.definition()),
+          [](const std::string& a, const std::string& b) {
+            return MayNameSameFile(a, b);
+          })) {
+    return Failed(def_path, Status::Unsafe(output->path,
+                                           "the character's definition "
+                                           "names it as one of its own "
+                                           "files"));
   }
   // The stale command copy of an earlier run is the file of the command
   // copy's own name, which the new copy replaces. A cmd value with a folder
