@@ -15,7 +15,7 @@
 #include "engine/special_states.h"
 #include "engine/state_numbers.h"
 #include "engine/tag_definition.h"
-#include "engine/tag_names.h"
+#include "characters/tag_names.h"
 #include "engine/transforms/transform.h"
 #include "engine/var_numbers.h"
 #include "foundation/paths.h"

@@ -7,7 +7,7 @@
 
 #include "engine/character_files.h"
 #include "engine/tag_definition.h"
-#include "engine/tag_names.h"
+#include "characters/tag_names.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "foundation/status.h"

@@ -23,7 +23,7 @@
 #endif
 
 #include "engine/patch_character.h"
-#include "engine/tag_names.h"
+#include "characters/tag_names.h"
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
