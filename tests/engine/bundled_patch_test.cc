@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "characters/character_scan.h"
-#include "engine/patch_character.h"
 #include "characters/tag_names.h"
+#include "engine/patch_character.h"
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
