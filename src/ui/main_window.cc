@@ -713,14 +713,19 @@ void MainWindow::CheckFocusedCompatibility() {
   SetHeightTwips(kCompatibilityHeightTwips);
   const int row = character_list_->currentRow();
   if (row < 0 || static_cast<size_t>(row) >= entries_.size()) return;
-  Result<bool> supported =
-      CheckCompatibility(fs_, CommandFileOf(fs_, entries_[row].def_path));
-  if (!supported.ok()) {
-    dialogs_.Error(kErrorTitle, Shown(supported.status().message()));
-  } else if (*supported) {
+  const std::string& def_path = entries_[row].def_path;
+  Result<CharacterCompatibility> answer =
+      CheckCharacterCompatibility(fs_, def_path, IniFile::Load(fs_, def_path));
+  if (!answer.ok()) {
+    dialogs_.Error(kErrorTitle, Shown(answer.status().message()));
+  } else if (answer->supported) {
     dialogs_.Information(kSupportedTitle, kSupportedText);
-  } else {
+  } else if (answer->reason.empty()) {
     dialogs_.Error(kUnsupportedTitle, kUnsupportedText);
+  } else {
+    dialogs_.Error(kUnsupportedTitle, QString(kUnsupportedText) +
+                                          QStringLiteral("\n\n") +
+                                          Shown(answer->reason));
   }
 }
 
