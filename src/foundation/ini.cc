@@ -7,13 +7,6 @@
 #include "foundation/text.h"
 
 namespace zendri {
-namespace {
-
-// The bytes the profile functions trim. No other byte counts as blank, not
-// even the no-break space of code page 1252.
-bool IsIniBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
-}
 
 std::string_view TrimIniBlanks(std::string_view text) {
   size_t begin = 0;
@@ -22,6 +15,8 @@ std::string_view TrimIniBlanks(std::string_view text) {
   while (end > begin && IsIniBlank(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
+
+namespace {
 
 std::string_view TrimLeadingIniBlanks(std::string_view text) {
   size_t begin = 0;
