@@ -130,13 +130,7 @@ class FieldReader {
       field = TrimFieldEnd(text.substr(pos, end - pos));
       pos = end;
     }
-    if (pos < size) {
-      if (text[pos] == '\r' && pos + 1 < size && text[pos + 1] == '\n') {
-        pos += 2;
-      } else {
-        ++pos;
-      }
-    }
+    pos = NextLineStart(text, pos);
     pos_ = pos;
     return field;
   }

@@ -8,6 +8,7 @@
 
 #include "characters/character_definition.h"
 #include "characters/compatibility.h"
+#include "characters/tag_names.h"
 #include "engine/character_files.h"
 #include "engine/lookup/action_lookup.h"
 #include "engine/lookup/state_lookup.h"
@@ -15,7 +16,6 @@
 #include "engine/special_states.h"
 #include "engine/state_numbers.h"
 #include "engine/tag_definition.h"
-#include "engine/tag_names.h"
 #include "engine/transforms/transform.h"
 #include "engine/var_numbers.h"
 #include "foundation/paths.h"

@@ -190,15 +190,7 @@ void IniFile::Parse(std::optional<std::string_view> last_section) {
   while (pos < text.size()) {
     const size_t line_begin = pos;
     const size_t line_end = line_ends.From(pos);
-    size_t next_line;
-    if (line_end == text.size()) {
-      next_line = line_end;
-    } else if (text[line_end] == '\r' && line_end + 1 < text.size() &&
-               text[line_end + 1] == '\n') {
-      next_line = line_end + 2;
-    } else {
-      next_line = line_end + 1;
-    }
+    const size_t next_line = NextLineStart(text, line_end);
     pos = next_line;
 
     const std::string_view line =
