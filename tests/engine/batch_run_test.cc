@@ -106,8 +106,10 @@ class BatchRunTest : public ::testing::Test {
 
   Result<BatchResult> Run(const std::string& title = "Zendri Tag",
                           const Clock& clock = SteadyClock(),
-                          FileSystem& fs = FileSystem::Default()) {
-    return RunPatchBatch(fs, home_.path(), title, entries_, observer_, clock);
+                          FileSystem& fs = FileSystem::Default(),
+                          int32_t threads = 0) {
+    return RunPatchBatch(fs, home_.path(), title, entries_, observer_, clock,
+                         threads);
   }
 
   std::string StoredPatch() const {
@@ -214,7 +216,10 @@ TEST_F(BatchRunTest, AStopEndsTheWalkAfterTheCharacterInHand) {
     AddCharacter(folder, "ember");
   }
   observer_.stop_after = 3;
-  Result<BatchResult> result = Run();
+  // On one thread Stop ends the walk right after the character in hand; on
+  // several the folders in hand finish too (unpatch/threaded_runs_test.cc).
+  Result<BatchResult> result =
+      Run("Zendri Tag", SteadyClock(), FileSystem::Default(), 1);
   ASSERT_OK(result);
   EXPECT_TRUE(result->stopped);
   EXPECT_EQ(result->done, 3);

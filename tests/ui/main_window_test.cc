@@ -28,6 +28,7 @@
 #include "foundation/paths.h"
 #include "foundation/program_folder.h"
 #include "scrambler/scrambled_texts.h"
+#include "support/real_disk_file_system.h"
 #include "support/test_support.h"
 #include "ui/first_run_window.h"
 #include "ui/scripted_dialogs.h"
@@ -106,15 +107,16 @@ class MainWindowTest : public ::testing::Test {
     dir_.Write("home/Config.ini", text);
   }
 
-  std::unique_ptr<MainWindow> Open() {
-    auto window = std::make_unique<MainWindow>(FileSystem::Default(), dialogs_,
-                                               home(), kExecutable);
+  std::unique_ptr<MainWindow> Open(FileSystem& fs = FileSystem::Default()) {
+    auto window =
+        std::make_unique<MainWindow>(fs, dialogs_, home(), kExecutable);
     window->show();
     return window;
   }
   // Opens the window, lists chars/ and selects every character.
-  std::unique_ptr<MainWindow> OpenWithAllSelected() {
-    auto window = Open();
+  std::unique_ptr<MainWindow> OpenWithAllSelected(
+      FileSystem& fs = FileSystem::Default()) {
+    auto window = Open(fs);
     window->ScanDirectory(chars());
     Button(*window, "selectAllButton")->click();
     return window;
@@ -657,7 +659,11 @@ TEST_F(MainWindowTest, OnlyTheSelectedCharactersArePatched) {
 
 TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
   WriteConfig();
-  auto window = OpenWithAllSelected();
+  // The disk through a file system that is not thread-safe: the run stays
+  // on one thread, where Stop ends it right after the character in hand (on
+  // several the folders in hand finish too).
+  testing::RealDiskFileSystem one_thread;
+  auto window = OpenWithAllSelected(one_thread);
   QPushButton* patch = Button(*window, "patchButton");
   QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
     if (index != 0) return;
@@ -683,7 +689,11 @@ TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
 
 TEST_F(MainWindowTest, StopEndsAnUnpatchRunWithoutAsking) {
   WriteConfig();
-  auto window = OpenWithAllSelected();
+  // The disk through a file system that is not thread-safe: the run stays
+  // on one thread, where Stop ends it right after the character in hand (on
+  // several the folders in hand finish too).
+  testing::RealDiskFileSystem one_thread;
+  auto window = OpenWithAllSelected(one_thread);
   Button(*window, "patchButton")->click();
   Button(*window, "selectAllButton")->click();
   QPushButton* unpatch = Button(*window, "unpatchButton");
@@ -748,7 +758,11 @@ TEST_F(MainWindowTest, DuringARunNothingElseActsButTheWindowKeepsWorking) {
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItFirst) {
   WriteConfig();
-  auto window = OpenWithAllSelected();
+  // The disk through a file system that is not thread-safe: the run stays
+  // on one thread, where Stop ends it right after the character in hand (on
+  // several the folders in hand finish too).
+  testing::RealDiskFileSystem one_thread;
+  auto window = OpenWithAllSelected(one_thread);
   QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
     if (index != 0) return;
     window->close();
