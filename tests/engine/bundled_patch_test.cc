@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,14 @@ namespace {
 
 using testing::CheckCode;
 using testing::InsertedSegments;
+using testing::IsTriggerKey;
 using testing::LoadedCharacter;
 using testing::LoadThroughTagDefinition;
 using testing::ReadOrEmpty;
+using testing::Segment;
 using testing::SegmentsOf;
+using testing::SettingOf;
+using testing::Settings;
 using testing::TempDir;
 
 // Patches every character found in `chars` with the patch at `patch_path`
