@@ -497,20 +497,32 @@ TEST_F(MainWindowTest, CheckCompatibilityAnswersForTheLineInFocus) {
   dir_.Write("chars/full/full.def",
              "[Info]\r\nname=Full\r\n[Files]\r\ncmd=full.cmd\r\n");
   dir_.Write("chars/full/full.cmd", CommandFile(119));
+  dir_.Write("chars/script/script.def",
+             "[Info]\r\nname=Script\r\n[Files]\r\ncmd=script.cmd\r\n"
+             "st=script.zss\r\n");
+  dir_.Write("chars/script/script.cmd", CommandFile(2));
+  dir_.Write("chars/script/script.zss", "[StateDef 0;]\r\n");
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
   ASSERT_EQ(Lines(List(*window)),
-            QStringList({"Ember", "Full", "Moss", "Rook the Wall"}));
+            QStringList({"Ember", "Full", "Moss", "Rook the Wall", "Script"}));
+  const std::string script_reason =
+      "\n\n" + dir_.Path("chars/script/script.zss") +
+      ": the states file is written in ZSS, an engine's script language; the "
+      "tag code is CNS and cannot go into it";
   const struct {
     int row;
     const char* title;
-    const char* text;
+    std::string text;
     Dialogs::Icon icon;
   } kCases[] = {
       {0, "Supported", "Character will support being patched",
        Dialogs::Icon::kInformation},
       {1, "Unsupported", "Character will not support being patched",
+       Dialogs::Icon::kCritical},
+      {4, "Unsupported",
+       "Character will not support being patched" + script_reason,
        Dialogs::Icon::kCritical},
   };
   for (const auto& c : kCases) {
@@ -520,7 +532,7 @@ TEST_F(MainWindowTest, CheckCompatibilityAnswersForTheLineInFocus) {
     Find<QAction>(*window, "checkCompatibilityAction")->trigger();
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, c.title);
-    EXPECT_EQ(dialogs_.shown()[0].text, c.text);
+    EXPECT_EQ(dialogs_.shown()[0].text, QString::fromStdString(c.text));
     EXPECT_EQ(dialogs_.shown()[0].icon, c.icon);
     EXPECT_EQ(window->height(), HeightFor(*window, kCompatibilityHeightTwips));
   }
