@@ -279,10 +279,19 @@ class Collection {
   std::vector<std::string> output_paths_;
 };
 
-// Reads every distinct input once and writes the bytes of each output once,
-// into `into`: what no patch run can go below.
+// One file a patch run writes: the folder it goes in (a tag folder, or ""
+// for a tag definition, which goes beside the character's own files) and
+// its size.
+struct OutputFile {
+  std::string folder;
+  uint64_t size = 0;
+};
+
+// Reads every distinct input once and writes each output once, as many
+// bytes into as many folders (one per tag folder), into `into`: what no
+// patch run can go below.
 void Floor(const Collection& collection, const std::string& into,
-           const std::map<std::string, std::string>& output_bytes) {
+           const std::vector<OutputFile>& outputs) {
   std::vector<char> buffer(1 << 20);
   for (const std::string& input : collection.inputs()) {
     const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
@@ -291,17 +300,25 @@ void Floor(const Collection& collection, const std::string& into,
     }
     ::close(fd);
   }
+  std::map<std::string, std::string> folders;
   int n = 0;
-  for (const auto& [path, bytes] : output_bytes) {
-    if (n % 64 == 0) {
-      ::mkdir((into + "/" + std::to_string(n / 64)).c_str(), 0755);
-    }
-    const std::string target =
-        into + "/" + std::to_string(n / 64) + "/" + std::to_string(n);
-    ++n;
+  for (const OutputFile& output : outputs) {
+    // Tag definitions go 64 to a folder, as they sit among a character's
+    // files; each tag folder is made.
+    const std::string key =
+        output.folder.empty() ? "defs" + std::to_string(n / 64) : output.folder;
+    auto [folder, added] =
+        folders.try_emplace(key, into + "/" + std::to_string(folders.size()));
+    if (added) ::mkdir(folder->second.c_str(), 0755);
+    const std::string target = folder->second + "/" + std::to_string(n++);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) continue;
-    (void)!::write(fd, bytes.data(), bytes.size());
+    for (uint64_t left = output.size; left > 0;) {
+      const size_t chunk =
+          static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
+      if (::write(fd, buffer.data(), chunk) <= 0) break;
+      left -= chunk;
+    }
     ::close(fd);
   }
 }
@@ -378,10 +395,11 @@ Row Measure(int folders) {
                      static_cast<double>(collection.input_bytes());
   }
   collection.NoteOutputs();
-  std::map<std::string, std::string> output_bytes;
+  std::vector<OutputFile> outputs;
   for (const stdfs::path& output : collection.outputs()) {
-    Result<std::string> bytes = FileSystem::Default().ReadFile(output.string());
-    if (bytes.ok()) output_bytes[output.string()] = *bytes;
+    const bool tag_def = output.extension() == ".def";
+    outputs.push_back({tag_def ? "" : output.parent_path().string(),
+                       stdfs::file_size(output)});
   }
   if (!Unpatch(collection, 0)) {
     std::cerr << "not every character was un-patched\n";
@@ -419,7 +437,7 @@ Row Measure(int folders) {
     RemovePath(collection.copies());
     stdfs::create_directories(collection.copies());
     floor.push_back(
-        Time([&] { Floor(collection, collection.copies(), output_bytes); }));
+        Time([&] { Floor(collection, collection.copies(), outputs); }));
     RemovePath(collection.copies());
 
     bool ok = true;
