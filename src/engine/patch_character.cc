@@ -61,33 +61,6 @@ std::string MissingReason(FileSystem& fs, const CharacterFile& file,
   return file.path + ": the " + std::string(what) + " " + std::string(problem);
 }
 
-// A path reduced to the form two names of one file share on Windows: `.`
-// and `..` worked out, separators made `/`, A-Z lower-cased. Characters are
-// made on Windows, where the tag folder and a folder of the character's own
-// could be the same folder written in different letter case.
-std::string ComparablePath(std::string_view path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  bool rooted = !path.empty() && (path[0] == '/' || path[0] == '\\');
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && path[i] != '/' && path[i] != '\\') continue;
-    std::string part = ToLowerAscii(path.substr(start, i - start));
-    start = i + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == ".." && !parts.empty() && parts.back() != "..") {
-      parts.pop_back();
-    } else {
-      parts.push_back(std::move(part));
-    }
-  }
-  std::string joined = rooted ? "/" : "";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += '/';
-    joined += parts[i];
-  }
-  return joined;
-}
-
 // One file the call writes.
 struct Output {
   std::string path;
@@ -189,6 +162,222 @@ const Index& IndexOf(Entries& entries, const std::string& path,
   return *entry.index;
 }
 
+// The phases of patching one character, in the order PatchCharacter runs
+// them. Each works in memory on the bytes read once; only WriteOutputs
+// writes.
+
+// Why the character cannot be patched for want of a file it needs (its
+// states, command or animation file, or a states file the tag code cannot
+// go into), naming the file; "" when it has them all.
+std::string NeededFilesProblem(FileSystem& fs, const CharacterFiles& files,
+                               const std::string& def_path) {
+  for (std::string reason :
+       {MissingReason(fs, files.states(), "states file", kStatesKey, def_path),
+        MissingReason(fs, files.command(), "command file", kCommandKey,
+                      def_path),
+        MissingReason(fs, files.animation(), "animation file", kAnimationKey,
+                      def_path)}) {
+    if (!reason.empty()) return reason;
+  }
+  return ScriptStatesProblem(files.states().path);
+}
+
+// The names of the states and command copies in the tag folder.
+struct CopyNames {
+  std::string states;
+  std::string command;
+};
+
+Result<CopyNames> MakeCopyNames(const CharacterFiles& files,
+                                const std::string& def_path) {
+  Result<std::string> states_name =
+      TagCopyName(def_path, kStatesKey, files.states().value);
+  if (!states_name.ok()) return states_name.status();
+  Result<std::string> command_name =
+      TagCopyName(def_path, kCommandKey, files.command().value);
+  if (!command_name.ok()) return command_name.status();
+  // Two copies of one name would overwrite each other, and the tag
+  // definition would then load the same file twice.
+  if (EqualsIgnoreCase(*states_name, *command_name) ||
+      EqualsIgnoreCase(*states_name, kTagSystemFileName) ||
+      EqualsIgnoreCase(*command_name, kTagSystemFileName)) {
+    return Status::Malformed(
+        def_path, "the st value '" + files.states().value +
+                      "' and the cmd value '" + files.command().value +
+                      "' give two files of the tag folder the same name");
+  }
+  return CopyNames{std::move(states_name).value(),
+                   std::move(command_name).value()};
+}
+
+// The texts of the three files of the tag folder, and what the run reports
+// of the character once it is patched.
+struct TagTexts {
+  std::string system_file;
+  std::string states_copy;
+  CommandCopy command_copy;
+  std::optional<std::string> mismatch_line;
+  std::vector<std::string> missing_moves;
+};
+
+// The patch's edits for this one character come before any numbering, so
+// they may bring placeholders of their own.
+Status ApplyCharacterEdits(const LoadedPatch& patch,
+                           const CharacterFiles& files, PatchContext& ctx) {
+  Result<std::vector<CharacterEdit>> edits =
+      ReadCharacterEdits(patch.file, CharacterSectionName(files.definition()),
+                         patch.definition.path);
+  if (!edits.ok()) return edits.status();
+  for (const CharacterEdit& edit : *edits) {
+    ReplaceAllInPlace(ctx.system_text, edit.find, edit.replacement);
+    ReplaceAllInPlace(ctx.statedef2_block, edit.find, edit.replacement);
+    ReplaceAllInPlace(ctx.statedef3_block, edit.find, edit.replacement);
+  }
+  return Status::Ok();
+}
+
+// The six transforms, each on the system text the one before left.
+Status RunTransforms(const PatchDefinition& counts, PatchContext& ctx) {
+  using Transform = Result<std::string> (*)(PatchContext&, int32_t);
+  const std::pair<Transform, int32_t> transforms[] = {
+      {ApplyHyperSection, counts.hyper_count},
+      {ApplyAnimationSection, counts.animation_count},
+      {ApplyLastAnimationSection, counts.last_animation_count},
+      {ApplyCmdSection, counts.cmd_count},
+      {ApplyCodeIfSection, counts.code_if_count},
+      {ApplyAddHyperSection, counts.add_hyper_count}};
+  for (const auto& [transform, count] : transforms) {
+    if (count <= 0) continue;
+    Result<std::string> system = transform(ctx, count);
+    if (!system.ok()) return system.status();
+    ctx.system_text = std::move(system).value();
+  }
+  return Status::Ok();
+}
+
+Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
+                              const CharacterFiles& files,
+                              const std::string& character_folder,
+                              const std::string& def_path,
+                              SharedIndexes* indexes) {
+  PatchContext ctx;
+  ctx.character_folder = character_folder;
+  ctx.def_path = def_path;
+  ctx.command_file_path = files.command().path;
+  ctx.animation_file_path = files.animation().path;
+  ctx.patch_path = patch.definition.path;
+  ctx.system_text = patch.blocks.cns;
+  // animation_text stays empty: the lookups answer from the ActionIndex
+  // below, and a second copy of the file would only cost memory.
+  ctx.statedef2_block = patch.blocks.statedef2;
+  ctx.statedef3_block = patch.blocks.statedef3;
+  // The lookups answer from copies of the bytes already read, indexed once
+  // for all the folder's definitions that name the file when `indexes` is
+  // given.
+  std::optional<ActionIndex> own_actions;
+  std::optional<StateIndex> own_states;
+  if (indexes) {
+    ctx.actions = &indexes->Actions(files.animation().path,
+                                    files.TextOf(files.animation()));
+    ctx.states =
+        &indexes->States(files.command().path, files.TextOf(files.command()));
+  } else {
+    ctx.actions =
+        &own_actions.emplace(std::string(files.TextOf(files.animation())));
+    ctx.states =
+        &own_states.emplace(std::string(files.TextOf(files.command())));
+  }
+  ctx.patch = &patch.file;
+
+  Status edited = ApplyCharacterEdits(patch, files, ctx);
+  if (!edited.ok()) return edited;
+
+  // The same variable numbers serve the command block later: the
+  // character's files do not change in between.
+  std::vector<int32_t> var_numbers;
+  if (patch.settings.var_count > 0) {
+    Result<std::vector<int32_t>> found = FindVarNumbers(
+        UsedVars(files.VarScanTexts()), patch.settings.var_count, def_path);
+    if (!found.ok()) return found.status();
+    var_numbers = std::move(found).value();
+    NumberVarPlaceholders(var_numbers, {&ctx.system_text, &ctx.statedef2_block,
+                                        &ctx.statedef3_block});
+  }
+
+  Status transformed = RunTransforms(patch.definition, ctx);
+  if (!transformed.ok()) return transformed;
+
+  ctx.command_block = patch.blocks.cmd_statedef;
+
+  TagTexts texts;
+  if (patch.definition.replace > 0) {
+    Result<StateNumbering> numbering = AssignStateNumbers(
+        DefinedStates(files.StateScanTexts()), patch.settings.statescan,
+        patch.definition.replace, def_path, ctx);
+    if (!numbering.ok()) return numbering.status();
+    texts.mismatch_line = std::move(numbering->mismatch_line);
+  }
+
+  texts.system_file = std::move(ctx.system_text);
+  texts.system_file.append(kCrLf);
+  texts.states_copy = InsertSpecialStates(
+      files.TextOf(files.states()), ctx.statedef2_block, ctx.statedef3_block);
+
+  NumberVarPlaceholders(var_numbers, {&ctx.command_block});
+  const std::string_view command_text = files.TextOf(files.command());
+  // The compatibility estimate is worked out on the bytes already read.
+  const bool compatible =
+      patch.settings.ai_check && SupportsPatching(command_text);
+  texts.command_copy = MakeCommandCopy(
+      command_text,
+      ApplyAiChoice(ctx.command_block, patch.settings.ai_check, compatible));
+  texts.missing_moves = std::move(ctx.missing_moves);
+  return texts;
+}
+
+// Unsafe, naming the output, when an output would land on a file of the
+// character's own: one it reads, or any place a value of its definition's
+// [Files] leads to, file there or not.
+Status RefuseOutputsOverOwnFiles(FileSystem& fs, const CharacterFiles& files,
+                                 const std::string& character_folder,
+                                 const std::string& def_path,
+                                 const std::vector<const Output*>& outputs) {
+  // The first output that one of `paths` may name. Characters are made on
+  // Windows, where the tag folder and a folder of the character's own could
+  // be the same folder written in different letter case.
+  auto output_named =
+      [&outputs](const std::vector<std::string>& paths) -> const Output* {
+    for (const Output* output : outputs) {
+      for (const std::string& path : paths) {
+        if (MayNameSameFile(path, output->path)) return output;
+      }
+    }
+    return nullptr;
+  };
+  // A character may keep files of its own in a folder that has the tag
+  // folder's name; its own files are never written.
+  std::vector<std::string> own = files.StateScanPaths();
+  for (const CharacterFile* file :
+       {&files.states(), &files.cns(), &files.command(), &files.animation()}) {
+    if (file->exists) own.push_back(file->path);
+  }
+  own.push_back(def_path);
+  if (const Output* output = output_named(own)) {
+    return Status::Unsafe(output->path,
+                          "is one of the character's own files; the tag "
+                          "folder must not hold them");
+  }
+  // A value of the definition may name an output's place even where no
+  // file is yet; un-patching would then keep what patching wrote there.
+  if (const Output* output = output_named(
+          DefinitionFilePaths(fs, character_folder, files.definition()))) {
+    return Status::Unsafe(output->path,
+                          "the character's definition names it as one of "
+                          "its own files");
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 SharedIndexes::SharedIndexes() = default;
@@ -236,192 +425,36 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
     return Failed(def_path, read.status());
   }
   const CharacterFiles& files = *read;
-  // The missing-move report names the character as the list shows it.
-  const std::string display_name = CleanDisplayName(files.definition());
 
-  // A character without its states, command or animation file cannot be
-  // patched; nothing is touched for it.
-  for (std::string reason :
-       {MissingReason(fs, files.states(), "states file", kStatesKey, def_path),
-        MissingReason(fs, files.command(), "command file", kCommandKey,
-                      def_path),
-        MissingReason(fs, files.animation(), "animation file", kAnimationKey,
-                      def_path)}) {
-    if (!reason.empty()) return Skipped(def_path, std::move(reason));
-  }
-  if (std::string reason = ScriptStatesProblem(files.states().path);
+  // A character without the files it needs cannot be patched; nothing is
+  // touched for it.
+  if (std::string reason = NeededFilesProblem(fs, files, def_path);
       !reason.empty()) {
     return Skipped(def_path, std::move(reason));
   }
-
+  Result<CopyNames> copy_names = MakeCopyNames(files, def_path);
+  if (!copy_names.ok()) return Failed(def_path, copy_names.status());
+  Result<TagTexts> texts =
+      MakeTagTexts(patch, files, character_folder, def_path, indexes);
+  if (!texts.ok()) return Failed(def_path, texts.status());
   const TagFiles names = TagFileNames(character_folder, def_path);
-  Result<std::string> states_name =
-      TagCopyName(def_path, kStatesKey, files.states().value);
-  if (!states_name.ok()) return Failed(def_path, states_name.status());
-  Result<std::string> command_name =
-      TagCopyName(def_path, kCommandKey, files.command().value);
-  if (!command_name.ok()) return Failed(def_path, command_name.status());
-  // Two copies of one name would overwrite each other, and the tag
-  // definition would then load the same file twice.
-  if (EqualsIgnoreCase(*states_name, *command_name) ||
-      EqualsIgnoreCase(*states_name, kTagSystemFileName) ||
-      EqualsIgnoreCase(*command_name, kTagSystemFileName)) {
-    return Failed(
-        def_path,
-        Status::Malformed(def_path,
-                          "the st value '" + files.states().value +
-                              "' and the cmd value '" + files.command().value +
-                              "' give two files of the tag folder the "
-                              "same name"));
-  }
-
-  PatchContext ctx;
-  ctx.character_folder = character_folder;
-  ctx.def_path = def_path;
-  ctx.command_file_path = files.command().path;
-  ctx.animation_file_path = files.animation().path;
-  ctx.patch_path = patch.definition.path;
-  ctx.system_text = patch.blocks.cns;
-  // animation_text stays empty: the lookups answer from the ActionIndex
-  // below, and a second copy of the file would only cost memory.
-  ctx.statedef2_block = patch.blocks.statedef2;
-  ctx.statedef3_block = patch.blocks.statedef3;
-  // The lookups answer from copies of the bytes already read, indexed once
-  // for all the folder's definitions that name the file when `indexes` is
-  // given.
-  std::optional<ActionIndex> own_actions;
-  std::optional<StateIndex> own_states;
-  if (indexes) {
-    ctx.actions = &indexes->Actions(files.animation().path,
-                                    files.TextOf(files.animation()));
-    ctx.states =
-        &indexes->States(files.command().path, files.TextOf(files.command()));
-  } else {
-    ctx.actions =
-        &own_actions.emplace(std::string(files.TextOf(files.animation())));
-    ctx.states =
-        &own_states.emplace(std::string(files.TextOf(files.command())));
-  }
-  ctx.patch = &patch.file;
-
-  // The patch's edits for this one character come before any numbering, so
-  // they may bring placeholders of their own.
-  Result<std::vector<CharacterEdit>> edits =
-      ReadCharacterEdits(patch.file, CharacterSectionName(files.definition()),
-                         patch.definition.path);
-  if (!edits.ok()) return Failed(def_path, edits.status());
-  for (const CharacterEdit& edit : *edits) {
-    ReplaceAllInPlace(ctx.system_text, edit.find, edit.replacement);
-    ReplaceAllInPlace(ctx.statedef2_block, edit.find, edit.replacement);
-    ReplaceAllInPlace(ctx.statedef3_block, edit.find, edit.replacement);
-  }
-
-  // The same variable numbers serve the command block later: the
-  // character's files do not change in between.
-  std::vector<int32_t> var_numbers;
-  if (patch.settings.var_count > 0) {
-    Result<std::vector<int32_t>> found = FindVarNumbers(
-        UsedVars(files.VarScanTexts()), patch.settings.var_count, def_path);
-    if (!found.ok()) return Failed(def_path, found.status());
-    var_numbers = std::move(found).value();
-    NumberVarPlaceholders(var_numbers, {&ctx.system_text, &ctx.statedef2_block,
-                                        &ctx.statedef3_block});
-  }
-
-  using Transform = Result<std::string> (*)(PatchContext&, int32_t);
-  const PatchDefinition& counts = patch.definition;
-  const std::pair<Transform, int32_t> transforms[] = {
-      {ApplyHyperSection, counts.hyper_count},
-      {ApplyAnimationSection, counts.animation_count},
-      {ApplyLastAnimationSection, counts.last_animation_count},
-      {ApplyCmdSection, counts.cmd_count},
-      {ApplyCodeIfSection, counts.code_if_count},
-      {ApplyAddHyperSection, counts.add_hyper_count}};
-  for (const auto& [transform, count] : transforms) {
-    if (count <= 0) continue;
-    Result<std::string> system = transform(ctx, count);
-    if (!system.ok()) return Failed(def_path, system.status());
-    ctx.system_text = std::move(system).value();
-  }
-
-  ctx.command_block = patch.blocks.cmd_statedef;
-
-  std::optional<std::string> mismatch_line;
-  if (counts.replace > 0) {
-    Result<StateNumbering> numbering = AssignStateNumbers(
-        DefinedStates(files.StateScanTexts()), patch.settings.statescan,
-        counts.replace, def_path, ctx);
-    if (!numbering.ok()) return Failed(def_path, numbering.status());
-    mismatch_line = std::move(numbering->mismatch_line);
-  }
-
-  std::string system_file = std::move(ctx.system_text);
-  system_file.append(kCrLf);
-  std::string states_copy = InsertSpecialStates(
-      files.TextOf(files.states()), ctx.statedef2_block, ctx.statedef3_block);
-
-  NumberVarPlaceholders(var_numbers, {&ctx.command_block});
-  const std::string_view command_text = files.TextOf(files.command());
-  // The compatibility estimate is worked out on the bytes already read.
-  const bool compatible =
-      patch.settings.ai_check && SupportsPatching(command_text);
-  CommandCopy command_copy = MakeCommandCopy(
-      command_text,
-      ApplyAiChoice(ctx.command_block, patch.settings.ai_check, compatible));
-
   Result<std::string> tag_definition = MakeTagDefinition(
       def_path, files.definition().bytes(), names.tag_folder_name,
-      *command_name, *states_name, files.cns_is_states_file());
+      copy_names->command, copy_names->states, files.cns_is_states_file());
   if (!tag_definition.ok()) return Failed(def_path, tag_definition.status());
 
   std::vector<Output> folder_files = {
-      {names.tag_system_file, std::move(system_file)},
-      {JoinPath(names.tag_folder, *states_name), std::move(states_copy)},
-      {JoinPath(names.tag_folder, *command_name),
-       std::move(command_copy.text)}};
+      {names.tag_system_file, std::move(texts->system_file)},
+      {JoinPath(names.tag_folder, copy_names->states),
+       std::move(texts->states_copy)},
+      {JoinPath(names.tag_folder, copy_names->command),
+       std::move(texts->command_copy.text)}};
   const Output definition_file = {names.tag_definition,
                                   std::move(tag_definition).value()};
-  const Output* const outputs[] = {&folder_files[0], &folder_files[1],
-                                   &folder_files[2], &definition_file};
-  // The first output that one of `paths` names, as `same` tells.
-  auto output_named = [&outputs](const std::vector<std::string>& paths,
-                                 auto same) -> const Output* {
-    for (const Output* output : outputs) {
-      for (const std::string& path : paths) {
-        if (same(path, output->path)) return output;
-      }
-    }
-    return nullptr;
-  };
-  // A character may keep files of its own in a folder that has the tag
-  // folder's name; its own files are never written.
-  std::vector<std::string> own = files.StateScanPaths();
-  for (const CharacterFile* file :
-       {&files.states(), &files.cns(), &files.command(), &files.animation()}) {
-    if (file->exists) own.push_back(file->path);
-  }
-  own.push_back(def_path);
-  if (const Output* output =
-          output_named(own, [](const std::string& a, const std::string& b) {
-            return ComparablePath(a) == ComparablePath(b);
-          })) {
-    return Failed(def_path, Status::Unsafe(output->path,
-                                           "is one of the character's own "
-                                           "files; the tag folder must not "
-                                           "hold them"));
-  }
-  // A value of the definition may name an output's place even where no
-  // file is yet; un-patching would then keep what patching wrote there.
-  if (const Output* output = output_named(
-          DefinitionFilePaths(fs, character_folder, files.definition()),
-          [](const std::string& a, const std::string& b) {
-            return MayNameSameFile(a, b);
-          })) {
-    return Failed(def_path, Status::Unsafe(output->path,
-                                           "the character's definition "
-                                           "names it as one of its own "
-                                           "files"));
-  }
+  Status refused = RefuseOutputsOverOwnFiles(
+      fs, files, character_folder, def_path,
+      {&folder_files[0], &folder_files[1], &folder_files[2], &definition_file});
+  if (!refused.ok()) return Failed(def_path, refused);
   // The stale command copy of an earlier run is the file of the command
   // copy's own name, which the new copy replaces. A cmd value with a folder
   // part names a file below the tag folder, or outside it, that patching
@@ -432,7 +465,7 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
 
   CharacterPatchResult result;
   result.outcome = {def_path, OutcomeKind::kPatched, ""};
-  if (!command_copy.header_replaced) {
+  if (!texts->command_copy.header_replaced) {
     result.outcome.reason =
         files.command().path +
         ": has no [Statedef -1] header, so the patched character has no tag "
@@ -440,9 +473,10 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   }
   result.tag_def_entry =
       TagDefEntry(names.folder_name, names.definition_base_name);
-  result.mismatch_line = std::move(mismatch_line);
-  result.missing_moves = std::move(ctx.missing_moves);
-  result.display_name = display_name;
+  result.mismatch_line = std::move(texts->mismatch_line);
+  result.missing_moves = std::move(texts->missing_moves);
+  // The missing-move report names the character as the list shows it.
+  result.display_name = CleanDisplayName(files.definition());
   return result;
 }
 
