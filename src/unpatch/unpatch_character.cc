@@ -26,6 +26,94 @@ CharacterOutcome Failed(const std::string& def_path, const Status& status) {
   return {def_path, OutcomeKind::kFailed, status.message()};
 }
 
+// The character's own files, worked out only when something is to be
+// deleted: a path that a value of the definition's [Files] leads to is the
+// character's own file, whatever its name, and stays.
+class OwnFiles {
+ public:
+  OwnFiles(FileSystem& fs, const std::string& character_folder,
+           const IniFile& definition)
+      : fs_(fs), character_folder_(character_folder), definition_(definition) {}
+
+  // True when `path` is one of them; the first such path is kept for the
+  // warning.
+  bool Contains(const std::string& path) {
+    if (!paths_) {
+      paths_ = DefinitionFilePaths(fs_, character_folder_, definition_);
+    }
+    if (std::none_of(paths_->begin(), paths_->end(),
+                     [&](const std::string& file) {
+                       return MayNameSameFile(file, path);
+                     })) {
+      return false;
+    }
+    if (kept_.empty()) kept_ = path;
+    return true;
+  }
+  // "" when nothing was kept, else the warning naming the first file kept.
+  std::string KeptWarning() const {
+    if (kept_.empty()) return "";
+    return kept_ +
+           ": kept, the definition names it as one of the character's own "
+           "files";
+  }
+
+ private:
+  FileSystem& fs_;
+  const std::string& character_folder_;
+  const IniFile& definition_;
+  std::optional<std::vector<std::string>> paths_;
+  std::string kept_;
+};
+
+// The names the patcher gives its copies in the tag folder, formed the same
+// way, and tag_system.cns; each name once.
+std::vector<std::string> CopyNames(const IniFile& definition,
+                                   const std::string& def_path) {
+  auto value = [&definition](std::string_view key) {
+    return definition.Value(kFilesSection, key);
+  };
+  std::vector<std::pair<std::string_view, std::string>> copies = {
+      {kCnsKey, CleanStateFileValue(value(kCnsKey))},
+      {kAnimationKey, CleanStateFileValue(value(kAnimationKey))},
+      {kCommandKey, CleanCommandFileValue(value(kCommandKey))},
+      {kStatesKey, CleanStateFileValue(value(kStatesKey))}};
+  std::vector<std::string> file_names;
+  auto add = [&file_names](std::string name) {
+    if (std::find(file_names.begin(), file_names.end(), name) ==
+        file_names.end()) {
+      file_names.push_back(std::move(name));
+    }
+  };
+  for (const auto& [key, cleaned] : copies) {
+    // A value that names no file inside the tag folder was never copied.
+    Result<std::string> name = TagCopyName(def_path, key, cleaned);
+    if (name.ok()) add(std::move(name).value());
+  }
+  add(std::string(kTagSystemFileName));
+  return file_names;
+}
+
+// Deletes the copies named `file_names` in `tag_folder` that are there and
+// are not the character's own, then the folder when it is empty. The first
+// delete that failed, if any; a failure does not stop the others.
+std::optional<Status> DeleteCopies(FileSystem& fs,
+                                   const std::string& tag_folder,
+                                   const std::vector<std::string>& file_names,
+                                   OwnFiles& own) {
+  std::optional<Status> first_failure;
+  for (const std::string& name : file_names) {
+    std::string path = JoinPath(tag_folder, name);
+    if (!IsDeletable(fs.Stat(path).kind) || own.Contains(path)) continue;
+    Status removed = fs.RemoveFile(path);
+    if (!removed.ok() && !removed.IsNotFound() && !first_failure) {
+      first_failure = removed;
+    }
+  }
+  RemoveFolderQuietly(fs, tag_folder);
+  return first_failure;
+}
+
 }  // namespace
 
 void RemoveFolderQuietly(FileSystem& fs, const std::string& folder) {
@@ -59,28 +147,8 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
     return {def_path, OutcomeKind::kSkipped, std::string(kNotPatchedReason)};
   }
 
-  // Worked out only when there is something to delete.
-  std::optional<std::vector<std::string>> own;
-  std::string kept_own;
-  // True when a value of the definition's [Files] leads to `path`: then it
-  // is the character's own file, whatever its name, and stays.
-  auto is_own = [&](const std::string& path) {
-    if (!own) own = DefinitionFilePaths(fs, character_folder, definition);
-    if (std::none_of(own->begin(), own->end(), [&](const std::string& file) {
-          return MayNameSameFile(file, path);
-        })) {
-      return false;
-    }
-    if (kept_own.empty()) kept_own = path;
-    return true;
-  };
-  auto kept_warning = [&kept_own] {
-    return kept_own +
-           ": kept, the definition names it as one of the character's own "
-           "files";
-  };
-
-  if (has_definition && !is_own(names.tag_definition)) {
+  OwnFiles own(fs, character_folder, definition);
+  if (has_definition && !own.Contains(names.tag_definition)) {
     // Gone first, so that a failure later never leaves a definition that
     // points at deleted copies.
     Status removed = fs.RemoveFile(names.tag_definition);
@@ -89,46 +157,16 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
     }
   }
   if (!has_folder) {
-    return {def_path, OutcomeKind::kUnpatched,
-            kept_own.empty() ? "" : kept_warning()};
+    return {def_path, OutcomeKind::kUnpatched, own.KeptWarning()};
   }
 
-  // The names the patcher gives its copies, formed the same way.
-  auto value = [&definition](std::string_view key) {
-    return definition.Value(kFilesSection, key);
-  };
-  std::vector<std::pair<std::string_view, std::string>> copies = {
-      {kCnsKey, CleanStateFileValue(value(kCnsKey))},
-      {kAnimationKey, CleanStateFileValue(value(kAnimationKey))},
-      {kCommandKey, CleanCommandFileValue(value(kCommandKey))},
-      {kStatesKey, CleanStateFileValue(value(kStatesKey))}};
-  std::vector<std::string> file_names;
-  for (const auto& [key, cleaned] : copies) {
-    // A value that names no file inside the tag folder was never copied.
-    Result<std::string> name = TagCopyName(def_path, key, cleaned);
-    if (name.ok()) file_names.push_back(std::move(name).value());
+  if (std::optional<Status> failure = DeleteCopies(
+          fs, names.tag_folder, CopyNames(definition, def_path), own)) {
+    return Failed(def_path, *failure);
   }
-  file_names.emplace_back(kTagSystemFileName);
-
-  std::optional<Status> first_failure;
-  std::vector<std::string> done;
-  for (const std::string& name : file_names) {
-    if (std::find(done.begin(), done.end(), name) != done.end()) continue;
-    done.push_back(name);
-    std::string path = JoinPath(names.tag_folder, name);
-    if (!IsDeletable(fs.Stat(path).kind) || is_own(path)) continue;
-    Status removed = fs.RemoveFile(path);
-    if (!removed.ok() && !removed.IsNotFound() && !first_failure) {
-      first_failure = removed;
-    }
-  }
-  RemoveFolderQuietly(fs, names.tag_folder);
-  if (first_failure) return Failed(def_path, *first_failure);
-
-  std::string warning;
-  if (!kept_own.empty()) {
-    warning = kept_warning();
-  } else if (fs.Stat(names.tag_folder).kind == FileKind::kDirectory) {
+  std::string warning = own.KeptWarning();
+  if (warning.empty() &&
+      fs.Stat(names.tag_folder).kind == FileKind::kDirectory) {
     warning =
         names.tag_folder + ": kept, it holds files patching did not write";
   }
