@@ -12,7 +12,8 @@
 //   floor        each distinct input file read once and each output the
 //                patch run writes written once (one thread, no patching)
 //   patch        RunPatchBatch over every definition, its final flush
-//                included, on the machine's cores and held to 2 threads
+//                included (shown too), on the machine's cores, held to 2
+//                threads and on 1 (the walk as it was before the pool)
 //   unpatch      RunUnpatchBatch over every definition, beside `rm -rf`
 //                of the tag folders and tag definitions
 // and, from one run on a counting file system: the bytes read over the
@@ -364,7 +365,7 @@ int64_t MaxRssKb() {
 struct Row {
   int folders = 0;
   size_t definitions = 0;
-  double cp = 0, parallel_cp = 0, floor = 0, patch = 0, patch2 = 0;
+  double cp = 0, parallel_cp = 0, floor = 0, patch = 0, patch2 = 0, patch1 = 0;
   double unpatch = 0, unpatch2 = 0, rm = 0;
   double flush = 0;  // of the patch run: its final flush
   double read_ratio = 0;
@@ -406,8 +407,8 @@ Row Measure(int folders) {
     std::exit(1);
   }
 
-  std::vector<double> cp, parallel_cp, floor, patch, patch2, unpatch, unpatch2,
-      rm, flush;
+  std::vector<double> cp, parallel_cp, floor, patch, patch2, patch1, unpatch,
+      unpatch2, rm, flush;
   for (int repeat = 0; repeat < kRepeats; ++repeat) {
     std::cerr << "  round " << repeat + 1 << "\n";
     RemovePath(collection.copies());
@@ -447,6 +448,9 @@ Row Measure(int folders) {
     unpatch.push_back(Time([&] { ok = ok && Unpatch(collection, 0); }));
     patch2.push_back(Time([&] { ok = ok && Patch(collection, 2); }));
     unpatch2.push_back(Time([&] { ok = ok && Unpatch(collection, 2); }));
+    // One thread: the walk as it was before the pool.
+    patch1.push_back(Time([&] { ok = ok && Patch(collection, 1); }));
+    ok = ok && Unpatch(collection, 0);
     ok = ok && Patch(collection, 0);
     rm.push_back(Time([&] {
       std::vector<std::string> argv = {"rm", "-rf"};
@@ -465,6 +469,7 @@ Row Measure(int folders) {
   row.floor = Median(floor);
   row.patch = Median(patch);
   row.patch2 = Median(patch2);
+  row.patch1 = Median(patch1);
   row.unpatch = Median(unpatch);
   row.unpatch2 = Median(unpatch2);
   row.rm = Median(rm);
@@ -492,8 +497,9 @@ int main(int argc, char** argv) {
       unpatch.push_back(
           zendri::Time([&] { (void)zendri::Unpatch(collection, threads); }));
     }
-    std::printf("patch %.3f s, unpatch %.3f s\n", zendri::Median(patch),
-                zendri::Median(unpatch));
+    std::printf("patch %.3f s, unpatch %.3f s, peak RSS %.1f MB\n",
+                zendri::Median(patch), zendri::Median(unpatch),
+                static_cast<double>(zendri::MaxRssKb()) / 1024.0);
     return 0;
   }
   std::vector<int> sizes;
@@ -504,17 +510,19 @@ int main(int argc, char** argv) {
 
   std::printf(
       "| folders | definitions | cp -r | 8 x cp -r | floor | patch | "
-      "patch/cp | patch/floor | of it flush | patch, 2 threads | unpatch | "
+      "patch/cp | patch/floor | of it flush | patch, 2 threads | patch, 1 "
+      "thread | unpatch | "
       "unpatch, 2 threads | rm -rf outputs | read/input | peak RSS |\n"
-      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const zendri::Row& row : rows) {
     std::printf(
         "| %d | %zu | %.3f s | %.3f s | %.3f s | %.3f s | %.2f | %.2f | "
-        "%.3f s | %.3f s | %.3f s | %.3f s | %.3f s | %.3f | %.1f MB |\n",
+        "%.3f s | %.3f s | %.3f s | %.3f s | %.3f s | %.3f s | %.3f | %.1f MB "
+        "|\n",
         row.folders, row.definitions, row.cp, row.parallel_cp, row.floor,
         row.patch, row.patch / row.cp, row.patch / row.floor, row.flush,
-        row.patch2, row.unpatch, row.unpatch2, row.rm, row.read_ratio,
-        static_cast<double>(row.rss_kb) / 1024.0);
+        row.patch2, row.patch1, row.unpatch, row.unpatch2, row.rm,
+        row.read_ratio, static_cast<double>(row.rss_kb) / 1024.0);
   }
   return 0;
 }
