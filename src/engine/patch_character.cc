@@ -124,6 +124,13 @@ Status WithUndo(FileSystem& fs, const Status& failure,
 Status WriteOutputs(FileSystem& fs, const TagFiles& names,
                     const std::vector<Output>& folder_files,
                     const Output& tag_definition) {
+  // A file of the user's own, or a link, where the tag definition goes is
+  // never replaced; nothing is written for the character then.
+  if (Status replaceable = CheckReplaceableTagDefinition(
+          fs, names.tag_definition, names.tag_folder_name);
+      !replaceable.ok()) {
+    return replaceable;
+  }
   bool made_folder = false;
   switch (fs.Stat(names.tag_folder).kind) {
     case FileKind::kDirectory:

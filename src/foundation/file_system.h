@@ -129,9 +129,11 @@ bool DirectoryExists(FileSystem& fs, const std::string& path);
 // Finds `path` as written, else resolves it one component at a time without
 // regard to the case of A-Z, the way Windows matches names; blanks and dots at
 // the very end are ignored as Windows ignores them. Only components after
-// `base` are resolved (base itself is taken as it stands). Returns the path
-// that exists, or `path` with the trailing blanks and dots removed when
-// nothing matches.
+// `base` are resolved (base itself is taken as it stands); an absolute
+// `relative` is resolved from its root instead (JoinCharacterPath). A
+// `relative` that ends in a separator names a folder: the result ends in
+// one too, so it is never taken for a file. Returns the path that exists,
+// or `path` with the trailing blanks and dots removed when nothing matches.
 std::string ResolveCaseInsensitive(FileSystem& fs, std::string_view base,
                                    std::string_view relative);
 

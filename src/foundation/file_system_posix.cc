@@ -303,15 +303,18 @@ class PosixFileSystem : public FileSystem {
   }
 
   Status RemoveFile(const std::string& path) override {
+    if (path.empty()) return ReadError(path, ENOENT);
+    // Straight to unlink, which never removes a folder: a look first would
+    // leave a moment in which another run's delete turns "already gone"
+    // into a failure.
+    if (::unlink(path.c_str()) == 0) return Status::Ok();
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return ReadError(path, error);
     struct stat st;
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
-      return ReadError(path, path.empty() ? ENOENT : errno);
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      return Status::IOError(path, "is a folder");
     }
-    if (S_ISDIR(st.st_mode)) return Status::IOError(path, "is a folder");
-    if (::unlink(path.c_str()) != 0) {
-      return Status::IOError(path, "cannot delete: " + ErrnoText(errno));
-    }
-    return Status::Ok();
+    return Status::IOError(path, "cannot delete: " + ErrnoText(error));
   }
 
   Status RemoveEmptyDirectory(const std::string& path) override {

@@ -427,8 +427,11 @@ class WindowsFileSystem : public FileSystem {
       return Status::Ok();
     }
     if (!DeleteFileW(wide.c_str())) {
-      return Status::IOError(path,
-                             "cannot delete: " + ErrorText(GetLastError()));
+      const DWORD error = GetLastError();
+      // Deleted by another run since the look: the file is gone all the
+      // same.
+      if (IsNotFoundError(error)) return OpenError(path, error);
+      return Status::IOError(path, "cannot delete: " + ErrorText(error));
     }
     return Status::Ok();
   }

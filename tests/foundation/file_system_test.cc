@@ -326,12 +326,24 @@ TEST_F(ResolveTest, FindsNamesTheWayWindowsWould) {
       {"States/missing.cns.", "States/missing.cns"},
       {"nofolder/kfm.st", "nofolder/kfm.st"},
       {"kfm.st/x", "kfm.st/x"},  // a file is no folder
+      // A separator at the end names a folder, never the file of the name.
+      {"kfm.st/", "kfm.st/"},
+      {"KFM.ST\\", "KFM.ST/"},
+      {"STATES/", "States/"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResolveCaseInsensitive(fs_, base_, c.relative),
               JoinCharacterPath(base_, c.resolved))
         << "relative: \"" << c.relative << "\"";
   }
+}
+
+TEST_F(ResolveTest, AbsoluteValuesResolveFromTheirRoot) {
+  const std::string absolute = JoinPath(base_, "STATES/KFM.ST");
+  EXPECT_EQ(ResolveCaseInsensitive(fs_, "/elsewhere", absolute),
+            JoinPath(base_, "States/kfm.st"));
+  EXPECT_EQ(ResolveCaseInsensitive(fs_, base_, "/nowhere/x.st"),
+            "/nowhere/x.st");
 }
 
 TEST_F(ResolveTest, PathThatExistsAsWrittenCostsNoListing) {
