@@ -10,6 +10,7 @@
 
 #include "foundation/paths.h"
 #include "foundation/text.h"
+#include "foundation/user_files.h"
 
 namespace zendri {
 
@@ -202,15 +203,19 @@ Result<LoadedList> LoadList(FileSystem& fs, const std::string& path) {
 }
 
 // The backup first: the new file replaces the old one only once the old
-// bytes are safe beside it.
+// bytes are safe beside it. A file that may not be replaced gets no backup
+// either.
 Status WriteWithBackup(FileSystem& fs, const std::string& path,
                        const std::string& old_bytes,
                        const std::string& new_bytes, SelectListChange& change) {
+  Result<std::string> target = UserFileTarget(fs, path);
+  if (!target.ok()) return target.status();
   const std::string backup = SelectBackupPath(path);
-  if (Status status = fs.WriteFileAtomic(backup, old_bytes); !status.ok()) {
+  if (Status status = WriteBackupOnce(fs, backup, *target, old_bytes);
+      !status.ok()) {
     return status;
   }
-  if (Status status = fs.WriteFileAtomic(path, new_bytes); !status.ok()) {
+  if (Status status = fs.WriteFileAtomic(*target, new_bytes); !status.ok()) {
     return status;
   }
   change.backup_path = backup;

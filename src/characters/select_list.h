@@ -1,8 +1,8 @@
 // The game's character list (select.def): adds the Tag Def Files lines of
 // patched characters to its [Characters] section inside one marked block,
 // and takes the lines of un-patched characters out again. Every byte
-// outside the block stays as it was; a backup copy is written before each
-// change.
+// outside the block stays as it was; a backup copy is written before the
+// first change.
 #ifndef ZENDRI_CHARACTERS_SELECT_LIST_H_
 #define ZENDRI_CHARACTERS_SELECT_LIST_H_
 
@@ -24,9 +24,9 @@ inline constexpr std::string_view kSelectBlockStart =
 inline constexpr std::string_view kSelectBlockEnd =
     "; --- end of Zendri tag characters ---";
 
-// select.def + ".zendri-backup": the file as it was before Zendri's latest
-// change to it. Its own name, so a backup the user keeps as select.def.bak
-// is never overwritten.
+// select.def + ".zendri-backup": the file as it was before Zendri first
+// changed it (written only while there is none). Its own name, so a backup
+// the user keeps as select.def.bak is never overwritten.
 std::string SelectBackupPath(std::string_view select_def_path);
 
 // The character a line of [Characters] names, in the form lines are
@@ -69,10 +69,14 @@ struct SelectListChange {
 // passed over with its reason. Line ends written are the file's own (the
 // first one it uses; CR LF for a file without any).
 // When anything is added: writes the backup (SelectBackupPath) with the
-// file's old bytes, then the new file, each through a temporary file and a
-// rename. When nothing is added the disk is not touched.
-// Failures, each naming the file: NotFound (no such file), IOError (it
-// cannot be read, or the backup or the file cannot be written), Malformed
+// file's old bytes when there is none yet (with the file's permission bits),
+// then the new file, each through a temporary file and a rename. A
+// select.def that is a link is written through it (the file it names is
+// replaced in its own folder; the link stays); one that is read-only is
+// refused (UserFileTarget). When nothing is added the disk is not touched.
+// Failures, each naming the file: NotFound (no such file, or a link to
+// none), Unsafe (read-only), IOError (it cannot be read, or the backup or
+// the file cannot be written), Malformed
 // (no [Characters] section, or a Zendri block without its first or last
 // line). On failure select.def is as before (a backup may have been
 // written).

@@ -39,8 +39,9 @@ class SelectCommand : public Command {
            "  Takes out of that block the lines whose tag definition is no "
            "longer in\n  CHARDIR (the character was un-patched); the block "
            "goes when it is empty.\n"
-           "Nothing outside the block changes. Before each change the old "
-           "file is kept as\nSELECTDEF.zendri-backup.\n"
+           "Nothing outside the block changes. Before Zendri first changes "
+           "it, the file is\nkept as SELECTDEF.zendri-backup; later changes "
+           "leave that copy as it is.\n"
            "To take un-patched characters out again:\n"
            "  zendri-cli select remove ~/mugen/data/select.def --chars "
            "~/mugen/chars\n"
@@ -141,10 +142,12 @@ class SelectCommand : public Command {
       left_out = true;
     }
     if (change->changed()) {
-      context.out << change->added.size() << " line"
-                  << (change->added.size() == 1 ? "" : "s") << " added to "
-                  << select_def_ << " (the old file is kept as "
-                  << change->backup_path << ")\n";
+      context.out
+          << change->added.size() << " line"
+          << (change->added.size() == 1 ? "" : "s") << " added to "
+          << select_def_
+          << " (the file as it was before Zendri first changed it is kept as "
+          << change->backup_path << ")\n";
     } else {
       context.out << "Nothing added: " << select_def_ << " is unchanged\n";
     }
@@ -165,11 +168,12 @@ class SelectCommand : public Command {
       context.out << "kept: " << item.line << ": " << item.reason << '\n';
     }
     if (change->changed()) {
-      context.out << change->removed.size() << " line"
-                  << (change->removed.size() == 1 ? "" : "s")
-                  << " removed from " << select_def_
-                  << " (the old file is kept as " << change->backup_path
-                  << ")\n";
+      context.out
+          << change->removed.size() << " line"
+          << (change->removed.size() == 1 ? "" : "s") << " removed from "
+          << select_def_
+          << " (the file as it was before Zendri first changed it is kept as "
+          << change->backup_path << ")\n";
     } else {
       context.out << "Nothing removed: " << select_def_ << " is unchanged\n";
     }

@@ -63,7 +63,9 @@ QString ChangeReport(const std::string& select_def,
     parts << QStringLiteral("Not added:\n") + passed.join(QLatin1Char('\n'));
   }
   if (change.changed()) {
-    parts << QStringLiteral("The file as it was before is kept as %1.")
+    parts << QStringLiteral(
+                 "The file as it was before Zendri first changed it is kept as "
+                 "%1.")
                  .arg(Shown(change.backup_path));
   }
   return parts.join(QStringLiteral("\n\n"));

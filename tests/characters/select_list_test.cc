@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -228,6 +233,82 @@ TEST(AddToSelectListTest, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_NE(change.status().message().find(target), std::string::npos);
     EXPECT_EQ(dir.Read("select.def"), kSelect);
   }
+}
+
+TEST(AddToSelectListTest, TheBackupKeepsTheFileAsItWasBeforeTheFirstChange) {
+  TempDir dir;
+  dir.Write("select.def", kSelect);
+  const std::string path = dir.Path("select.def");
+  ASSERT_OK(AddToSelectList(FileSystem::Default(), path, {"kfm/kfm_tag.def"}));
+  Result<SelectListChange> second =
+      AddToSelectList(FileSystem::Default(), path, {"moss/moss_tag.def"});
+  ASSERT_OK(second);
+  EXPECT_EQ(second->backup_path, SelectBackupPath(path));
+  EXPECT_NE(dir.Read("select.def").find("moss/moss_tag.def"),
+            std::string::npos);
+  EXPECT_EQ(dir.Read("select.def.zendri-backup"), kSelect);
+}
+
+#ifndef _WIN32
+TEST(AddToSelectListTest, ABackupOfAPrivateFileIsPrivate) {
+  TempDir dir;
+  dir.Write("select.def", kSelect);
+  const std::string path = dir.Path("select.def");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_OK(AddToSelectList(FileSystem::Default(), path, {"kfm/kfm_tag.def"}));
+  struct stat backup, list;
+  ASSERT_EQ(::stat(SelectBackupPath(path).c_str(), &backup), 0);
+  ASSERT_EQ(::stat(path.c_str(), &list), 0);
+  EXPECT_EQ(backup.st_mode & 07777, 0600u);
+  EXPECT_EQ(list.st_mode & 07777, 0600u);
+}
+#endif
+
+TEST(AddToSelectListTest, ALinkIsWrittenThroughAndStays) {
+  // The game's select.def kept elsewhere (a shared copy, a dotfiles
+  // folder): the file the link names changes in its own folder.
+  TempDir dir;
+  dir.Write("kept/select.def", kSelect);
+  dir.Write("game/data/readme.txt", "x");
+  const std::string path = dir.Path("game/data/select.def");
+  if (!testing::MakeSymlink(dir.Path("kept/select.def"), path)) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
+  ASSERT_OK(AddToSelectList(FileSystem::Default(), path, {"kfm/kfm_tag.def"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_NE(dir.Read("kept/select.def").find("kfm/kfm_tag.def"),
+            std::string::npos);
+  EXPECT_EQ(dir.Read("game/data/select.def.zendri-backup"), kSelect);
+  // Nothing else appears in either folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("kept")),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(dir.Path("game/data")),
+                    std::filesystem::directory_iterator()),
+      3);
+}
+
+TEST(AddToSelectListTest, AReadOnlyFileIsRefusedNotReplaced) {
+  // Also when the test runs as root, who could replace it.
+  TempDir dir;
+  dir.Write("select.def", kSelect);
+  const std::string path = dir.Path("select.def");
+  std::filesystem::permissions(path,
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  Result<SelectListChange> change =
+      AddToSelectList(FileSystem::Default(), path, {"kfm/kfm_tag.def"});
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  ASSERT_FALSE(change.ok());
+  EXPECT_NE(change.status().message().find(path + ": is read-only"),
+            std::string::npos)
+      << change.status().message();
+  EXPECT_EQ(dir.Read("select.def"), kSelect);
+  EXPECT_FALSE(dir.Exists("select.def.zendri-backup"));
 }
 
 // A chars folder with three patched characters; tag definitions are

@@ -73,13 +73,29 @@ FileInfo FaultyFileSystem::StatFollow(const std::string& path) {
 
 Status FaultyFileSystem::WriteFileAtomic(const std::string& path,
                                          std::string_view data) {
+  return Write(path, [&] { return inner_.WriteFileAtomic(path, data); });
+}
+
+Status FaultyFileSystem::WriteFileAtomicLike(const std::string& path,
+                                             std::string_view data,
+                                             const std::string& like) {
+  return Write(path,
+               [&] { return inner_.WriteFileAtomicLike(path, data, like); });
+}
+
+Result<std::string> FaultyFileSystem::ResolveLinks(const std::string& path) {
+  return inner_.ResolveLinks(path);
+}
+
+Status FaultyFileSystem::Write(const std::string& path,
+                               const std::function<Status()>& write) {
   ++calls_.write_file_atomic;
   if (ShouldFail(calls_.write_file_atomic, failing_write_numbers_,
                  write_predicates_, path)) {
     ++injected_failures_;
     return Status::IOError(path, "injected failure");
   }
-  Status status = inner_.WriteFileAtomic(path, data);
+  Status status = write();
   if (status.ok()) {
     written_.push_back(path);
     if (deferring_) deferred_.push_back(path);

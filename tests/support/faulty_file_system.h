@@ -92,6 +92,10 @@ class FaultyFileSystem : public FileSystem {
   FileInfo StatFollow(const std::string& path) override;
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override;
+  // Counted, failed and recorded as WriteFileAtomic.
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override;
+  Result<std::string> ResolveLinks(const std::string& path) override;
   Status RemoveFile(const std::string& path) override;
   Status RemoveEmptyDirectory(const std::string& path) override;
   Status MakeDirectory(const std::string& path) override;
@@ -104,6 +108,9 @@ class FaultyFileSystem : public FileSystem {
     int calls = 0;
     uint64_t bytes = 0;
   };
+
+  // One write, `write` doing it on the inner file system.
+  Status Write(const std::string& path, const std::function<Status()>& write);
 
   FileSystem& inner_;
   Calls calls_;

@@ -117,11 +117,12 @@ TEST_F(AddToSelectTest, AddedLinesLandInTheBlockOnceWithABackup) {
   EXPECT_EQ(dialogs_.shown()[1].kind, Kind::kMessage);
   EXPECT_EQ(dialogs_.shown()[1].icon, Dialogs::Icon::kInformation);
   EXPECT_EQ(dialogs_.shown()[1].title, "Add to select.def");
-  EXPECT_EQ(dialogs_.shown()[1].text,
-            "1 line added to " + Q(select_def()) +
-                ":\nember/ember_tag.def\n\nAlready listed:\nkfm/kfm_tag.def"
-                "\n\nThe file as it was before is kept as " +
-                Q(backup()) + ".");
+  EXPECT_EQ(
+      dialogs_.shown()[1].text,
+      "1 line added to " + Q(select_def()) +
+          ":\nember/ember_tag.def\n\nAlready listed:\nkfm/kfm_tag.def"
+          "\n\nThe file as it was before Zendri first changed it is kept as " +
+          Q(backup()) + ".");
   const std::string added =
       "; the game's own list\r\n[Characters]\r\nkfm/kfm_tag.def\r\n"
       "kfm, stages/kfm.def\r\n" +
