@@ -173,6 +173,10 @@ std::string_view UnusableReason(std::string_view line) {
   }
   if (line.front() == '[') return "the game would read it as a section";
   if (line.find('\0') != std::string_view::npos) return "it holds a NUL byte";
+  // A folder or file name may hold one: the game would read two lines.
+  if (line.find_first_of("\r\n") != std::string_view::npos) {
+    return "it holds a line break";
+  }
   return {};
 }
 
@@ -261,7 +265,12 @@ Result<SelectEdit> AddToSelectText(std::string_view path,
     // next one, so they stay below the block.
     const Line& anchor = list.lines[last_entry.value_or(section.header)];
     if (anchor.has_line_end()) {
-      block += eol;
+      // A lone CR just before an LF would be read as one CR LF with it, and
+      // the line that LF ends would vanish into the block: taking the block
+      // out again would take that line end too.
+      const bool lf_follows =
+          anchor.next < list.bytes.size() && list.bytes[anchor.next] == '\n';
+      block += eol == "\r" && lf_follows ? kCrLf : eol;
       updated.insert(anchor.next, block);
     } else {
       // The anchor is the file's last line and has no line end: the block

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,16 +164,36 @@ TEST(AddToSelectListTest, AFileWithoutLineEndsGetsCrLf) {
 TEST(AddToSelectListTest, LinesTheGameCannotReadArePassedOverWithAReason) {
   TempDir dir;
   dir.Write("select.def", "[Characters]\r\n");
-  Result<SelectListChange> change = AddToSelectList(
-      FileSystem::Default(), dir.Path("select.def"),
-      {"a,b/a,b_tag.def", "c/c;d_tag.def", "[x]/x_tag.def", "ok/ok_tag.def"});
+  Result<SelectListChange> change =
+      AddToSelectList(FileSystem::Default(), dir.Path("select.def"),
+                      {"a,b/a,b_tag.def", "c/c;d_tag.def", "[x]/x_tag.def",
+                       "ok/ok_tag.def", "e\rf/ef_tag.def"});
   ASSERT_OK(change);
   EXPECT_EQ(change->added, std::vector<std::string>{"ok/ok_tag.def"});
-  ASSERT_EQ(change->passed_over.size(), 3u);
+  ASSERT_EQ(change->passed_over.size(), 4u);
   EXPECT_EQ(change->passed_over[0].line, "a,b/a,b_tag.def");
   EXPECT_NE(change->passed_over[0].reason.find("comma"), std::string::npos);
   EXPECT_NE(change->passed_over[1].reason.find("remark"), std::string::npos);
   EXPECT_NE(change->passed_over[2].reason.find("section"), std::string::npos);
+  EXPECT_NE(change->passed_over[3].reason.find("line break"),
+            std::string::npos);
+}
+
+TEST(AddToSelectTextTest, MixedLineEndsComeBackAsTheyWere) {
+  // The file's first line end is a lone CR, and an LF follows the place of
+  // the block: the block must not end in a CR that joins that LF.
+  const std::string before = "[Characters]\rkfm\n\n[ExtraStages]\n";
+  Result<SelectEdit> added =
+      AddToSelectText("select.def", before, {"kfm/kfm_tag.def"});
+  ASSERT_OK(added);
+  ASSERT_TRUE(added->bytes.has_value());
+  EXPECT_EQ(*added->bytes, "[Characters]\rkfm\n" + kStart +
+                               "\rkfm/kfm_tag.def\r" + kEnd +
+                               "\r\n\n[ExtraStages]\n");
+  Result<SelectEdit> removed = RemoveFromSelectText(
+      "select.def", *added->bytes, [](std::string_view) { return true; });
+  ASSERT_OK(removed);
+  EXPECT_EQ(removed->bytes, std::optional<std::string>(before));
 }
 
 TEST(AddToSelectListTest, RefusalsNameTheFileAndChangeNothing) {

@@ -293,7 +293,7 @@ class HostileCharacterTest : public ::testing::Test {
       EXPECT_TRUE(testing::Slashed(result.outcome.reason)
                           .find(testing::Slashed(Base())) !=
                       std::string::npos ||
-                  result.outcome.reason.rfind("/", 0) == 0 ||
+                  CharacterPathRootLength(result.outcome.reason) > 0 ||
                   result.outcome.reason.find(patch_.definition.path) !=
                       std::string::npos)
           << result.outcome.reason;
