@@ -43,10 +43,7 @@ std::vector<Line> LinesOf(std::string_view bytes) {
       line.end = line.next = bytes.size();
     } else {
       line.end = end;
-      line.next = end + ((bytes[end] == '\r' && end + 1 < bytes.size() &&
-                          bytes[end + 1] == '\n')
-                             ? 2
-                             : 1);
+      line.next = NextLineStart(bytes, end);
     }
     lines.push_back(line);
     pos = line.next;
