@@ -2,6 +2,7 @@
 // and taken out again. Input: the file, then the lines to add (one per LF),
 // then bytes that choose which of the block's lines to take out, cut at
 // kPartSeparator.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -115,7 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const zendri::Result<SelectEdit> undone =
       RemoveFromSelectText(kPath, after, [&keys](std::string_view entry) {
-        return keys.count(SelectEntryKey(entry)) > 0;
+        // The entry comes cleaned already: only the letter case and the
+        // separator are left to make it a key.
+        std::string key = zendri::ToLowerAscii(entry);
+        std::replace(key.begin(), key.end(), '\\', '/');
+        return keys.count(key) > 0;
       });
   ZENDRI_FUZZ_CHECK(undone.ok(), undone.status().message());
   ZENDRI_FUZZ_CHECK(undone->lines.removed.size() == added->lines.added.size(),

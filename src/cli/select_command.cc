@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "characters/select_list.h"
@@ -142,16 +143,20 @@ class SelectCommand : public Command {
       left_out = true;
     }
     if (change->changed()) {
-      context.out
-          << change->added.size() << " line"
-          << (change->added.size() == 1 ? "" : "s") << " added to "
-          << select_def_
-          << " (the file as it was before Zendri first changed it is kept as "
-          << change->backup_path << ")\n";
+      PrintChanged(context.out, change->added.size(), "added to", *change);
     } else {
       context.out << "Nothing added: " << select_def_ << " is unchanged\n";
     }
     return left_out ? kExitProblem : kExitOk;
+  }
+
+  // "2 lines added to select.def (the file as it was ...)".
+  void PrintChanged(std::ostream& out, size_t count, std::string_view verb,
+                    const SelectListChange& change) const {
+    out << count << " line" << (count == 1 ? "" : "s") << " " << verb << " "
+        << select_def_
+        << " (the file as it was before Zendri first changed it is kept as "
+        << change.backup_path << ")\n";
   }
 
   int RunRemove(CommandContext& context) {
@@ -168,12 +173,8 @@ class SelectCommand : public Command {
       context.out << "kept: " << item.line << ": " << item.reason << '\n';
     }
     if (change->changed()) {
-      context.out
-          << change->removed.size() << " line"
-          << (change->removed.size() == 1 ? "" : "s") << " removed from "
-          << select_def_
-          << " (the file as it was before Zendri first changed it is kept as "
-          << change->backup_path << ")\n";
+      PrintChanged(context.out, change->removed.size(), "removed from",
+                   *change);
     } else {
       context.out << "Nothing removed: " << select_def_ << " is unchanged\n";
     }
