@@ -11,7 +11,7 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
                                     std::vector<CharacterEntry>& entries,
                                     RunObserver& observer, const Clock& clock) {
   const int32_t total = CountSelected(entries);
-  if (total == 0) return Status::NotFound(kNoCharactersToUnpatch);
+  if (total == 0) return Status::NothingSelected(kNoCharactersToUnpatch);
 
   BatchResult result;
   result.total = total;
