@@ -209,7 +209,8 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
     return Failed(def_path, read.status());
   }
   const CharacterFiles& files = *read;
-  const std::string display_name = ReadDisplayName(files.definition());
+  // The missing-move report names the character as the list shows it.
+  const std::string display_name = CleanDisplayName(files.definition());
 
   // A character without its states, command or animation file cannot be
   // patched; nothing is touched for it.
@@ -220,6 +221,10 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
         MissingReason(fs, files.animation(), "animation file", kAnimationKey,
                       def_path)}) {
     if (!reason.empty()) return Skipped(def_path, std::move(reason));
+  }
+  if (std::string reason = ScriptStatesProblem(files.states().path);
+      !reason.empty()) {
+    return Skipped(def_path, std::move(reason));
   }
 
   const TagFiles names = TagFileNames(character_folder, def_path);

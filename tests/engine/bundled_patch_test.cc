@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/values.h"
+#include "patches/code_blocks.h"
 #include "patches/patch_lint.h"
 #include "support/game_code_check.h"
 #include "support/test_support.h"
@@ -27,10 +29,14 @@ namespace {
 
 using testing::CheckCode;
 using testing::InsertedSegments;
+using testing::IsTriggerKey;
 using testing::LoadedCharacter;
 using testing::LoadThroughTagDefinition;
 using testing::ReadOrEmpty;
+using testing::Segment;
 using testing::SegmentsOf;
+using testing::SettingOf;
+using testing::Settings;
 using testing::TempDir;
 
 // Patches every character found in `chars` with the patch at `patch_path`
@@ -130,6 +136,43 @@ TEST(BundledPatchTest, PatchesTheRealCharactersIntoWorkingCode) {
     ASSERT_TRUE(testing::CopySharedCharacters(dir.Path("chars")));
     PatchAndCheck(patch, dir.Path("chars"));
   }
+}
+
+// When the fight begins, a game may put every character back into its
+// standing state with control (the open engine does so once "Fight!" is
+// over). A partner sent to wait before then must not be left standing: every
+// trigger that sends a partner to wait at the fight's start waits for
+// control, or catches the partner put back from the wait.
+TEST(BundledPatchTest, WaitingAtTheFightsStartOutlastsTheGamesReset) {
+  const std::string path =
+      testing::SourceDir() + "/examples/patches/zendri_tag.ini";
+  Result<std::string> bytes = FileSystem::Default().ReadFile(path);
+  ASSERT_OK(bytes);
+  Result<PatchCodeBlocks> blocks = CutCodeBlocks(bytes.value(), path);
+  ASSERT_OK(blocks);
+  int checked = 0;
+  for (const Segment& segment : SegmentsOf(blocks->statedef2)) {
+    if (!EqualsIgnoreCase(SettingOf(segment, "type"), "ChangeState") ||
+        SettingOf(segment, "value") != "!StateNum2!") {
+      continue;
+    }
+    std::map<std::string, std::vector<std::string>> groups;
+    for (const auto& [key, value] : Settings(segment)) {
+      if (IsTriggerKey(key) && key != "triggerall") {
+        groups[key].push_back(ToLowerAscii(RemoveBlanks(value)));
+      }
+    }
+    for (const auto& [key, lines] : groups) {
+      auto has = [&](std::string_view line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+      };
+      if (!has("roundstate=2") || has("var(!var2!)=1")) continue;
+      ++checked;
+      EXPECT_TRUE(has("ctrl") || has("prevstateno=!statenum2!"))
+          << segment.header << " " << key;
+    }
+  }
+  EXPECT_GE(checked, 2);
 }
 
 // The checker itself: a few lines the game would refuse or misread.

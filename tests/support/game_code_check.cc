@@ -154,20 +154,6 @@ std::vector<Segment> InsertedSegments(std::string_view original,
   return inserted;
 }
 
-namespace {
-
-bool HeaderIs(const Segment& segment, std::string_view word) {
-  return StartsWithIgnoreCase(segment.header, "[" + std::string(word) + " ");
-}
-
-// The number a "[Statedef N]" header defines.
-std::optional<int> StatedefNumber(std::string_view header) {
-  if (!StartsWithIgnoreCase(header, "[Statedef ")) return std::nullopt;
-  std::string_view rest = header.substr(10);
-  rest = rest.substr(0, rest.find_first_of(",]"));
-  return ParseWholeNumber(rest);
-}
-
 // key = value lines of a segment's body, remarks dropped, keys lower-cased.
 std::vector<std::pair<std::string, std::string>> Settings(
     const Segment& segment) {
@@ -194,6 +180,20 @@ bool IsTriggerKey(std::string_view key) {
   if (!key.starts_with("trigger") || key.size() == 7) return false;
   return std::all_of(key.begin() + 7, key.end(),
                      [](char c) { return c >= '0' && c <= '9'; });
+}
+
+namespace {
+
+bool HeaderIs(const Segment& segment, std::string_view word) {
+  return StartsWithIgnoreCase(segment.header, "[" + std::string(word) + " ");
+}
+
+// The number a "[Statedef N]" header defines.
+std::optional<int> StatedefNumber(std::string_view header) {
+  if (!StartsWithIgnoreCase(header, "[Statedef ")) return std::nullopt;
+  std::string_view rest = header.substr(10);
+  rest = rest.substr(0, rest.find_first_of(",]"));
+  return ParseWholeNumber(rest);
 }
 
 bool IsWordStart(char c) {

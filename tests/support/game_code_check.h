@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zendri::testing {
@@ -33,6 +34,18 @@ std::vector<Segment> SegmentsOf(std::string_view bytes);
 // into a copy of the character's file.
 std::vector<Segment> InsertedSegments(std::string_view original,
                                       std::string_view copy);
+
+// The key = value lines of a segment's body, remarks dropped, keys
+// lower-cased, in order.
+std::vector<std::pair<std::string, std::string>> Settings(
+    const Segment& segment);
+
+// The value of the segment's first setting named `key` (lower case), empty
+// when it has none.
+std::string SettingOf(const Segment& segment, std::string_view key);
+
+// Whether `key` (lower case) is `triggerall` or `trigger<number>`.
+bool IsTriggerKey(std::string_view key);
 
 // What the game loads for a character through its tag definition.
 struct LoadedCharacter {
