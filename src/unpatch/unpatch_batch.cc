@@ -20,9 +20,9 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
   const double start = clock();
   int32_t walked = 0;
   // Stop ends an un-patch run between characters too, without asking.
-  WalkSelectedOnThreads<CharacterOutcome>(
+  WalkSelectedOnThreads<CharacterOutcome, FolderCacheFileSystem>(
       fs, entries, observer, result, threads,
-      [](const CharacterEntry& entry, FileSystem& folder_fs) {
+      [](const CharacterEntry& entry, FolderCacheFileSystem& folder_fs) {
         return UnpatchCharacter(folder_fs, FolderOfPath(entry.def_path),
                                 entry.def_path);
       },
