@@ -203,7 +203,7 @@ MatchCounts CountMatch(const std::vector<ProbeSample>& samples,
   for (const ProbeSample& sample : samples) {
     seen.insert(sample.player);
     counts.last_round_state = sample.round_state;
-    if (sample.round_state >= 3) ended_rounds.insert(sample.round);
+    if (sample.round_state == 3) ended_rounds.insert(sample.round);
     const auto previous = last_state.find(sample.player);
     const bool entered =
         previous == last_state.end() || previous->second != sample.state;

@@ -92,7 +92,7 @@ struct MatchCounts {
   int knockout_entries = 0;
   int waits = 0;                  // entries into the wait state
   std::vector<int> players_seen;  // ascending
-  int rounds_ended = 0;           // rounds that reached round state 3
+  int rounds_ended = 0;  // rounds seen in round state 3 (the round is over)
   int last_round_state = -1;
 };
 MatchCounts CountMatch(const std::vector<ProbeSample>& samples,
