@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr char kNeedsEngine[] =
     "trial runs matches in an engine you already have, and needs:\n"
+    "  --patch TITLE     the patch to try, e.g. \"Zendri Tag\"\n"
     "  --engine PROGRAM  the engine's program (Ikemen GO), e.g. "
     "~/ikemen/Ikemen_GO\n"
     "  --game DIR        its game folder, with data, font, stages and "
@@ -70,7 +71,7 @@ class TrialCommand : public Command {
     return "Try a patch in Simul matches in your own engine";
   }
   std::string_view example() const override {
-    return "xvfb-run zendri-cli trial --patch \"Zendri Tag\" --engine "
+    return "zendri-cli trial --patch \"Zendri Tag\" --engine "
            "~/ikemen/Ikemen_GO --game ~/ikemen ~/ikemen/chars/kfm/kfm.def";
   }
   std::string_view notes() const override {
@@ -83,7 +84,8 @@ class TrialCommand : public Command {
            "whether\nevery character loaded cleanly (the engine's messages "
            "quoted), whether a\nround ended, and the tag-outs, tag-ins, "
            "assists and knock-out entries seen.\nThe game folder and the "
-           "characters are only read.\n"
+           "characters are only read. Without a display, run it\nunder "
+           "xvfb-run.\n"
            "Exit status: 0 every character loaded and every match had a "
            "tag-out and a\ntag-in; 1 a match failed that; 2 refused before "
            "any match (missing engine,\ngame folder or character, unknown "
@@ -118,17 +120,13 @@ class TrialCommand : public Command {
   }
 
   int Run(CommandContext& context) override {
-    if (engine_.empty() || game_.empty() || defs_.empty()) {
+    if (engine_.empty() || game_.empty() || defs_.empty() || title_.empty()) {
       context.err << kNeedsEngine << '\n';
       return kExitRefused;
     }
     if (defs_.size() > 2) {
       context.err << "trial takes one or two characters, not " << defs_.size()
                   << '\n';
-      return kExitRefused;
-    }
-    if (title_.empty()) {
-      context.err << "trial needs --patch TITLE, the patch to try\n";
       return kExitRefused;
     }
     std::error_code error;
