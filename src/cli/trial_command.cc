@@ -13,11 +13,11 @@
 #include <system_error>
 #include <vector>
 
+#include "characters/tag_names.h"
 #include "cli/command.h"
 #include "cli/exit_codes.h"
 #include "cli/trial_run.h"
 #include "engine/patch_character.h"
-#include "engine/tag_names.h"
 #include "foundation/file_system.h"
 #include "foundation/paths.h"
 #include "patches/patch_catalogue.h"
