@@ -4,7 +4,8 @@
 //
 // --home names the program folder (else $ZENDRI_HOME, else the executable's
 // folder); CHARDIR, when given, is scanned once the window is up, as if it
-// had been chosen from the directory menu. The hidden option
+// had been chosen from the directory menu; without it the directory used
+// last is listed again. The hidden option
 // --screenshots OUTDIR renders the documentation's pictures instead.
 #include <QApplication>
 #include <QDir>
@@ -46,6 +47,10 @@ class OwnedDialogs : public zendri::Dialogs {
   std::optional<QString> PickFile(const QString& title, const QString& filter,
                                   const QString& suggested) override {
     return dialogs_->PickFile(title, filter, suggested);
+  }
+  std::optional<QString> PickSaveFile(const QString& title,
+                                      const QString& suggested) override {
+    return dialogs_->PickSaveFile(title, suggested);
   }
 
  private:
@@ -102,6 +107,10 @@ int main(int argc, char** argv) {
                             zendri::ExecutablePath(argc > 0 ? argv[0] : ""));
   dialogs.SetOwner(&window);
   window.show();
-  if (!chars_dir.isEmpty()) window.ScanDirectory(Bytes(chars_dir));
+  if (!chars_dir.isEmpty()) {
+    window.ScanDirectory(Bytes(chars_dir));
+  } else {
+    window.RestoreLastDirectory();
+  }
   return QApplication::exec();
 }

@@ -37,6 +37,9 @@ class UnattendedDialogs : public Dialogs {
                                   const QString&) override {
     return std::nullopt;
   }
+  std::optional<QString> PickSaveFile(const QString&, const QString&) override {
+    return std::nullopt;
+  }
 };
 
 // The widget as it looks, under a plain strip with its caption: a grab holds

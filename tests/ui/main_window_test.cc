@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -148,8 +149,15 @@ class MainWindowTest : public ::testing::Test {
     for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
     return lines;
   }
-  static int HeightFor(MainWindow& w, double twips) {
-    return TwipsToPixelsY(w, twips);
+  // The window's height at rest: the default, or what its controls need
+  // when that is more; with the mismatch list it grows by the list's area.
+  static int NormalHeight(MainWindow& w) {
+    return std::max(TwipsToPixelsY(w, kNormalHeightTwips),
+                    w.minimumSizeHint().height());
+  }
+  static int MismatchHeight(MainWindow& w, int normal) {
+    return normal + TwipsToPixelsY(w, kMismatchHeightTwips) -
+           TwipsToPixelsY(w, kNormalHeightTwips);
   }
 
   // Opens the directory button's menu as a click does and gives it.
@@ -216,7 +224,7 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyProgramFolder) {
   EXPECT_EQ(Text(*window, "patchLabel"), "Available Patches (0):");
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
   EXPECT_EQ(Status(*window), kNoPatchesStatus);
-  EXPECT_EQ(window->height(), HeightFor(*window, kNormalHeightTwips));
+  EXPECT_EQ(window->height(), NormalHeight(*window));
   EXPECT_EQ(Find<PBar>(*window, "progressBar")->LineColor(), 0xC00000u);
   // Nothing is written to the program folder at start.
   EXPECT_FALSE(dir_.Exists("home/Config.ini"));
@@ -321,13 +329,18 @@ TEST_F(MainWindowTest, RecentDirectoriesFollowTheScans) {
   auto window = Open();
   EXPECT_EQ(RecentCaptions(*window), QStringList({"Empty", "Empty"}));
 
-  // An "Empty" item browses for a folder instead.
-  dialogs_.AnswerPickFolder(Q(chars()));
+  // An "Empty" item does nothing.
   OpenDirectoryMenu(*window);
+  EXPECT_FALSE(Find<QAction>(*window, "directory1Action")->isEnabled());
   Find<QAction>(*window, "directory1Action")->trigger();
+  EXPECT_TRUE(dialogs_.shown().empty());
+  EXPECT_TRUE(window->entries().empty());
+
+  dialogs_.AnswerPickFolder(Q(chars()));
+  Find<QAction>(*window, "selectDirectoryAction")->trigger();
   ASSERT_EQ(dialogs_.shown().size(), 1u);
   EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kPickFolder);
-  EXPECT_EQ(dialogs_.shown()[0].title, "This is the title");
+  EXPECT_EQ(dialogs_.shown()[0].title, kBrowseTitle);
   EXPECT_EQ(Lines(List(*window)),
             QStringList({"Ember", "Moss", "Rook the Wall"}));
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/3):");
@@ -360,7 +373,9 @@ TEST_F(MainWindowTest, ScansThatFindNothing) {
   EXPECT_EQ(dialogs_.shown()[0].title, "No Character's Found");
   EXPECT_EQ(dialogs_.shown()[0].text,
             "No Character's were found. Please select the directory where "
-            "your mugen chars are located\n\nExample: C:\\Mugen\\Chars");
+            "your mugen chars are located\n\nExample: C:\\Mugen\\Chars"
+            "\n\nFolder searched: " +
+                Q(dir_.Path("nothing")));
   EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kCritical);
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
   EXPECT_EQ(Status(*window), kNoCharactersLoadedStatus);
@@ -386,7 +401,7 @@ TEST_F(MainWindowTest, ScansThatFindNothing) {
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
 }
 
-TEST_F(MainWindowTest, NameDisplayOptionAppliesFromTheNextScan) {
+TEST_F(MainWindowTest, NameDisplayOptionAppliesAtOnce) {
   auto window = Open();
   window->ScanDirectory(chars());
   const std::string before = dir_.Read("home/Config.ini");
@@ -395,18 +410,20 @@ TEST_F(MainWindowTest, NameDisplayOptionAppliesFromTheNextScan) {
   EXPECT_EQ(dir_.Read("home/Config.ini"), before);
   EXPECT_EQ(Setting(kDirectoriesSection, kDisplayOptionKey), "");
 
+  ClickRow(List(*window), 2);
   Find<QAction>(*window, "byFolderNameAction")->trigger();
   EXPECT_EQ(Setting(kDirectoriesSection, kDisplayOptionKey), "fn");
   EXPECT_TRUE(Find<QAction>(*window, "byFolderNameAction")->isChecked());
   EXPECT_FALSE(Find<QAction>(*window, "byDisplayNameAction")->isChecked());
-  EXPECT_EQ(Lines(List(*window)),
-            QStringList({"Ember", "Moss", "Rook the Wall"}));
-  OpenDirectoryMenu(*window);
-  Find<QAction>(*window, "directory1Action")->trigger();
+  // The list shows the folder names now, with the selection it had.
   EXPECT_EQ(Lines(List(*window)), QStringList({"ember", "moss", "Rook"}));
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
+  EXPECT_TRUE(List(*window)->item(2)->isSelected());
 
   Find<QAction>(*window, "byDisplayNameAction")->trigger();
   EXPECT_EQ(Setting(kDirectoriesSection, kDisplayOptionKey), "dn");
+  EXPECT_EQ(Lines(List(*window)),
+            QStringList({"Ember", "Moss", "Rook the Wall"}));
 }
 
 // --- Character list ----------------------------------------------------------
@@ -444,7 +461,7 @@ TEST_F(MainWindowTest, SelectAllOnAnEmptyListKeepsTheCountAtNought) {
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
 }
 
-TEST_F(MainWindowTest, TheMenuActsOnTheLineInFocusNotTheOneRightClicked) {
+TEST_F(MainWindowTest, TheMenuActsOnTheLineRightClicked) {
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
@@ -452,17 +469,18 @@ TEST_F(MainWindowTest, TheMenuActsOnTheLineInFocusNotTheOneRightClicked) {
   ClickRow(list, 0);
   ClickRow(list, 2, Qt::RightButton);
   EXPECT_TRUE(Find<QMenu>(*window, "characterMenu")->isVisible());
+  // The right click changes neither the focus nor the selection.
   EXPECT_EQ(list->currentRow(), 0);
   EXPECT_EQ(Selection(*window), std::vector<bool>({true, false, false}));
 
   Find<QAction>(*window, "characterInfoAction")->trigger();
   ASSERT_EQ(dialogs_.shown().size(), 1u);
-  EXPECT_EQ(dialogs_.shown()[0].title, "Zendri");
+  EXPECT_EQ(dialogs_.shown()[0].title, "Zendri: Rook the Wall");
   EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kNone);
   EXPECT_EQ(dialogs_.shown()[0].text,
-            "Character Display Name: Ember\nFolder Name: ember\n"
+            "Character Display Name: Rook the Wall\nFolder Name: Rook\n"
             "Def File Location: " +
-                Q(def("ember/ember.def")));
+                Q(def("Rook/Rook.def")));
 }
 
 TEST_F(MainWindowTest, CharacterInfoReadsTheDisplayNameAfresh) {
@@ -470,14 +488,14 @@ TEST_F(MainWindowTest, CharacterInfoReadsTheDisplayNameAfresh) {
   auto window = Open();
   window->ScanDirectory(chars());
   ASSERT_EQ(List(*window)->item(2)->text(), "Rook");
-  ClickRow(List(*window), 2);
+  ClickRow(List(*window), 2, Qt::RightButton);
   Find<QAction>(*window, "characterInfoAction")->trigger();
   ASSERT_EQ(dialogs_.shown().size(), 1u);
   EXPECT_TRUE(dialogs_.shown()[0].text.startsWith(
       "Character Display Name: Rook the Wall\nFolder Name: Rook\n"));
 }
 
-TEST_F(MainWindowTest, OneCharacterCommandsNeedALineInFocus) {
+TEST_F(MainWindowTest, OneCharacterCommandsNeedALineUnderThePointer) {
   WriteConfig();
   auto window = Open();
   // An empty list has no line in focus.
@@ -489,6 +507,16 @@ TEST_F(MainWindowTest, OneCharacterCommandsNeedALineInFocus) {
   EXPECT_FALSE(Find<QAction>(*window, "characterInfoAction")->isEnabled());
   EXPECT_FALSE(Find<QAction>(*window, "checkCompatibilityAction")->isEnabled());
   EXPECT_TRUE(Find<QAction>(*window, "selectAllAction")->isEnabled());
+
+  // Below the last line of a list, with a line in focus, neither.
+  window->ScanDirectory(chars());
+  ClickRow(List(*window), 0);
+  const QPoint below(
+      5, List(*window)->visualItemRect(List(*window)->item(2)).bottom() + 10);
+  QContextMenuEvent under(QContextMenuEvent::Mouse, below,
+                          viewport->mapToGlobal(below));
+  QApplication::sendEvent(viewport, &under);
+  EXPECT_FALSE(Find<QAction>(*window, "characterInfoAction")->isEnabled());
 }
 
 TEST_F(MainWindowTest, CheckCompatibilityAnswersForTheLineInFocus) {
@@ -500,28 +528,47 @@ TEST_F(MainWindowTest, CheckCompatibilityAnswersForTheLineInFocus) {
   window->ScanDirectory(chars());
   ASSERT_EQ(Lines(List(*window)),
             QStringList({"Ember", "Full", "Moss", "Rook the Wall"}));
+  // The answer names the character; a file the patch needs that is
+  // missing makes it unsupported whatever its commands.
   const struct {
     int row;
     const char* title;
-    const char* text;
+    QString text;
     Dialogs::Icon icon;
   } kCases[] = {
-      {0, "Supported", "Character will support being patched",
+      {0, "Supported",
+       "Character will support being patched\n\nEmber\n" +
+           Q(def("ember/ember.def")),
        Dialogs::Icon::kInformation},
-      {1, "Unsupported", "Character will not support being patched",
+      {1, "Unsupported",
+       "Character will not support being patched\n\nFull\n" +
+           Q(def("full/full.def")) + "\n\n" + Q(def("full/full.def")) +
+           ": the definition names no states file (st in [Files])",
        Dialogs::Icon::kCritical},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.row);
     dialogs_.Clear();
-    ClickRow(List(*window), c.row);
+    ClickRow(List(*window), c.row, Qt::RightButton);
     Find<QAction>(*window, "checkCompatibilityAction")->trigger();
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, c.title);
     EXPECT_EQ(dialogs_.shown()[0].text, c.text);
     EXPECT_EQ(dialogs_.shown()[0].icon, c.icon);
-    EXPECT_EQ(window->height(), HeightFor(*window, kCompatibilityHeightTwips));
   }
+  // All files there, but too many commands.
+  dir_.Write("chars/full/full.def",
+             "[Info]\r\nname=Full\r\n[Files]\r\ncmd=full.cmd\r\n"
+             "st=full.cns\r\nanim=full.air\r\n");
+  dir_.Write("chars/full/full.cns", "[Statedef 0]\r\n");
+  dir_.Write("chars/full/full.air", "[Begin Action 0]\r\n0,0, 0,0, 10\r\n");
+  dialogs_.Clear();
+  ClickRow(List(*window), 1, Qt::RightButton);
+  Find<QAction>(*window, "checkCompatibilityAction")->trigger();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].text,
+            "Character will not support being patched\n\nFull\n" +
+                Q(def("full/full.def")));
 }
 
 // --- Runs
@@ -567,7 +614,8 @@ TEST_F(MainWindowTest, AWholePatchAndUnpatchRunOnTheExamples) {
                 ")\nMoss - is missing the following move: Hyper        (" +
                 Q(def("moss/moss.def")) + ")");
   EXPECT_EQ(Find<QListWidget>(*window, "mismatchList")->count(), 0);
-  EXPECT_EQ(window->height(), HeightFor(*window, kNormalHeightTwips));
+  EXPECT_FALSE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
+  EXPECT_EQ(window->height(), NormalHeight(*window));
   EXPECT_TRUE(dialogs_.shown().empty());
 
   Button(*window, "selectAllButton")->click();
@@ -608,12 +656,48 @@ TEST_F(MainWindowTest, TheRunsTagDefFilesGoIntoTheGamesSelectDef) {
       std::string(kSelectBlockEnd) + "\r\n";
   EXPECT_EQ(dir_.Read("data/select.def"), listed);
 
+  // After un-patching, the window offers to take them out again.
   dialogs_.Clear();
   Button(*window, "selectAllButton")->click();
   dialogs_.AnswerQuestion(true);
+  dialogs_.AnswerQuestion(false);
   Button(*window, "unpatchButton")->click();
-  EXPECT_EQ(dialogs_.shown().size(), 1u);  // the question only
-  EXPECT_EQ(dir_.Read("data/select.def"), listed);
+  ASSERT_EQ(dialogs_.shown().size(), 2u);
+  EXPECT_EQ(dialogs_.shown()[1].kind, Kind::kQuestion);
+  EXPECT_EQ(dialogs_.shown()[1].title, "Take out of select.def");
+  EXPECT_TRUE(dialogs_.shown()[1].text.startsWith(
+      Q(select_def) +
+      " still lists 3 un-patched characters:\n"
+      "ember/ember_tag.def\nmoss/moss_tag.def\n"
+      "Rook/Rook_tag.def\n"));
+  EXPECT_EQ(dir_.Read("data/select.def"), listed);  // No keeps them
+
+  // Patch them again, un-patch one and say Yes: only its line goes.
+  Button(*window, "selectAllButton")->click();
+  Button(*window, "patchButton")->click();
+  dialogs_.Clear();
+  ClickRow(List(*window), 1);
+  dialogs_.AnswerQuestion(true);
+  dialogs_.AnswerQuestion(true);
+  Button(*window, "unpatchButton")->click();
+  ASSERT_EQ(dialogs_.shown().size(), 3u);
+  EXPECT_EQ(dialogs_.shown()[2].icon, Dialogs::Icon::kInformation);
+  EXPECT_TRUE(dialogs_.shown()[2].text.startsWith(
+      "1 line taken out of " + Q(select_def) + ":\nmoss/moss_tag.def"))
+      << dialogs_.shown()[2].text.toStdString();
+  EXPECT_EQ(dir_.Read("data/select.def"),
+            "[Characters]\r\nkfm\r\n" + std::string(kSelectBlockStart) +
+                "\r\nember/ember_tag.def\r\nRook/Rook_tag.def\r\n" +
+                std::string(kSelectBlockEnd) + "\r\n");
+
+  // Nothing left to take out: nothing asked.
+  dialogs_.Clear();
+  ClickRow(List(*window), 1);
+  Button(*window, "patchButton")->click();
+  ClickRow(List(*window), 1);
+  dialogs_.AnswerQuestion(true);
+  Button(*window, "unpatchButton")->click();
+  EXPECT_EQ(dialogs_.shown().size(), 1u);  // the confirmation only
 }
 
 TEST_F(MainWindowTest, AnsweringNoToTheQuestionUnpatchesNothing) {
@@ -651,13 +735,19 @@ TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
     if (index != 0) return;
     EXPECT_EQ(patch->text(), "Stop");
     patch->click();
-    // Back to its caption at once, but dead until the run has ended.
-    EXPECT_EQ(patch->text(), "Patch Characters");
+    // It says it is stopping at once, and takes no click until the run has
+    // ended.
+    EXPECT_EQ(patch->text(), "Stopping...");
     EXPECT_FALSE(patch->isEnabled());
+    patch->click();
   });
   patch->click();
   EXPECT_TRUE(
       Status(*window).startsWith("Patching Completed: Patched 1/3 characters"));
+  EXPECT_TRUE(
+      Status(*window).endsWith(" - stopped before the end, 2 left selected"))
+      << Status(*window).toStdString();
+  EXPECT_TRUE(dialogs_.shown().empty());
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, true, true}));
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (2/3):");
   EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
@@ -800,25 +890,38 @@ TEST_F(MainWindowTest, MismatchedStateNumbersShowTheListBelow) {
   dir_.Write("chars/ember/ember.cns", states + "\r\n[Statedef 4501]\r\n");
   WriteConfig();
   auto window = OpenWithAllSelected();
+  const int normal = NormalHeight(*window);
   Button(*window, "patchButton")->click();
   QListWidget* mismatches = Find<QListWidget>(*window, "mismatchList");
   ASSERT_EQ(mismatches->count(), 1);
   EXPECT_TRUE(mismatches->item(0)->text().startsWith(
       "(" + Q(def("ember/ember.def")) + ") Highest State #("));
-  EXPECT_EQ(window->height(), HeightFor(*window, kMismatchHeightTwips));
+  EXPECT_EQ(window->height(), MismatchHeight(*window, normal));
   EXPECT_EQ(Text(*window, "mismatchLabel"),
-            "State Numbers did not match up in the following character's:");
-  // The list lies below the normal height and comes into view now.
-  EXPECT_GE(mismatches->mapTo(window.get(), QPoint(0, 0)).y(),
-            HeightFor(*window, kNormalHeightTwips) - 30);
+            QString::fromLatin1(kMismatchCaption) + "\n" + kMismatchNote);
+  // The list lies below the controls and comes into view now.
+  EXPECT_TRUE(mismatches->isVisible());
+  EXPECT_GE(mismatches->mapTo(window.get(), QPoint(0, 0)).y(), normal - 30);
   EXPECT_LT(mismatches->mapTo(window.get(), QPoint(0, 0)).y() + 20,
             window->height());
 
-  // The next run starts with an empty list at the normal height.
-  ClickRow(List(*window), 1);
-  Button(*window, "patchButton")->click();
-  EXPECT_EQ(mismatches->count(), 0);
-  EXPECT_EQ(window->height(), HeightFor(*window, kNormalHeightTwips));
+  // A run without mismatches goes back to the normal height, and so does
+  // a new list.
+  for (bool rescan : {false, true}) {
+    SCOPED_TRACE(rescan ? "new list" : "next run");
+    if (rescan) {
+      Button(*window, "selectAllButton")->click();
+      Button(*window, "patchButton")->click();
+      ASSERT_TRUE(mismatches->isVisible());
+      window->ScanDirectory(chars());
+    } else {
+      ClickRow(List(*window), 1);
+      Button(*window, "patchButton")->click();
+    }
+    EXPECT_EQ(mismatches->count(), 0);
+    EXPECT_FALSE(mismatches->isVisible());
+    EXPECT_EQ(window->height(), normal);
+  }
 }
 
 // --- Refusals
@@ -936,7 +1039,9 @@ TEST_F(MainWindowTest, FaqShowsTheReadMeOrSaysItIsGone) {
     Find<QAction>(*window, "faqAction")->trigger();
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, "Error");
-    EXPECT_EQ(dialogs_.shown()[0].text, "The Read Me file has been deleted");
+    EXPECT_EQ(dialogs_.shown()[0].text,
+              "The Read Me file has been deleted\n\nLooked for: " +
+                  Q(ReadMePath(home())));
     EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kCritical);
   }
 }
