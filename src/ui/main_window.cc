@@ -312,8 +312,8 @@ void MainWindow::ShowRunResults(const BatchResult& result, Run run) {
 }
 
 void MainWindow::ShowReport(const QString& report) {
-  last_report_ = report;
-  text_window_->ShowText(report, QString::fromLatin1(kRunReportTitle));
+  last_report_ = WithNewlines(report);
+  text_window_->ShowText(last_report_, QString::fromLatin1(kRunReportTitle));
 }
 
 void MainWindow::ShowLastReport() {

@@ -7,15 +7,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -571,6 +576,99 @@ TEST_F(MainWindowTest, CheckCompatibilityAnswersForTheLineInFocus) {
                 Q(def("full/full.def")));
 }
 
+TEST_F(MainWindowTest, TypingAFindsARowWithoutTickingIt) {
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  QListWidget* list = List(*window);
+  list->setFocus();
+  for (const char* key : {"r", "o"}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_R + (key[0] - 'r'),
+                    Qt::NoModifier, QString::fromLatin1(key));
+    QApplication::sendEvent(list, &press);
+  }
+  EXPECT_EQ(list->currentRow(), 2);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/3):");
+  // The arrow keys move the focus only as well; Space ticks its row.
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(list, &up);
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
+                  QStringLiteral(" "));
+  QApplication::sendEvent(list, &space);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, true, false}));
+}
+
+TEST_F(MainWindowTest, TheFilterNarrowsTheRowsThatSelectAllActsOn) {
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  QListWidget* list = List(*window);
+  auto* filter = Find<QLineEdit>(*window, "characterFilter");
+  ClickRow(list, 0);
+  const struct {
+    const char* filter;
+    std::vector<bool> shown;
+    const char* label;
+  } kCases[] = {
+      {"O", {false, true, true}, "Characters: 2 of 3 shown, 1 selected"},
+      {"wall", {false, false, true}, "Characters: 1 of 3 shown, 1 selected"},
+      // The folder and file names count too.
+      {"rook.def",
+       {false, false, true},
+       "Characters: 1 of 3 shown, 1 selected"},
+      {"zzz", {false, false, false}, "Characters: 0 of 3 shown, 1 selected"},
+      {"", {true, true, true}, "Characters (1/3):"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.filter);
+    filter->setText(QString::fromLatin1(c.filter));
+    std::vector<bool> shown;
+    for (int row = 0; row < list->count(); ++row) {
+      shown.push_back(!list->isRowHidden(row));
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(Text(*window, "characterCountLabel"), c.label);
+  }
+  filter->setText("o");
+  Button(*window, "selectAllButton")->click();
+  EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, true}));
+  filter->setText("wall");
+  Button(*window, "deselectAllButton")->click();
+  EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, false}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"),
+            "Characters: 1 of 3 shown, 2 selected");
+  // A run takes the selected rows, shown or not.
+  Button(*window, "patchButton")->click();
+  EXPECT_TRUE(
+      Status(*window).startsWith("Patching Completed: Patched 2/2 characters"));
+}
+
+TEST_F(MainWindowTest, RowsThatShareANameShowTheirFileAndTagVariantsAMark) {
+  dir_.Write("chars/twin/twin.def", dir_.Read("chars/ember/ember.def"));
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  ASSERT_EQ(window->entries().size(), 4u);
+  EXPECT_EQ(Lines(List(*window)),
+            QStringList({"Ember (ember.def)", "Moss", "Rook the Wall",
+                         "Ember (twin.def)"}));
+  EXPECT_EQ(List(*window)->item(3)->toolTip(), Q(def("twin/twin.def")));
+  ClickRow(List(*window), 3);  // twin's files are not there
+  Button(*window, "patchButton")->click();
+  EXPECT_EQ(Lines(List(*window)),
+            QStringList({"Ember (ember.def)  [tag]", "Moss  [tag]",
+                         "Rook the Wall  [tag]", "Ember (twin.def)"}));
+  EXPECT_EQ(List(*window)->item(1)->toolTip(),
+            Q(def("moss/moss.def")) +
+                "\nHas a tag variant: " + Q(def("moss/moss_tag.def")));
+  Button(*window, "selectAllButton")->click();
+  dialogs_.AnswerQuestion(true);
+  Button(*window, "unpatchButton")->click();
+  EXPECT_EQ(List(*window)->item(1)->text(), "Moss");
+}
+
 // --- Runs
 // ----------------------------------------------------------------------
 
@@ -921,6 +1019,171 @@ TEST_F(MainWindowTest, MismatchedStateNumbersShowTheListBelow) {
     EXPECT_EQ(mismatches->count(), 0);
     EXPECT_FALSE(mismatches->isVisible());
     EXPECT_EQ(window->height(), normal);
+  }
+}
+
+// Characters the run reported as maybe not tagging properly are named
+// before they go into select.def.
+TEST_F(MainWindowTest, AddingAsksAboutCharactersWithMismatchedStates) {
+  std::string states = dir_.Read("chars/ember/ember.cns");
+  dir_.Write("chars/ember/ember.cns", states + "\r\n[Statedef 4501]\r\n");
+  dir_.Write("data/select.def", "[Characters]\r\n");
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  Button(*window, "patchButton")->click();
+  dialogs_.AnswerQuestion(false);
+  dialogs_.AnswerPickFile(Q(Native(dir_.Path("data/select.def"))));
+  Find<QPushButton>(*window->tag_def_window(), "addToSelectButton")->click();
+  ASSERT_EQ(dialogs_.shown().size(), 3u);
+  EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kQuestion);
+  EXPECT_TRUE(dialogs_.shown()[0].text.contains(
+      "\nember/ember_tag.def: its state numbers did not match up"))
+      << dialogs_.shown()[0].text.toStdString();
+  EXPECT_FALSE(dialogs_.shown()[0].text.contains("moss"));
+  const std::string listed = dir_.Read("data/select.def");
+  EXPECT_EQ(listed.find("ember/"), std::string::npos);
+  EXPECT_NE(listed.find("moss/moss_tag.def"), std::string::npos);
+
+  // An un-patch run closes the window: its lines may be gone now.
+  ClickRow(List(*window), 0);
+  dialogs_.Clear();
+  dialogs_.AnswerQuestion(true);
+  Button(*window, "unpatchButton")->click();
+  EXPECT_FALSE(window->tag_def_window()->isVisible());
+  EXPECT_EQ(window->tag_def_window()->Text(), "");
+  EXPECT_FALSE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
+}
+
+TEST_F(MainWindowTest, TheRunReportComesBackFromTheMenuAndCanBeSaved) {
+  WriteConfig();
+  auto window = Open();
+  // Before any run there is nothing to show.
+  Find<QAction>(*window, "lastReportAction")->trigger();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].text, "No run has made a report yet.");
+
+  window->ScanDirectory(chars());
+  Button(*window, "selectAllButton")->click();
+  window->text_window()->show();
+  window->text_window()->showMinimized();
+  Button(*window, "patchButton")->click();
+  TextWindow* report = window->text_window();
+  // Moss lacks moves: the report is up, in front and named.
+  EXPECT_TRUE(report->isVisible());
+  EXPECT_FALSE(report->isMinimized());
+  EXPECT_EQ(report->windowTitle(), "Run Report");
+  const QString text = report->Text();
+  EXPECT_EQ(window->last_report(), text);
+
+  report->close();
+  Find<QAction>(*window, "lastReportAction")->trigger();
+  EXPECT_TRUE(report->isVisible());
+  EXPECT_EQ(report->Text(), text);
+
+  const std::string saved = Native(dir_.Path("report.txt"));
+  dialogs_.Clear();
+  dialogs_.AnswerPickSaveFile(Q(saved));
+  Find<QAction>(*window, "saveReportAction")->trigger();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kPickSaveFile);
+  QString expected = text;
+  expected.replace("\n", "\r\n");
+  EXPECT_EQ(dir_.Read("report.txt"), expected.toStdString() + "\r\n");
+
+  // The read-me has a caption of its own.
+  Find<QAction>(*window, "faqAction")->trigger();
+  EXPECT_EQ(report->windowTitle(), "Read Me");
+}
+
+TEST_F(MainWindowTest, SizePlaceAndFolderComeBackAtTheNextStart) {
+  WriteConfig();
+  {
+    auto window = Open();
+    window->ScanDirectory(chars());
+    window->resize(700, 500);
+    window->move(40, 30);
+    window->close();
+  }
+  EXPECT_EQ(Setting(kWindowSection, kWindowWidthKey), "700");
+  EXPECT_EQ(Setting(kWindowSection, kWindowHeightKey), "500");
+  EXPECT_EQ(Setting(kWindowSection, kWindowMaximizedKey), "0");
+  auto window = Open();
+  EXPECT_EQ(window->size(), QSize(700, 500));
+  EXPECT_TRUE(window->entries().empty());
+  window->RestoreLastDirectory();
+  EXPECT_EQ(window->entries().size(), 3u);
+  // The list takes what the window gains.
+  const int list_height = List(*window)->height();
+  window->resize(700, 650);
+  QApplication::processEvents();
+  EXPECT_EQ(List(*window)->height(), list_height + 150);
+
+  // A maximised window comes back maximised, with its size at rest kept.
+  window->showMaximized();
+  window->close();
+  EXPECT_EQ(Setting(kWindowSection, kWindowMaximizedKey), "1");
+  EXPECT_EQ(Open()->windowState() & Qt::WindowMaximized, Qt::WindowMaximized);
+}
+
+TEST_F(MainWindowTest, AGameFolderIsOfferedItsCharsFolder) {
+  stdfs::create_directories(dir_.Path("game"));
+  stdfs::copy(chars(), dir_.Path("game/chars"), stdfs::copy_options::recursive);
+  const std::string game = Native(dir_.Path("game"));
+  const std::string game_chars = Native(dir_.Path("game/chars"));
+  WriteConfig();
+  auto window = Open();
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    dialogs_.Clear();
+    dialogs_.AnswerPickFolder(Q(game));
+    dialogs_.AnswerQuestion(yes);
+    OpenDirectoryMenu(*window);
+    Find<QAction>(*window, "selectDirectoryAction")->trigger();
+    ASSERT_GE(dialogs_.shown().size(), 2u);
+    EXPECT_EQ(dialogs_.shown()[1].text,
+              Q(game) +
+                  " looks like the game's folder: the characters are "
+                  "usually in its chars folder.\n\nOpen " +
+                  Q(game_chars) + " instead?");
+    EXPECT_EQ(window->entries().size(), yes ? 3u : 0u);
+  }
+  // A folder dropped on the window is opened the same way.
+  dialogs_.Clear();
+  dialogs_.AnswerQuestion(true);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(Q(game))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                  Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+  EXPECT_EQ(window->entries().size(), 3u);
+  EXPECT_EQ(Setting(kDirectoriesSection, kRecentDir1Key), game_chars);
+}
+
+TEST_F(MainWindowTest, EnterPressesTheButtonInFocusAndTabFollowsTheLayout) {
+  WriteConfig();
+  auto window = Open();
+  QPushButton* patch = Button(*window, "patchButton");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(patch, &enter);
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].text,
+            "Unable to continue.. No character's have been selected to patch");
+
+  const char* kOrder[] = {
+      "characterFilter",   "characterList",   "selectAllButton",
+      "deselectAllButton", "directoryButton", "patchComboBox",
+      "patchInfoButton",   "patchButton",     "unpatchButton"};
+  for (size_t i = 1; i < std::size(kOrder); ++i) {
+    QWidget* from = Find<QWidget>(*window, kOrder[i - 1]);
+    QWidget* next = from->nextInFocusChain();
+    while (next != nullptr && next->focusPolicy() == Qt::NoFocus) {
+      next = next->nextInFocusChain();
+    }
+    EXPECT_EQ(next, Find<QWidget>(*window, kOrder[i])) << kOrder[i - 1];
   }
 }
 
