@@ -518,11 +518,15 @@ void MainWindow::RefillList() {
   ApplyFilter();
 }
 
-QString MainWindow::RowText(size_t index, bool name_shared) const {
+QString MainWindow::RowText(size_t index, NameShared shared) const {
   const CharacterEntry& entry = entries_[index];
   QString text = Shown(entry.shown_name);
-  if (name_shared) {
-    text += QStringLiteral(" (") + Shown(FileNameOfPath(entry.def_path)) +
+  if (shared != NameShared::kNo) {
+    const std::string file = FileNameOfPath(entry.def_path);
+    text += QStringLiteral(" (") +
+            Shown(shared == NameShared::kWithFileName
+                      ? ParentFolderName(entry.def_path) + "/" + file
+                      : file) +
             QLatin1Char(')');
   }
   if (tagged_[index]) text += QString::fromLatin1(kTaggedMark);
@@ -532,10 +536,17 @@ QString MainWindow::RowText(size_t index, bool name_shared) const {
 void MainWindow::UpdateRowTexts() {
   tagged_.assign(entries_.size(), false);
   std::vector<std::string> tag_definitions(entries_.size());
+  // Names, and names with file names, compared as Windows compares them.
   std::map<std::string, int> name_count;
+  std::map<std::string, int> file_count;
+  const auto file_key = [](const CharacterEntry& entry) {
+    return ToLowerAscii(entry.shown_name + '\n' +
+                        FileNameOfPath(entry.def_path));
+  };
   for (size_t i = 0; i < entries_.size(); ++i) {
     const CharacterEntry& entry = entries_[i];
     ++name_count[ToLowerAscii(entry.shown_name)];
+    ++file_count[file_key(entry)];
     tag_definitions[i] =
         TagFileNames(FolderOfPath(entry.def_path), entry.def_path)
             .tag_definition;
@@ -547,7 +558,13 @@ void MainWindow::UpdateRowTexts() {
   for (int row = 0; row < rows; ++row) {
     const CharacterEntry& entry = entries_[row];
     QListWidgetItem* item = character_list_->item(row);
-    item->setText(RowText(row, name_count[ToLowerAscii(entry.shown_name)] > 1));
+    NameShared shared = NameShared::kNo;
+    if (file_count[file_key(entry)] > 1) {
+      shared = NameShared::kWithFileName;
+    } else if (name_count[ToLowerAscii(entry.shown_name)] > 1) {
+      shared = NameShared::kWithOthers;
+    }
+    item->setText(RowText(row, shared));
     QString tip = Shown(entry.def_path);
     if (tagged_[row]) {
       tip +=

@@ -198,10 +198,11 @@ class MainWindow : public QMainWindow {
   // Character list and its menu.
   void RefillList();
   // The text and tooltip of each row: the shown name, the definition's file
-  // name when another row shows the same name, a mark on characters with a
-  // tag variant.
+  // name when another row shows the same name (its folder too when that
+  // row's file has the same name), a mark on characters with a tag variant.
   void UpdateRowTexts();
-  QString RowText(size_t index, bool name_shared) const;
+  enum class NameShared { kNo, kWithOthers, kWithFileName };
+  QString RowText(size_t index, NameShared shared) const;
   void ApplyFilter();
   bool RowShown(int row) const;
   void SelectShown(bool select);

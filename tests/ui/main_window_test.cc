@@ -667,6 +667,13 @@ TEST_F(MainWindowTest, RowsThatShareANameShowTheirFileAndTagVariantsAMark) {
   dialogs_.AnswerQuestion(true);
   Button(*window, "unpatchButton")->click();
   EXPECT_EQ(List(*window)->item(1)->text(), "Moss");
+
+  // The same file name in two folders: the folder tells them apart.
+  stdfs::copy(dir_.Path("chars/moss"), dir_.Path("chars/moss2"),
+              stdfs::copy_options::recursive);
+  window->ScanDirectory(chars());
+  EXPECT_EQ(List(*window)->item(1)->text(), "Moss (moss/moss.def)");
+  EXPECT_EQ(List(*window)->item(2)->text(), "Moss (moss2/moss.def)");
 }
 
 // --- Runs
