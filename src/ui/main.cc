@@ -6,7 +6,8 @@
 // folder); CHARDIR, when given, is scanned once the window is up, as if it
 // had been chosen from the directory menu; without it the directory used
 // last is listed again. The hidden option
-// --screenshots OUTDIR renders the documentation's pictures instead.
+// --screenshots OUTDIR [--many MANYDIR FILTER] renders the documentation's
+// pictures instead.
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
 
   QString home;
   QString screenshots;
+  QString many;
+  QString filter;
   QString chars_dir;
   const QStringList args = QApplication::arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
@@ -79,6 +82,9 @@ int main(int argc, char** argv) {
          arg == QLatin1String("--screenshots")) &&
         i + 1 < args.size()) {
       (arg == QLatin1String("--home") ? home : screenshots) = args[++i];
+    } else if (arg == QLatin1String("--many") && i + 2 < args.size()) {
+      many = args[++i];
+      filter = args[++i];
     } else if (arg.startsWith(QLatin1String("--home="))) {
       home = arg.mid(7);
     } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -99,7 +105,7 @@ int main(int argc, char** argv) {
       zendri::ResolveProgramFolder(Bytes(home), argc > 0 ? argv[0] : "");
   if (!screenshots.isEmpty()) {
     return zendri::RenderScreenshots(fs, program_folder, Bytes(chars_dir),
-                                     screenshots);
+                                     screenshots, Bytes(many), filter);
   }
 
   OwnedDialogs dialogs;
