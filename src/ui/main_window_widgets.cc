@@ -2,9 +2,12 @@
 // how they are laid out and wired to the window's operations.
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +41,23 @@ class CharacterListWidget : public QListWidget {
   }
 
  protected:
+  // A Space inside a name being typed goes on with the search; otherwise it
+  // switches the focus line's selection.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Space && searching_.isValid() &&
+        searching_.elapsed() < QApplication::keyboardInputInterval()) {
+      keyboardSearch(event->text());
+      event->accept();
+      return;
+    }
+    // Any other key ends the search; a letter starts it again.
+    searching_.invalidate();
+    QListWidget::keyPressEvent(event);
+  }
+  void keyboardSearch(const QString& search) override {
+    searching_.start();
+    QListWidget::keyboardSearch(search);
+  }
   // A move without an event of its own (the type-ahead search) selects
   // nothing; clicks and Space still switch a line.
   QItemSelectionModel::SelectionFlags selectionCommand(
@@ -59,6 +79,10 @@ class CharacterListWidget : public QListWidget {
     }
     QListWidget::mouseReleaseEvent(event);
   }
+
+ private:
+  // Since the last key of a type-ahead search.
+  QElapsedTimer searching_;
 };
 
 }  // namespace

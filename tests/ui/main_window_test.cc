@@ -576,14 +576,16 @@ TEST_F(MainWindowTest, CheckCompatibilityAnswersForTheLineInFocus) {
                 Q(def("full/full.def")));
 }
 
-TEST_F(MainWindowTest, TypingAFindsARowWithoutTickingIt) {
+TEST_F(MainWindowTest, TypingFindsARowWithoutTickingIt) {
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
   QListWidget* list = List(*window);
   list->setFocus();
-  for (const char* key : {"r", "o"}) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_R + (key[0] - 'r'),
+  // A blank inside the name goes on with the search.
+  for (const char* key : {"r", "o", "o", "k", " ", "t"}) {
+    QKeyEvent press(QEvent::KeyPress,
+                    key[0] == ' ' ? Qt::Key_Space : Qt::Key_A + (key[0] - 'a'),
                     Qt::NoModifier, QString::fromLatin1(key));
     QApplication::sendEvent(list, &press);
   }
