@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -255,6 +257,10 @@ void MainWindow::BeginRun(Run run) {
 }
 
 void MainWindow::EndRun() {
+  QPushButton* stopped = nullptr;
+  if (stop_requested_) {
+    stopped = run_ == Run::kPatch ? patch_button_ : unpatch_button_;
+  }
   run_ = Run::kNone;
   stop_requested_ = false;
   patch_button_->setText(QString::fromLatin1(kPatchButtonText));
@@ -264,6 +270,14 @@ void MainWindow::EndRun() {
            directory_button_, select_all_button_, deselect_all_button_,
            filter_edit_}) {
     widget->setEnabled(true);
+  }
+  // A second click on Stop (a double click) must not start the next run.
+  if (stopped != nullptr) {
+    stopped->setEnabled(false);
+    QTimer::singleShot(QApplication::doubleClickInterval(), stopped,
+                       [this, stopped] {
+                         if (run_ == Run::kNone) stopped->setEnabled(true);
+                       });
   }
   UpdateRowTexts();
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,6 +200,13 @@ class MainWindowTest : public ::testing::Test {
                              viewport->mapToGlobal(pos));
       QApplication::sendEvent(viewport, &menu);
     }
+  }
+
+  static void WaitPastADoubleClick() {
+    QEventLoop loop;
+    QTimer::singleShot(QApplication::doubleClickInterval() + 50, &loop,
+                       &QEventLoop::quit);
+    loop.exec();
   }
 
   std::string Setting(std::string_view section, std::string_view key) {
@@ -861,8 +869,12 @@ TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
   EXPECT_EQ(window->tag_def_window()->Text(),
             ";Tag def files...ctrl + c to copy\nember/ember_tag.def");
   EXPECT_FALSE(dir_.Exists("chars/moss/moss_tag.def"));
-  EXPECT_TRUE(patch->isEnabled());
   EXPECT_EQ(patch->text(), "Patch Characters");
+  // A double click on Stop starts nothing: the button wakes up a moment
+  // later.
+  EXPECT_FALSE(patch->isEnabled());
+  WaitPastADoubleClick();
+  EXPECT_TRUE(patch->isEnabled());
   EXPECT_EQ(Setting(kOptionsSection, kPatchKey), patch_path());
 }
 
@@ -884,6 +896,7 @@ TEST_F(MainWindowTest, StopEndsAnUnpatchRunWithoutAsking) {
   EXPECT_FALSE(dir_.Exists("chars/ember/ember_tag.def"));
   EXPECT_TRUE(dir_.Exists("chars/moss/moss_tag.def"));
   EXPECT_EQ(unpatch->text(), "Un-Patch Characters");
+  WaitPastADoubleClick();
   EXPECT_TRUE(unpatch->isEnabled());
 }
 
