@@ -35,12 +35,12 @@
 #include <utility>
 
 #include "characters/compatibility.h"
+#include "characters/tag_names.h"
 #include "controls/progressbar/progress_bar.h"
 #include "controls/progressbar/twips.h"
 #include "engine/character_files.h"
 #include "engine/patch_character.h"
 #include "engine/tag_definition.h"
-#include "engine/tag_names.h"
 #include "foundation/display_text.h"
 #include "foundation/ini.h"
 #include "foundation/password.h"
@@ -718,16 +718,20 @@ void MainWindow::CheckFocusedCompatibility() {
                                           Shown(missing));
     return;
   }
-  Result<bool> supported =
-      CheckCompatibility(fs_, CommandFileOf(fs_, entry.def_path));
-  if (!supported.ok()) {
-    dialogs_.Error(kErrorTitle, Shown(supported.status().message()) + who);
-  } else if (*supported) {
+  Result<CharacterCompatibility> answer =
+      CheckCharacterCompatibility(fs_, entry.def_path, files->definition());
+  if (!answer.ok()) {
+    dialogs_.Error(kErrorTitle, Shown(answer.status().message()) + who);
+  } else if (answer->supported) {
     dialogs_.Information(kSupportedTitle,
                          QString::fromLatin1(kSupportedText) + who);
-  } else {
+  } else if (answer->reason.empty()) {
     dialogs_.Error(kUnsupportedTitle,
                    QString::fromLatin1(kUnsupportedText) + who);
+  } else {
+    dialogs_.Error(kUnsupportedTitle, QString::fromLatin1(kUnsupportedText) +
+                                          who + QStringLiteral("\n\n") +
+                                          Shown(answer->reason));
   }
 }
 
