@@ -1,18 +1,14 @@
 #include "ui/main_window.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,14 +17,12 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -377,6 +371,9 @@ void MainWindow::ShowMismatchArea(bool shown) {
   }
 }
 
+// A run refused before any character was touched: nothing selected, no
+// patch, a patch that cannot be read, or another run working on the same
+// folder. Its message names the reason.
 void MainWindow::ShowRunRefusal(const Status& status) {
   dialogs_.Error(kErrorTitle, Shown(status.message()));
   SmartStatus();
