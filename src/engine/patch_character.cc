@@ -193,7 +193,33 @@ Status WriteOutputs(FileSystem& fs, const TagFiles& names,
   return Status::Ok();
 }
 
+// The index of `bytes` from `entries`, made anew unless `path` brought the
+// same bytes before.
+template <typename Index, typename Entries>
+const Index& IndexOf(Entries& entries, const std::string& path,
+                     std::string_view bytes) {
+  auto& entry = entries[path];
+  if (!entry.index || entry.bytes != bytes) {
+    entry.bytes = std::string(bytes);
+    entry.index = std::make_unique<const Index>(std::string(bytes));
+  }
+  return *entry.index;
+}
+
 }  // namespace
+
+SharedIndexes::SharedIndexes() = default;
+SharedIndexes::~SharedIndexes() = default;
+
+const ActionIndex& SharedIndexes::Actions(const std::string& path,
+                                          std::string_view bytes) {
+  return IndexOf<ActionIndex>(actions_, path, bytes);
+}
+
+const StateIndex& SharedIndexes::States(const std::string& path,
+                                        std::string_view bytes) {
+  return IndexOf<StateIndex>(states_, path, bytes);
+}
 
 Result<LoadedPatch> LoadPatch(FileSystem& fs, const std::string& path) {
   Result<std::string> bytes = fs.ReadFile(path);
@@ -214,7 +240,8 @@ Result<LoadedPatch> LoadPatch(FileSystem& fs, const std::string& path) {
 
 CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
                                     const std::string& character_folder,
-                                    const std::string& def_path) {
+                                    const std::string& def_path,
+                                    SharedIndexes* indexes) {
   // Every file of the character is read here, once; everything below works
   // on these bytes.
   Result<CharacterFiles> read =
@@ -270,12 +297,23 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   // below, and a second copy of the file would only cost memory.
   ctx.statedef2_block = patch.blocks.statedef2;
   ctx.statedef3_block = patch.blocks.statedef3;
-  // The lookups answer from copies of the bytes already read.
-  const ActionIndex actions(std::string(files.TextOf(files.animation())));
-  const StateIndex states(std::string(files.TextOf(files.command())));
+  // The lookups answer from copies of the bytes already read, indexed once
+  // for all the folder's definitions that name the file when `indexes` is
+  // given.
+  std::optional<ActionIndex> own_actions;
+  std::optional<StateIndex> own_states;
+  if (indexes) {
+    ctx.actions = &indexes->Actions(files.animation().path,
+                                    files.TextOf(files.animation()));
+    ctx.states =
+        &indexes->States(files.command().path, files.TextOf(files.command()));
+  } else {
+    ctx.actions =
+        &own_actions.emplace(std::string(files.TextOf(files.animation())));
+    ctx.states =
+        &own_states.emplace(std::string(files.TextOf(files.command())));
+  }
   ctx.patch = &patch.file;
-  ctx.actions = &actions;
-  ctx.states = &states;
 
   // The patch's edits for this one character come before any numbering, so
   // they may bring placeholders of their own.

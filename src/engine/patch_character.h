@@ -5,8 +5,11 @@
 #ifndef ZENDRI_ENGINE_PATCH_CHARACTER_H_
 #define ZENDRI_ENGINE_PATCH_CHARACTER_H_
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/character_files.h"
@@ -18,6 +21,9 @@
 #include "patches/patch_definition.h"
 
 namespace zendri {
+
+class ActionIndex;  // engine/lookup/action_lookup.h
+class StateIndex;   // engine/lookup/state_lookup.h
 
 // Everything a run loads once and every character shares.
 struct LoadedPatch {
@@ -54,6 +60,31 @@ struct CharacterPatchResult {
   std::string display_name;
 };
 
+// The indexes of animation and command files that the definitions of one
+// folder share, so that each such file is indexed once however many of them
+// name it. For one thread at a time.
+class SharedIndexes {
+ public:
+  SharedIndexes();
+  ~SharedIndexes();
+  SharedIndexes(const SharedIndexes&) = delete;
+  SharedIndexes& operator=(const SharedIndexes&) = delete;
+
+  // The index of `bytes`, the file at `path`: made on the first call and
+  // kept while the same path brings the same bytes.
+  const ActionIndex& Actions(const std::string& path, std::string_view bytes);
+  const StateIndex& States(const std::string& path, std::string_view bytes);
+
+ private:
+  template <typename Index>
+  struct Entry {
+    std::string bytes;
+    std::unique_ptr<const Index> index;
+  };
+  std::map<std::string, Entry<ActionIndex>> actions_;
+  std::map<std::string, Entry<StateIndex>> states_;
+};
+
 // Patches the character whose definition is `def_path` (in
 // `character_folder`). Returns patched (possibly with a warning: the command
 // file has no [Statedef -1] header, so its copy carries no tag commands),
@@ -76,10 +107,12 @@ struct CharacterPatchResult {
 // never opens the character's own files for writing. Each of the character's
 // files is read once. Requires: def_path lies in character_folder (no trailing
 // separator); patch.definition.type is 4 and patch came from LoadPatch or is as
-// complete.
+// complete. `indexes`, when given, answers the lookups for files that an
+// earlier character of the folder already had indexed.
 CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
                                     const std::string& character_folder,
-                                    const std::string& def_path);
+                                    const std::string& def_path,
+                                    SharedIndexes* indexes = nullptr);
 
 }  // namespace zendri
 

@@ -66,9 +66,8 @@ QString MenuCaption(QString text) {
 
 QString ReportLine(std::string_view kind, const std::string& def_path,
                    const std::string& text) {
-  return QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())) +
-         QStringLiteral(": ") + Shown(def_path) + QStringLiteral(": ") +
-         Shown(text);
+  return QString::fromStdString(
+      OutcomeReportLine(kind, DisplayText(def_path), DisplayText(text)));
 }
 
 }  // namespace

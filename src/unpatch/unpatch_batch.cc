@@ -13,16 +13,16 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
                                     RunObserver& observer, const Clock& clock,
                                     int32_t threads) {
   const int32_t total = CountSelected(entries);
-  if (total == 0) return Status::NotFound(kNoCharactersToUnpatch);
+  if (total == 0) return Status::NothingSelected(kNoCharactersToUnpatch);
 
   BatchResult result;
   result.total = total;
   const double start = clock();
   int32_t walked = 0;
   // Stop ends an un-patch run between characters too, without asking.
-  WalkSelectedOnThreads<CharacterOutcome>(
+  WalkSelectedOnThreads<CharacterOutcome, FolderCacheFileSystem>(
       fs, entries, observer, result, threads,
-      [](const CharacterEntry& entry, FileSystem& folder_fs) {
+      [](const CharacterEntry& entry, FolderCacheFileSystem& folder_fs) {
         return UnpatchCharacter(folder_fs, FolderOfPath(entry.def_path),
                                 entry.def_path);
       },

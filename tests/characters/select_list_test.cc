@@ -9,6 +9,7 @@
 #include "foundation/file_system.h"
 #include "foundation/text.h"
 #include "support/faulty_file_system.h"
+#include "support/line_ends.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -20,10 +21,7 @@ using testing::TempDir;
 const std::string kStart(kSelectBlockStart);
 const std::string kEnd(kSelectBlockEnd);
 
-// The file with its LF line ends made `eol`.
-std::string WithLineEnds(std::string_view text, std::string_view eol) {
-  return ReplaceAll(text, "\n", eol);
-}
+using testing::WithLineEnds;
 
 // A select.def shaped like the game's own: remarks above the section, the
 // entries, and remark lines that introduce the next section.

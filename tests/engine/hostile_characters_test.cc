@@ -29,6 +29,7 @@
 #include "foundation/paths.h"
 #include "support/faulty_file_system.h"
 #include "support/file_tree.h"
+#include "support/real_disk_file_system.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -79,40 +80,29 @@ bool RunningAsRoot() { return geteuid() == 0; }
 // A file layer that stops the run, as a killed process stops, just before
 // its n-th write, delete or new folder: nothing after that point happens,
 // and no clean-up code runs.
-class KillingFileSystem : public FileSystem {
+class KillingFileSystem : public testing::RealDiskFileSystem {
  public:
   struct Killed {};
 
   explicit KillingFileSystem(int kill_at) : kill_at_(kill_at) {}
   int changes() const { return changes_; }
 
-  Result<std::string> ReadFile(const std::string& path) override {
-    return inner_.ReadFile(path);
-  }
-  FileInfo Stat(const std::string& path) override { return inner_.Stat(path); }
-  FileInfo StatFollow(const std::string& path) override {
-    return inner_.StatFollow(path);
-  }
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
     Change();
-    return inner_.WriteFileAtomic(path, data);
+    return RealDiskFileSystem::WriteFileAtomic(path, data);
   }
   Status RemoveFile(const std::string& path) override {
     Change();
-    return inner_.RemoveFile(path);
+    return RealDiskFileSystem::RemoveFile(path);
   }
   Status RemoveEmptyDirectory(const std::string& path) override {
     Change();
-    return inner_.RemoveEmptyDirectory(path);
+    return RealDiskFileSystem::RemoveEmptyDirectory(path);
   }
   Status MakeDirectory(const std::string& path) override {
     Change();
-    return inner_.MakeDirectory(path);
-  }
-  Result<std::vector<DirEntry>> ListDirectory(
-      const std::string& path) override {
-    return inner_.ListDirectory(path);
+    return RealDiskFileSystem::MakeDirectory(path);
   }
 
  private:
@@ -120,7 +110,6 @@ class KillingFileSystem : public FileSystem {
     if (++changes_ == kill_at_) throw Killed();
   }
 
-  FileSystem& inner_ = FileSystem::Default();
   int kill_at_;
   int changes_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/lookup/action_lookup.h"
 #include "foundation/file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/test_support.h"
@@ -188,6 +189,27 @@ TEST_F(PatchCharacterTest, ReadsEachFileOnce) {
     EXPECT_EQ(fs.ReadsOf(chars_.Path(file)), 1) << file;
   }
   EXPECT_EQ(fs.calls().read_file, 4);
+}
+
+// The indexes a folder's definitions share give what indexing afresh gives,
+// and are made once for a file while its bytes stay the same.
+TEST_F(PatchCharacterTest, SharedIndexesGiveWhatFreshOnesGive) {
+  ASSERT_EQ(Patch().outcome.kind, OutcomeKind::kPatched);
+  const std::string fresh = Snapshot();
+  LoadedPatch patch = Load();
+  SharedIndexes indexes;
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_EQ(
+        PatchCharacter(FileSystem::Default(), patch, Folder(), Def(), &indexes)
+            .outcome.kind,
+        OutcomeKind::kPatched);
+    EXPECT_EQ(Snapshot(), fresh);
+  }
+  const ActionIndex* first = &indexes.Actions("a.air", "[Begin Action 1]");
+  EXPECT_EQ(&indexes.Actions("a.air", "[Begin Action 1]"), first);
+  // The same path with other bytes is indexed anew.
+  EXPECT_TRUE(ActionExists(indexes.Actions("a.air", "[Begin Action 2]"), 2));
+  EXPECT_FALSE(ActionExists(indexes.Actions("a.air", "[Begin Action 2]"), 1));
 }
 
 TEST_F(PatchCharacterTest, PatchingTwiceGivesWhatPatchingOnceGives) {

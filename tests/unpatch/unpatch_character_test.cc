@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include "foundation/file_system.h"
@@ -14,19 +13,6 @@ namespace zendri {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-// The shared fault-injecting layer, also failing reads of chosen paths.
-class UnreadableFiles : public testing::FaultyFileSystem {
- public:
-  Result<std::string> ReadFile(const std::string& path) override {
-    if (unreadable.count(path) > 0) {
-      return Status::IOError(path, "permission denied");
-    }
-    return FaultyFileSystem::ReadFile(path);
-  }
-
-  std::set<std::string> unreadable;
-};
 
 class UnpatchCharacterTest : public ::testing::Test {
  protected:
@@ -45,7 +31,7 @@ class UnpatchCharacterTest : public ::testing::Test {
   std::string Folder() const { return dir_.Path("hero2"); }
 
   testing::TempDir dir_;
-  UnreadableFiles fs_;
+  testing::FaultyFileSystem fs_;
 };
 
 TEST_F(UnpatchCharacterTest, RestoresTheFolderAsItWasBeforePatching) {
@@ -226,7 +212,7 @@ TEST_F(UnpatchCharacterTest, UnreadableDefinitionTouchesNothing) {
   MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
   dir_.Write("hero2/Hero X_tag.def", "x");
   dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
-  fs_.unreadable.insert(dir_.Path("hero2/Hero X.def"));
+  fs_.FailReadsOf(dir_.Path("hero2/Hero X.def"));
   const std::string before = testing::SnapshotTree(Folder());
 
   CharacterOutcome outcome = Unpatch();
