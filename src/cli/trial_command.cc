@@ -326,7 +326,8 @@ class TrialCommand : public Command {
       }
       context.out << "  round ended: "
                   << (counts.rounds_ended > 0 ? "yes" : "no") << " ("
-                  << counts.rounds_ended << " rounds)\n";
+                  << counts.rounds_ended
+                  << (counts.rounds_ended == 1 ? " round" : " rounds") << ")\n";
       context.out << "  tag-outs: " << counts.tag_outs << " (super "
                   << counts.super_tag_outs << "), tag-ins: " << counts.tag_ins
                   << ", assists: " << counts.assists

@@ -61,6 +61,23 @@ std::string MissingReason(FileSystem& fs, const CharacterFile& file,
   return file.path + ": the " + std::string(what) + " " + std::string(problem);
 }
 
+}  // namespace
+
+std::string MissingPatchFile(FileSystem& fs, const CharacterFiles& files) {
+  const std::string& def_path = files.def_path();
+  for (std::string reason :
+       {MissingReason(fs, files.states(), "states file", kStatesKey, def_path),
+        MissingReason(fs, files.command(), "command file", kCommandKey,
+                      def_path),
+        MissingReason(fs, files.animation(), "animation file", kAnimationKey,
+                      def_path)}) {
+    if (!reason.empty()) return reason;
+  }
+  return "";
+}
+
+namespace {
+
 // A path reduced to the form two names of one file share on Windows: `.`
 // and `..` worked out, separators made `/`, A-Z lower-cased. Characters are
 // made on Windows, where the tag folder and a folder of the character's own
@@ -248,14 +265,8 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
 
   // A character without its states, command or animation file cannot be
   // patched; nothing is touched for it.
-  for (std::string reason :
-       {MissingReason(fs, files.states(), "states file", kStatesKey, def_path),
-        MissingReason(fs, files.command(), "command file", kCommandKey,
-                      def_path),
-        MissingReason(fs, files.animation(), "animation file", kAnimationKey,
-                      def_path)}) {
-    if (!reason.empty()) return Skipped(def_path, std::move(reason));
-  }
+  std::string missing = MissingPatchFile(fs, files);
+  if (!missing.empty()) return Skipped(def_path, std::move(missing));
   if (std::string reason = ScriptStatesProblem(files.states().path);
       !reason.empty()) {
     return Skipped(def_path, std::move(reason));
