@@ -17,6 +17,7 @@
 #include "foundation/paths.h"
 #include "foundation/program_folder.h"
 #include "foundation/text.h"
+#include "foundation/user_files.h"
 #include "foundation/values.h"
 
 namespace zendri {
@@ -252,7 +253,7 @@ Status RememberRecentDirectory(FileSystem& fs, const std::string& config_path,
     changed = true;
   }
   if (!changed) return Status::Ok();
-  return fs.WriteFileAtomic(config_path, updated);
+  return WriteUserFile(fs, config_path, updated);
 }
 
 Result<CharacterScan> ScanCharacterDirectory(FileSystem& fs,

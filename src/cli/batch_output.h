@@ -78,13 +78,12 @@ void AddBatchArguments(CLI::App& command, BatchArguments& args);
 // the terminal progress line, then prints the result (a warning first when
 // the patch setting was not stored) and returns BatchExitStatus. A failed
 // selection is printed and gives kExitRefused; a failed run is printed and
-// gives `failed_run_exit(status)`. Touches the disk only through `run` and
-// the scan.
+// gives RefusedRunExit(status). Touches the disk only through `run` and the
+// scan.
 using BatchRunner = std::function<Result<BatchResult>(
     std::vector<CharacterEntry>& entries, RunObserver& progress)>;
 int RunBatchCommand(CommandContext& context, const BatchArguments& args,
-                    const BatchRunner& run,
-                    const std::function<int(const Status&)>& failed_run_exit);
+                    const BatchRunner& run);
 
 }  // namespace zendri
 

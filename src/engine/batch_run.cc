@@ -125,8 +125,8 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
                                   RunObserver& observer, const Clock& clock,
                                   int32_t threads) {
   const int32_t total = CountSelected(entries);
-  if (total == 0) return Status::NotFound(kNoCharactersToPatch);
-  if (title.empty()) return Status::NotFound(kNoPatchSelected);
+  if (total == 0) return Status::NothingSelected(kNoCharactersToPatch);
+  if (title.empty()) return Status::NotChosen(kNoPatchSelected);
   Result<std::string> patch_path = FindPatchFile(fs, program_folder, title);
   if (!patch_path.ok()) {
     return Status::NotFound("No patch has the title '" + title + "'");

@@ -61,6 +61,23 @@ std::string MissingReason(FileSystem& fs, const CharacterFile& file,
   return file.path + ": the " + std::string(what) + " " + std::string(problem);
 }
 
+}  // namespace
+
+std::string MissingPatchFile(FileSystem& fs, const CharacterFiles& files) {
+  const std::string& def_path = files.def_path();
+  for (std::string reason :
+       {MissingReason(fs, files.states(), "states file", kStatesKey, def_path),
+        MissingReason(fs, files.command(), "command file", kCommandKey,
+                      def_path),
+        MissingReason(fs, files.animation(), "animation file", kAnimationKey,
+                      def_path)}) {
+    if (!reason.empty()) return reason;
+  }
+  return "";
+}
+
+namespace {
+
 // One file the call writes.
 struct Output {
   std::string path;
@@ -97,6 +114,13 @@ Status WithUndo(FileSystem& fs, const Status& failure,
 Status WriteOutputs(FileSystem& fs, const TagFiles& names,
                     const std::vector<Output>& folder_files,
                     const Output& tag_definition) {
+  // A file of the user's own, or a link, where the tag definition goes is
+  // never replaced; nothing is written for the character then.
+  if (Status replaceable = CheckReplaceableTagDefinition(
+          fs, names.tag_definition, names.tag_folder_name);
+      !replaceable.ok()) {
+    return replaceable;
+  }
   bool made_folder = false;
   switch (fs.Stat(names.tag_folder).kind) {
     case FileKind::kDirectory:
@@ -169,15 +193,9 @@ const Index& IndexOf(Entries& entries, const std::string& path,
 // Why the character cannot be patched for want of a file it needs (its
 // states, command or animation file, or a states file the tag code cannot
 // go into), naming the file; "" when it has them all.
-std::string NeededFilesProblem(FileSystem& fs, const CharacterFiles& files,
-                               const std::string& def_path) {
-  for (std::string reason :
-       {MissingReason(fs, files.states(), "states file", kStatesKey, def_path),
-        MissingReason(fs, files.command(), "command file", kCommandKey,
-                      def_path),
-        MissingReason(fs, files.animation(), "animation file", kAnimationKey,
-                      def_path)}) {
-    if (!reason.empty()) return reason;
+std::string NeededFilesProblem(FileSystem& fs, const CharacterFiles& files) {
+  if (std::string missing = MissingPatchFile(fs, files); !missing.empty()) {
+    return missing;
   }
   return ScriptStatesProblem(files.states().path);
 }
@@ -428,8 +446,7 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
 
   // A character without the files it needs cannot be patched; nothing is
   // touched for it.
-  if (std::string reason = NeededFilesProblem(fs, files, def_path);
-      !reason.empty()) {
+  if (std::string reason = NeededFilesProblem(fs, files); !reason.empty()) {
     return Skipped(def_path, std::move(reason));
   }
   Result<CopyNames> copy_names = MakeCopyNames(files, def_path);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/character_files.h"
 #include "engine/outcome.h"
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
@@ -38,6 +39,12 @@ struct LoadedPatch {
 // it cannot be read; Malformed naming the file and the problem when
 // ReadPatchSettings or CutCodeBlocks refuses it. Only reads.
 Result<LoadedPatch> LoadPatch(FileSystem& fs, const std::string& path);
+
+// Why PatchCharacter would skip the character of `files`: the first of its
+// states, command and animation files that is missing (or empty, or no
+// regular file), named with the problem; "" when all three are there.
+// Only looks at names on disk.
+std::string MissingPatchFile(FileSystem& fs, const CharacterFiles& files);
 
 struct CharacterPatchResult {
   CharacterOutcome outcome;

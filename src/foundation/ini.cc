@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/text.h"
+#include "foundation/user_files.h"
 
 namespace zendri {
 
@@ -401,7 +402,7 @@ Status WriteIniValue(FileSystem& fs, const std::string& path,
   std::optional<std::string> changed =
       file.WithValue(section, ToLowerAscii(key), value);
   if (!changed.has_value()) return Status::Ok();
-  return fs.WriteFileAtomic(path, *changed);
+  return WriteUserFile(fs, path, *changed);
 }
 
 }  // namespace zendri

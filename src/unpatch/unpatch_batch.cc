@@ -13,7 +13,7 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
                                     RunObserver& observer, const Clock& clock,
                                     int32_t threads) {
   const int32_t total = CountSelected(entries);
-  if (total == 0) return Status::NotFound(kNoCharactersToUnpatch);
+  if (total == 0) return Status::NothingSelected(kNoCharactersToUnpatch);
 
   BatchResult result;
   result.total = total;

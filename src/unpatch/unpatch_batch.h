@@ -15,7 +15,7 @@
 namespace zendri {
 
 // Un-patches the selected entries in list order; each walked entry is
-// deselected. Refused with NotFound, whose message is exactly
+// deselected. Refused with NothingSelected, whose message is exactly
 // kNoCharactersToUnpatch, when no entry is selected (nothing touched).
 // `done` counts the characters really un-patched; a character that was not
 // patched is reported skipped, one whose files could not be removed failed.
