@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/folder_lock.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 
@@ -177,6 +178,13 @@ std::string_view UnusableReason(std::string_view line) {
   return {};
 }
 
+// One change of a select.def at a time: its folder's lock, held from the
+// read to the last write; leftovers of an interrupted write go first.
+Result<FolderLock> LockSelectList(FileSystem& fs, const std::string& path) {
+  return LockFileForChange(fs, path, LockWait::kRefuseAtOnce,
+                           {FileNameOfPath(SelectBackupPath(path))});
+}
+
 struct LoadedList {
   std::string bytes;
   std::vector<Line> lines;
@@ -250,6 +258,8 @@ std::string SelectEntryKey(std::string_view line) {
 Result<SelectListChange> AddToSelectList(
     FileSystem& fs, const std::string& select_def_path,
     const std::vector<std::string>& lines) {
+  Result<FolderLock> lock = LockSelectList(fs, select_def_path);
+  if (!lock.ok()) return lock.status();
   Result<LoadedList> loaded = LoadList(fs, select_def_path);
   if (!loaded.ok()) return loaded.status();
   const LoadedList& list = loaded.value();
@@ -323,6 +333,8 @@ Result<SelectListChange> AddToSelectList(
 Result<SelectListChange> RemoveFromSelectList(
     FileSystem& fs, const std::string& select_def_path,
     const std::function<bool(std::string_view entry)>& should_remove) {
+  Result<FolderLock> lock = LockSelectList(fs, select_def_path);
+  if (!lock.ok()) return lock.status();
   Result<LoadedList> loaded = LoadList(fs, select_def_path);
   if (!loaded.ok()) return loaded.status();
   const LoadedList& list = loaded.value();

@@ -124,6 +124,8 @@ Status WithUndo(FileSystem& fs, const Status& failure,
 Status WriteOutputs(FileSystem& fs, const TagFiles& names,
                     const std::vector<Output>& folder_files,
                     const Output& tag_definition) {
+  // What a killed run left goes before anything new is written.
+  RemoveTagLeftovers(fs, names);
   bool made_folder = false;
   switch (fs.Stat(names.tag_folder).kind) {
     case FileKind::kDirectory:

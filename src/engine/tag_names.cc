@@ -22,4 +22,10 @@ TagFiles TagFileNames(std::string_view character_folder,
   return names;
 }
 
+void RemoveTagLeftovers(FileSystem& fs, const TagFiles& names) {
+  RemoveLeftoverTemporaryFiles(fs, names.tag_folder, "");
+  RemoveLeftoverTemporaryFiles(fs, FolderOfPath(names.tag_definition),
+                               FileNameOfPath(names.tag_definition));
+}
+
 }  // namespace zendri

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/file_system.h"
+
 namespace zendri {
 
 struct TagFiles {
@@ -21,6 +23,13 @@ struct TagFiles {
 // Requires: def_path lies in character_folder.
 TagFiles TagFileNames(std::string_view character_folder,
                       std::string_view def_path);
+
+// Deletes the temporary files a killed patch or un-patch left of this
+// character's tag variant: any in the tag folder (when it is a real folder)
+// and those of the tag definition beside the character's definition.
+// Nothing else is touched. For a run that holds the character directory's
+// lock.
+void RemoveTagLeftovers(FileSystem& fs, const TagFiles& names);
 
 }  // namespace zendri
 

@@ -12,6 +12,8 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
                                     RunObserver& observer, const Clock& clock) {
   const int32_t total = CountSelected(entries);
   if (total == 0) return Status::NotFound(kNoCharactersToUnpatch);
+  Result<std::vector<FolderLock>> locks = LockCharacterDirectories(entries);
+  if (!locks.ok()) return locks.status();
 
   BatchResult result;
   result.total = total;

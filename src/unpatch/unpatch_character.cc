@@ -53,6 +53,8 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
                   Status::Unsafe(names.tag_folder,
                                  "the tag folder is a symbolic link; refused"));
   }
+  // What a killed run left goes too, so the folder ends as it was.
+  RemoveTagLeftovers(fs, names);
   bool has_folder = folder_kind == FileKind::kDirectory;
   bool has_definition = IsDeletable(fs.Stat(names.tag_definition).kind);
   if (!has_folder && !has_definition) {
