@@ -1,5 +1,7 @@
 #include "engine/tag_names.h"
 
+#include <algorithm>
+
 #include "foundation/paths.h"
 #include "foundation/text.h"
 
@@ -22,10 +24,16 @@ TagFiles TagFileNames(std::string_view character_folder,
   return names;
 }
 
-void RemoveTagLeftovers(FileSystem& fs, const TagFiles& names) {
-  RemoveLeftoverTemporaryFiles(fs, names.tag_folder, "");
+void RemoveTagLeftovers(FileSystem& fs, const TagFiles& names,
+                        const std::vector<std::string>& own) {
+  auto is_own = [&own](const std::string& path) {
+    return std::any_of(own.begin(), own.end(), [&](const std::string& file) {
+      return MayNameSameFile(file, path);
+    });
+  };
+  RemoveLeftoverTemporaryFiles(fs, names.tag_folder, "", is_own);
   RemoveLeftoverTemporaryFiles(fs, FolderOfPath(names.tag_definition),
-                               FileNameOfPath(names.tag_definition));
+                               FileNameOfPath(names.tag_definition), is_own);
 }
 
 }  // namespace zendri

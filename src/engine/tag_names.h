@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/file_system.h"
 
@@ -27,9 +28,11 @@ TagFiles TagFileNames(std::string_view character_folder,
 // Deletes the temporary files a killed patch or un-patch left of this
 // character's tag variant: any in the tag folder (when it is a real folder)
 // and those of the tag definition beside the character's definition.
-// Nothing else is touched. For a run that holds the character directory's
-// lock.
-void RemoveTagLeftovers(FileSystem& fs, const TagFiles& names);
+// Nothing else is touched, and never a file `own` names (MayNameSameFile:
+// the character's own files, however they are named). For a run that holds
+// the character directory's lock.
+void RemoveTagLeftovers(FileSystem& fs, const TagFiles& names,
+                        const std::vector<std::string>& own);
 
 }  // namespace zendri
 

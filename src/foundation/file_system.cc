@@ -167,8 +167,9 @@ bool IsTemporaryFileName(std::string_view entry) {
          IsTemporaryTail(entry.substr(mark + kTemporaryMark.size()));
 }
 
-int RemoveLeftoverTemporaryFiles(FileSystem& fs, const std::string& folder,
-                                 std::string_view name) {
+int RemoveLeftoverTemporaryFiles(
+    FileSystem& fs, const std::string& folder, std::string_view name,
+    const std::function<bool(const std::string& path)>& keep) {
   if (fs.Stat(folder).kind != FileKind::kDirectory) return 0;
   Result<std::vector<DirEntry>> listing = fs.ListDirectory(folder);
   if (!listing.ok()) return 0;
@@ -179,9 +180,10 @@ int RemoveLeftoverTemporaryFiles(FileSystem& fs, const std::string& folder,
     }
     const bool leftover = name.empty() ? IsTemporaryFileName(entry.name)
                                        : IsTemporaryFileOf(entry.name, name);
-    if (leftover && fs.RemoveFile(JoinPath(folder, entry.name)).ok()) {
-      ++removed;
-    }
+    if (!leftover) continue;
+    const std::string path = JoinPath(folder, entry.name);
+    if (keep && keep(path)) continue;
+    if (fs.RemoveFile(path).ok()) ++removed;
   }
   return removed;
 }

@@ -11,6 +11,7 @@
 #define ZENDRI_FOUNDATION_FILE_SYSTEM_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,13 +141,15 @@ bool IsTemporaryFileOf(std::string_view entry, std::string_view name);
 bool IsTemporaryFileName(std::string_view entry);
 // Deletes from `folder` the temporary files an interrupted write left: those
 // made for a file named `name`, or for any name when `name` is empty. Only
-// regular files and links directly in `folder` are deleted; a folder that
-// is missing or cannot be listed is left alone. Call it only while holding
+// regular files and links directly in `folder` are deleted, and none for
+// which `keep` (when given) answers true; a folder that is missing or
+// cannot be listed is left alone. Call it only while holding
 // the lock that keeps other runs from writing there (folder_lock.h), so a
 // write in progress is never taken for a leftover. Returns how many were
 // deleted.
-int RemoveLeftoverTemporaryFiles(FileSystem& fs, const std::string& folder,
-                                 std::string_view name);
+int RemoveLeftoverTemporaryFiles(
+    FileSystem& fs, const std::string& folder, std::string_view name,
+    const std::function<bool(const std::string& path)>& keep = nullptr);
 
 // True when `path` is a regular file (links followed) of at least one byte:
 // an empty file counts as absent.

@@ -53,8 +53,6 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
                   Status::Unsafe(names.tag_folder,
                                  "the tag folder is a symbolic link; refused"));
   }
-  // What a killed run left goes too, so the folder ends as it was.
-  RemoveTagLeftovers(fs, names);
   bool has_folder = folder_kind == FileKind::kDirectory;
   bool has_definition = IsDeletable(fs.Stat(names.tag_definition).kind);
   if (!has_folder && !has_definition) {
@@ -81,6 +79,10 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
            ": kept, the definition names it as one of the character's own "
            "files";
   };
+
+  // What a killed run left goes too, so the folder ends as it was.
+  if (!own) own = DefinitionFilePaths(fs, character_folder, definition);
+  RemoveTagLeftovers(fs, names, *own);
 
   if (has_definition && !is_own(names.tag_definition)) {
     // Gone first, so that a failure later never leaves a definition that

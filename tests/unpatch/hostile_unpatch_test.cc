@@ -208,6 +208,33 @@ TEST(HostileUnpatchTest, PatchingThenUnpatchingGivesBackTheFolder) {
   EXPECT_EQ(patched, 254 - 10);
 }
 
+// A character whose own files carry the names of Zendri's temporary files,
+// beside its definition and in a folder named like the tag folder: they
+// are its files, and patching and un-patching keep them.
+TEST(HostileUnpatchTest, OwnFilesNamedLikeLeftoversStay) {
+  Result<LoadedPatch> patch =
+      LoadPatch(FileSystem::Default(),
+                testing::SourceDir() + "/examples/patches/zendri_tag.ini");
+  ASSERT_OK(patch);
+  testing::TempDir dir;
+  const std::string beside = ".kai_tag.def.zendri-tmp-1-1";
+  const std::string inside = "kai_tag/.kai.air.zendri-tmp-1-2";
+  dir.Write("chars/kai/kai.def",
+            Definition("cmd = " + beside +
+                       "\r\nst = kai.cns\r\nanim = " + inside + "\r\n"));
+  dir.Write("chars/kai/" + beside, kCommands);
+  dir.Write("chars/kai/kai.cns", kStates);
+  dir.Write("chars/kai/" + inside, kAnimations);
+  const std::string folder = dir.Path("chars/kai");
+  const std::string def = dir.Path("chars/kai/kai.def");
+  const testing::FileTree before = SnapshotFileTree(dir.path());
+  (void)PatchCharacter(FileSystem::Default(), *patch, folder, def);
+  EXPECT_EQ(dir.Read("chars/kai/" + beside), kCommands);
+  EXPECT_EQ(dir.Read("chars/kai/" + inside), kAnimations);
+  (void)UnpatchCharacter(FileSystem::Default(), folder, def);
+  EXPECT_EQ(TreeChanges(before, SnapshotFileTree(dir.path())), "");
+}
+
 // A patch run killed before each of its changes of the disk in turn, then
 // an un-patch run killed the same way: the temporary files and the half
 // work left behind go with the next un-patch, which gives back the folder
