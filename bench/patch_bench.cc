@@ -1,53 +1,68 @@
-// How long a patch run over a few hundred characters takes, next to simply
-// copying the files it reads. Patching reads each of a character's files
-// once, works on them in memory and writes four files; the goal is to stay
-// within 1.5 times a plain copy of the same files.
+// How long a patch run takes next to copying the same character folders,
+// on disk with warm caches, medians of 5 in one run.
 //
-// The corpus is made once per run in the system's temporary folder: copies
-// of the real characters beside this clone (../shared/data) and of the demo
-// characters, in numbered folders, 400 characters in all. Counters:
-//   reads_per_file      the most reads any one input file got in a run, per
-//                       character that uses it (1 is the goal: each file
-//                       read once; three definitions in one folder share
-//                       files)
-//   read_per_input_byte bytes read / bytes of the distinct input files
-//   max_rss_kb          the process's peak memory after the benchmark; the
-//                       100- and 400-character runs should show about the
-//                       same figure, since nothing of a character is kept
-//                       after it is done.
-#include <benchmark/benchmark.h>
+// The collections are made in the system's temporary folder from the real
+// characters beside this clone (../shared/data) and the demo characters:
+// numbered copies of their folders, each with a second definition beside
+// the first that names the same files (one real folder already has three),
+// so that a folder's definitions share their states, command and animation
+// files as collections do. Measured at 300 and 3,000 folders:
+//   cp -r        the character folders copied with `cp -r`
+//   8 x cp -r    the same split over 8 `cp -r` processes at once
+//   floor        each distinct input file read once and each output the
+//                patch run writes written once (one thread, no patching)
+//   patch        RunPatchBatch over every definition, its final flush
+//                included, on the machine's cores and held to 2 threads
+//   unpatch      RunUnpatchBatch over every definition, beside `rm -rf`
+//                of the tag folders and tag definitions
+// and, from one run on a counting file system: the bytes read over the
+// distinct input, and the process's peak memory after each size.
+//
+// Usage: patch_bench [folders...]   (default: 300 3000)
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/batch_run.h"
 #include "engine/character_files.h"
 #include "foundation/file_system.h"
 #include "foundation/paths.h"
+#include "unpatch/unpatch_batch.h"
 
 namespace zendri {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr int kCharacters = 400;
+constexpr int kRepeats = 5;
 
-// Passes every call to the real disk and counts the reads of each path.
+// The real disk, counting the bytes read outside the program folder (the
+// characters' files); thread-safe like the disk.
 class CountingFileSystem : public FileSystem {
  public:
+  explicit CountingFileSystem(std::string home) : home_(std::move(home)) {}
+  bool ThreadSafe() const override { return true; }
   Result<std::string> ReadFile(const std::string& path) override {
     Result<std::string> bytes = real_.ReadFile(path);
-    ++reads_[path];
-    if (bytes.ok()) bytes_ += bytes->size();
+    if (bytes.ok() && path.rfind(home_, 0) != 0) bytes_ += bytes->size();
     return bytes;
   }
   FileInfo Stat(const std::string& path) override { return real_.Stat(path); }
@@ -74,41 +89,81 @@ class CountingFileSystem : public FileSystem {
   void DeferFlushes(bool defer) override { real_.DeferFlushes(defer); }
   Status FlushDeferred() override { return real_.FlushDeferred(); }
 
-  int ReadsOf(const std::string& path) const {
-    auto found = reads_.find(path);
-    return found == reads_.end() ? 0 : found->second;
-  }
   uint64_t bytes() const { return bytes_; }
-  void Reset() {
-    reads_.clear();
-    bytes_ = 0;
-  }
 
  private:
   FileSystem& real_ = FileSystem::Default();
-  std::map<std::string, int> reads_;
-  uint64_t bytes_ = 0;
+  const std::string home_;
+  std::atomic<uint64_t> bytes_{0};
 };
 
-struct Character {
-  CharacterEntry entry;
-  std::vector<std::string> inputs;  // every file patching reads, once each
-};
+class NoObserver : public RunObserver {};
 
-class Corpus {
+double Now() {
+  return std::chrono::duration<double>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Runs `argv` and waits; false when it failed.
+bool RunProgram(const std::vector<std::string>& argv) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+      args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts all of `commands` at once and waits for them all.
+void RunTogether(const std::vector<std::vector<std::string>>& commands) {
+  std::vector<pid_t> pids;
+  for (const std::vector<std::string>& argv : commands) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<char*> args;
+      for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+      }
+      args.push_back(nullptr);
+      ::execvp(args[0], args.data());
+      ::_exit(127);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+}
+
+void AllowWriting(const stdfs::path& folder) {
+  stdfs::permissions(folder, stdfs::perms::owner_all, stdfs::perm_options::add);
+  for (const auto& item : stdfs::recursive_directory_iterator(folder)) {
+    stdfs::permissions(item.path(), stdfs::perms::owner_all,
+                       stdfs::perm_options::add);
+  }
+}
+
+class Collection {
  public:
-  Corpus() {
+  Collection(const stdfs::path& root, int folders) : root_(root) {
     std::error_code error;
-    root_ = stdfs::temp_directory_path() /
-            ("zendri-patch-bench-" + std::to_string(::getpid()));
     stdfs::remove_all(root_, error);
     stdfs::create_directories(root_ / "chars");
     stdfs::create_directories(root_ / "home");
-    stdfs::create_directories(root_ / "copies");
     stdfs::copy(
         stdfs::path(ZENDRI_SOURCE_DIR) / "examples/patches/zendri_tag.ini",
         root_ / "home/zendri_tag.ini");
-
     std::vector<stdfs::path> sources;
     const stdfs::path shared = stdfs::path(ZENDRI_SHARED_DATA_DIR) / "chars";
     if (stdfs::is_directory(shared, error)) {
@@ -124,74 +179,152 @@ class Corpus {
     }
     std::sort(sources.begin(), sources.end());
 
-    for (int copy = 0; static_cast<int>(characters_.size()) < kCharacters;
-         ++copy) {
+    for (int copy = 0; copy < folders; ++copy) {
       const stdfs::path& from = sources[copy % sources.size()];
-      const stdfs::path folder =
-          root_ / "chars" /
-          (std::to_string(copy) + "_" + from.filename().string());
+      const std::string name =
+          std::to_string(copy) + "_" + from.filename().string();
+      const stdfs::path folder = root_ / "chars" / name;
       stdfs::copy(from, folder, stdfs::copy_options::recursive);
-      // The shared copy has no write bits.
-      for (const auto& item : stdfs::recursive_directory_iterator(folder)) {
-        stdfs::permissions(item.path(), stdfs::perms::owner_all,
-                           stdfs::perm_options::add);
-      }
-      stdfs::permissions(folder, stdfs::perms::owner_all,
-                         stdfs::perm_options::add);
+      AllowWriting(folder);
+      folders_.push_back(name);
       std::vector<stdfs::path> defs;
       for (const auto& file : stdfs::directory_iterator(folder)) {
         if (file.path().extension() == ".def") defs.push_back(file.path());
       }
       std::sort(defs.begin(), defs.end());
+      if (defs.size() == 1) {
+        // A second definition of the same character, as many folders have.
+        const stdfs::path alt = folder / (defs[0].stem().string() + " alt.def");
+        stdfs::copy_file(defs[0], alt);
+        defs.push_back(alt);
+      }
       for (const stdfs::path& def : defs) {
-        if (static_cast<int>(characters_.size()) == kCharacters) break;
-        AddCharacter(folder.string(), def.string());
+        entries_.push_back({def.stem().string(), def.string(), true});
+        AddInputs(folder.string(), def.string());
       }
     }
+    for (const std::string& input : inputs_) {
+      input_bytes_ += stdfs::file_size(input);
+    }
   }
-  ~Corpus() {
+  ~Collection() {
     std::error_code error;
     stdfs::remove_all(root_, error);
   }
 
   std::string home() const { return (root_ / "home").string(); }
+  std::string chars() const { return (root_ / "chars").string(); }
   std::string copies() const { return (root_ / "copies").string(); }
-  const std::vector<Character>& characters() const { return characters_; }
-  // How many of the first `count` characters read each input file.
-  std::map<std::string, int> Users(size_t count) const {
-    std::map<std::string, int> users;
-    for (size_t i = 0; i < count; ++i) {
-      for (const std::string& path : characters_[i].inputs) ++users[path];
+  const std::vector<std::string>& folders() const { return folders_; }
+  std::vector<CharacterEntry> entries() const { return entries_; }
+  const std::set<std::string>& inputs() const { return inputs_; }
+  uint64_t input_bytes() const { return input_bytes_; }
+
+  // Every file and folder a patch run wrote, read after one: the tag
+  // definitions and tag folders.
+  void NoteOutputs() {
+    outputs_.clear();
+    output_paths_.clear();
+    for (const std::string& name : folders_) {
+      for (const auto& item :
+           stdfs::directory_iterator(root_ / "chars" / name)) {
+        const std::string file = item.path().filename().string();
+        const bool tag_def =
+            file.size() > 8 && file.substr(file.size() - 8) == "_tag.def";
+        const bool tag_folder = item.is_directory() && file.size() > 4 &&
+                                file.substr(file.size() - 4) == "_tag";
+        if (!tag_def && !tag_folder) continue;
+        output_paths_.push_back(item.path().string());
+        if (tag_def) outputs_.push_back(item.path());
+        if (tag_folder) {
+          for (const auto& inner : stdfs::directory_iterator(item.path())) {
+            outputs_.push_back(inner.path());
+          }
+        }
+      }
     }
-    return users;
   }
+  const std::vector<stdfs::path>& outputs() const { return outputs_; }
+  const std::vector<std::string>& output_paths() const { return output_paths_; }
 
  private:
-  void AddCharacter(const std::string& folder, const std::string& def) {
-    Character character;
-    character.entry = {stdfs::path(def).stem().string(), def, true};
+  void AddInputs(const std::string& folder, const std::string& def) {
+    inputs_.insert(def);
     Result<CharacterFiles> files =
         CharacterFiles::Read(FileSystem::Default(), folder, def);
-    std::set<std::string> inputs = {def};
-    if (files.ok()) {
-      for (const CharacterFile* file :
-           {&files->states(), &files->cns(), &files->command(),
-            &files->animation()}) {
-        if (file->exists) inputs.insert(file->path);
-      }
-      for (const std::string& path : files->StateScanPaths()) {
-        inputs.insert(path);
-      }
+    if (!files.ok()) return;
+    for (const CharacterFile* file : {&files->states(), &files->cns(),
+                                      &files->command(), &files->animation()}) {
+      if (file->exists) inputs_.insert(file->path);
     }
-    character.inputs.assign(inputs.begin(), inputs.end());
-    characters_.push_back(std::move(character));
+    for (const std::string& path : files->StateScanPaths()) {
+      inputs_.insert(path);
+    }
   }
 
   stdfs::path root_;
-  std::vector<Character> characters_;
+  std::vector<std::string> folders_;
+  std::vector<CharacterEntry> entries_;
+  std::set<std::string> inputs_;
+  uint64_t input_bytes_ = 0;
+  std::vector<stdfs::path> outputs_;
+  std::vector<std::string> output_paths_;
 };
 
-const Corpus* corpus = nullptr;
+// Reads every distinct input once and writes the bytes of each output once,
+// into `into`: what no patch run can go below.
+void Floor(const Collection& collection, const std::string& into,
+           const std::map<std::string, std::string>& output_bytes) {
+  std::vector<char> buffer(1 << 20);
+  for (const std::string& input : collection.inputs()) {
+    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+  }
+  int n = 0;
+  for (const auto& [path, bytes] : output_bytes) {
+    if (n % 64 == 0) {
+      ::mkdir((into + "/" + std::to_string(n / 64)).c_str(), 0755);
+    }
+    const std::string target =
+        into + "/" + std::to_string(n / 64) + "/" + std::to_string(n);
+    ++n;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) continue;
+    (void)!::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+  }
+}
+
+double Time(const std::function<void()>& work) {
+  const double start = Now();
+  work();
+  return Now() - start;
+}
+
+void RemovePath(const std::string& path) {
+  std::error_code error;
+  stdfs::remove_all(path, error);
+}
+
+bool Patch(const Collection& collection, int32_t threads) {
+  std::vector<CharacterEntry> entries = collection.entries();
+  NoObserver observer;
+  Result<BatchResult> result =
+      RunPatchBatch(FileSystem::Default(), collection.home(), "Zendri Tag",
+                    entries, observer, SteadyClock(), threads);
+  return result.ok() && result->done == result->total;
+}
+
+bool Unpatch(const Collection& collection, int32_t threads) {
+  std::vector<CharacterEntry> entries = collection.entries();
+  NoObserver observer;
+  Result<BatchResult> result = RunUnpatchBatch(
+      FileSystem::Default(), entries, observer, SteadyClock(), threads);
+  return result.ok() && result->done == result->total;
+}
 
 int64_t MaxRssKb() {
   rusage usage{};
@@ -199,114 +332,136 @@ int64_t MaxRssKb() {
   return usage.ru_maxrss;  // kilobytes on Linux
 }
 
-class NoObserver : public RunObserver {};
-
-void BM_PatchRun(benchmark::State& state) {
-  const size_t count = static_cast<size_t>(state.range(0));
-  CountingFileSystem fs;
-  uint64_t input_bytes = 0;
-  for (size_t i = 0; i < count; ++i) {
-    for (const std::string& path : corpus->characters()[i].inputs) {
-      input_bytes += stdfs::file_size(path);
-    }
-  }
-  const std::map<std::string, int> users = corpus->Users(count);
-  double most_reads = 0;
+struct Row {
+  int folders = 0;
+  size_t definitions = 0;
+  double cp = 0, parallel_cp = 0, floor = 0, patch = 0, patch2 = 0;
+  double unpatch = 0, unpatch2 = 0, rm = 0;
   double read_ratio = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<CharacterEntry> entries;
-    for (size_t i = 0; i < count; ++i) {
-      entries.push_back(corpus->characters()[i].entry);
-    }
-    fs.Reset();
+  int64_t rss_kb = 0;
+};
+
+Row Measure(int folders) {
+  const stdfs::path root = stdfs::temp_directory_path() /
+                           ("zendri-patch-bench-" + std::to_string(::getpid()));
+  std::cerr << "Making " << folders << " folders...\n";
+  Collection collection(root, folders);
+  Row row;
+  row.folders = folders;
+  row.definitions = collection.entries().size();
+
+  // One run first: warms the caches and shows what is read and written.
+  {
+    CountingFileSystem counting(collection.home());
+    std::vector<CharacterEntry> entries = collection.entries();
     NoObserver observer;
-    state.ResumeTiming();
-
-    Result<BatchResult> result =
-        RunPatchBatch(fs, corpus->home(), "Zendri Tag", entries, observer);
-    if (!result.ok() || result->done != static_cast<int32_t>(count)) {
-      state.SkipWithError("not every character was patched");
-      return;
+    Result<BatchResult> result = RunPatchBatch(counting, collection.home(),
+                                               "Zendri Tag", entries, observer);
+    if (!result.ok() || result->done != result->total) {
+      std::cerr << "not every character was patched\n";
+      std::exit(1);
     }
-
-    state.PauseTiming();
-    most_reads = 0;
-    for (const auto& [path, readers] : users) {
-      most_reads =
-          std::max(most_reads, static_cast<double>(fs.ReadsOf(path)) / readers);
-    }
-    read_ratio =
-        static_cast<double>(fs.bytes()) / static_cast<double>(input_bytes);
-    state.ResumeTiming();
+    row.read_ratio = static_cast<double>(counting.bytes()) /
+                     static_cast<double>(collection.input_bytes());
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
-  state.counters["reads_per_file"] = most_reads;
-  state.counters["read_per_input_byte"] = read_ratio;
-  state.counters["max_rss_kb"] = static_cast<double>(MaxRssKb());
-}
-BENCHMARK(BM_PatchRun)
-    ->Arg(100)
-    ->Arg(kCharacters)
-    ->Unit(benchmark::kMillisecond);
+  collection.NoteOutputs();
+  std::map<std::string, std::string> output_bytes;
+  for (const stdfs::path& output : collection.outputs()) {
+    Result<std::string> bytes = FileSystem::Default().ReadFile(output.string());
+    if (bytes.ok()) output_bytes[output.string()] = *bytes;
+  }
+  if (!Unpatch(collection, 0)) {
+    std::cerr << "not every character was un-patched\n";
+    std::exit(1);
+  }
 
-// The floor: the same files copied with the system's plain file copy.
-void BM_PlainCopy(benchmark::State& state) {
-  const size_t count = static_cast<size_t>(state.range(0));
-  for (auto _ : state) {
-    for (size_t i = 0; i < count; ++i) {
-      const std::string target = JoinPath(corpus->copies(), std::to_string(i));
-      stdfs::create_directories(target);
-      int n = 0;
-      for (const std::string& path : corpus->characters()[i].inputs) {
-        stdfs::copy_file(path, JoinPath(target, std::to_string(n++)),
-                         stdfs::copy_options::overwrite_existing);
+  std::vector<double> cp, parallel_cp, floor, patch, patch2, unpatch, unpatch2,
+      rm;
+  for (int repeat = 0; repeat < kRepeats; ++repeat) {
+    std::cerr << "  round " << repeat + 1 << "\n";
+    RemovePath(collection.copies());
+    stdfs::create_directories(collection.copies());
+    cp.push_back(Time([&] {
+      RunProgram(
+          {"cp", "-r", collection.chars(), collection.copies() + "/all"});
+    }));
+    RemovePath(collection.copies());
+    stdfs::create_directories(collection.copies());
+    parallel_cp.push_back(Time([&] {
+      std::vector<std::vector<std::string>> commands(8);
+      for (size_t i = 0; i < commands.size(); ++i) {
+        commands[i] = {"cp", "-r"};
       }
-    }
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
-}
-BENCHMARK(BM_PlainCopy)
-    ->Arg(100)
-    ->Arg(kCharacters)
-    ->Unit(benchmark::kMillisecond);
-
-// The same copy through Zendri's file layer, which flushes each file to the
-// disk before renaming it into place: shows what the safe writes cost.
-void BM_CopyThroughFileLayer(benchmark::State& state) {
-  const size_t count = static_cast<size_t>(state.range(0));
-  FileSystem& fs = FileSystem::Default();
-  for (auto _ : state) {
-    for (size_t i = 0; i < count; ++i) {
-      const std::string target = JoinPath(corpus->copies(), std::to_string(i));
-      (void)fs.MakeDirectory(target);
-      int n = 0;
-      for (const std::string& path : corpus->characters()[i].inputs) {
-        Result<std::string> bytes = fs.ReadFile(path);
-        if (bytes.ok()) {
-          (void)fs.WriteFileAtomic(JoinPath(target, std::to_string(n)), *bytes);
-        }
-        ++n;
+      for (size_t i = 0; i < collection.folders().size(); ++i) {
+        commands[i % commands.size()].push_back(collection.chars() + "/" +
+                                                collection.folders()[i]);
       }
+      for (size_t i = 0; i < commands.size(); ++i) {
+        const std::string into = collection.copies() + "/" + std::to_string(i);
+        stdfs::create_directories(into);
+        commands[i].push_back(into);
+      }
+      RunTogether(commands);
+    }));
+    RemovePath(collection.copies());
+    stdfs::create_directories(collection.copies());
+    floor.push_back(
+        Time([&] { Floor(collection, collection.copies(), output_bytes); }));
+    RemovePath(collection.copies());
+
+    bool ok = true;
+    patch.push_back(Time([&] { ok = ok && Patch(collection, 0); }));
+    unpatch.push_back(Time([&] { ok = ok && Unpatch(collection, 0); }));
+    patch2.push_back(Time([&] { ok = ok && Patch(collection, 2); }));
+    unpatch2.push_back(Time([&] { ok = ok && Unpatch(collection, 2); }));
+    ok = ok && Patch(collection, 0);
+    rm.push_back(Time([&] {
+      std::vector<std::string> argv = {"rm", "-rf"};
+      for (const std::string& path : collection.output_paths()) {
+        argv.push_back(path);
+      }
+      RunProgram(argv);
+    }));
+    if (!ok) {
+      std::cerr << "a run did not do every character\n";
+      std::exit(1);
     }
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+  row.cp = Median(cp);
+  row.parallel_cp = Median(parallel_cp);
+  row.floor = Median(floor);
+  row.patch = Median(patch);
+  row.patch2 = Median(patch2);
+  row.unpatch = Median(unpatch);
+  row.unpatch2 = Median(unpatch2);
+  row.rm = Median(rm);
+  row.rss_kb = MaxRssKb();
+  return row;
 }
-BENCHMARK(BM_CopyThroughFileLayer)
-    ->Arg(100)
-    ->Arg(kCharacters)
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zendri
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::cerr << "Copying " << zendri::kCharacters << " characters...\n";
-  const zendri::Corpus corpus;
-  zendri::corpus = &corpus;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {300, 3000};
+  std::vector<zendri::Row> rows;
+  for (int folders : sizes) rows.push_back(zendri::Measure(folders));
+
+  std::printf(
+      "| folders | definitions | cp -r | 8 x cp -r | floor | patch | "
+      "patch/cp | patch/floor | patch, 2 threads | unpatch | "
+      "unpatch, 2 threads | rm -rf outputs | read/input | peak RSS |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  for (const zendri::Row& row : rows) {
+    std::printf(
+        "| %d | %zu | %.3f s | %.3f s | %.3f s | %.3f s | %.2f | %.2f | "
+        "%.3f s | %.3f s | %.3f s | %.3f s | %.3f | %.1f MB |\n",
+        row.folders, row.definitions, row.cp, row.parallel_cp, row.floor,
+        row.patch, row.patch / row.cp, row.patch / row.floor, row.patch2,
+        row.unpatch, row.unpatch2, row.rm, row.read_ratio,
+        static_cast<double>(row.rss_kb) / 1024.0);
+  }
   return 0;
 }

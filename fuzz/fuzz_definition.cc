@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "characters/character_definition.h"
+#include "characters/tag_names.h"
 #include "engine/tag_definition.h"
-#include "engine/tag_names.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"

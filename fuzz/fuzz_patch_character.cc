@@ -29,9 +29,9 @@
 #include <string_view>
 #include <vector>
 
+#include "characters/tag_names.h"
 #include "engine/character_files.h"
 #include "engine/patch_character.h"
-#include "engine/tag_names.h"
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"

@@ -35,7 +35,9 @@ echo "== Checking the unpacked package"
 dpkg-deb -x "$deb" "$scratch/root"
 for file in usr/bin/zendri-cli usr/lib/zendri/zendri-cli \
   usr/lib/zendri/zendri_tag.ini "usr/lib/zendri/read me.txt" \
-  usr/share/zendri/examples/chars/ember/ember.def; do
+  usr/share/zendri/examples/chars/ember/ember.def \
+  usr/share/zendri/examples/chars/ember/ember.sff \
+  usr/share/zendri/examples/chars/ember/ember.snd; do
   [[ -e $scratch/root/$file ]] || fail "the package has no /$file"
 done
 if [[ -e $scratch/root/usr/lib/zendri/zendri ]]; then

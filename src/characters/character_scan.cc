@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "characters/tag_names.h"
 #include "foundation/folder_lock.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
@@ -27,29 +28,21 @@ namespace {
 // a definition is taken apart no further than its end.
 constexpr std::string_view kInfoSection = "Info";
 
-// A listed name with its sort key: the name with A-Z lower-cased, made
-// once per name rather than once per comparison.
+// A listed name, to be put in order.
 struct SortedName {
-  std::string key;
   const DirEntry* entry;
 };
 
-// Ascending name order without regard to the case of A-Z, as the folder
-// lists of Windows show names. Names that differ only in case (possible on
-// other systems) fall back to byte order, so the order never depends on the
-// order the system happened to list them in.
+// The names in the order of Zendri's lists (NameLess).
 std::vector<SortedName> InNameOrder(std::vector<SortedName> names) {
   std::sort(names.begin(), names.end(),
             [](const SortedName& a, const SortedName& b) {
-              if (a.key != b.key) return a.key < b.key;
-              return a.entry->name < b.entry->name;
+              return NameLess(a.entry->name, b.entry->name);
             });
   return names;
 }
 
-SortedName WithKey(const DirEntry& entry) {
-  return SortedName{ToLowerAscii(entry.name), &entry};
-}
+SortedName Listed(const DirEntry& entry) { return SortedName{&entry}; }
 
 bool IsFileEntry(const DirEntry& entry) {
   // A link that does not lead to a folder is taken as a file: the game
@@ -80,7 +73,7 @@ bool NameMayBeCharacter(const std::string& folder, const DirEntry& entry) {
   // The tag definitions that patching writes beside a character's own: a
   // patched character is listed once, through its own definition. Testing
   // this before opening the file gives the same list as testing it after.
-  if (ContainsIgnoreCase(entry.name, "_tag.def")) return false;
+  if (ContainsIgnoreCase(entry.name, kTagDefinitionSuffix)) return false;
   return true;
 }
 
@@ -95,7 +88,7 @@ void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
   // at a time, so leaving the others out first changes no result.
   std::vector<SortedName> candidates;
   for (const DirEntry& file : listing.value()) {
-    if (NameMayBeCharacter(folder, file)) candidates.push_back(WithKey(file));
+    if (NameMayBeCharacter(folder, file)) candidates.push_back(Listed(file));
   }
   for (const SortedName& candidate : InNameOrder(std::move(candidates))) {
     std::string path = JoinPath(folder, candidate.entry->name);
@@ -218,7 +211,7 @@ Result<std::vector<CharacterEntry>> FindCharacters(FileSystem& fs,
   std::vector<SortedName> folders;
   folders.reserve(listing->size());
   for (const DirEntry& entry : listing.value()) {
-    if (entry.is_dir) folders.push_back(WithKey(entry));
+    if (entry.is_dir) folders.push_back(Listed(entry));
   }
   return ScanAllFolders(fs, directory, InNameOrder(std::move(folders)), option);
 }

@@ -130,13 +130,7 @@ class FieldReader {
       field = TrimFieldEnd(text.substr(pos, end - pos));
       pos = end;
     }
-    if (pos < size) {
-      if (text[pos] == '\r' && pos + 1 < size && text[pos + 1] == '\n') {
-        pos += 2;
-      } else {
-        ++pos;
-      }
-    }
+    pos = NextLineStart(text, pos);
     pos_ = pos;
     return field;
   }
@@ -253,6 +247,41 @@ std::string CommandFileOf(FileSystem& fs, const std::string& def_path,
 
 std::string CommandFileOf(FileSystem& fs, const std::string& def_path) {
   return CommandFileOf(fs, def_path, IniFile::Load(fs, def_path));
+}
+
+std::string StatesFileOf(FileSystem& fs, const std::string& def_path,
+                         const IniFile& definition) {
+  std::string value = CleanStateFileValue(definition.Value("files", "st"));
+  if (value.empty()) return "";
+  return ResolveCaseInsensitive(fs, DefinitionFolder(def_path), value);
+}
+
+std::string ScriptStatesProblem(std::string_view states_path) {
+  constexpr std::string_view kScriptExtension = ".zss";
+  std::string_view name = states_path;
+  // Windows opens kfm.zss for "kfm.zss. ", so its text is the script still.
+  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) {
+    name.remove_suffix(1);
+  }
+  if (name.size() < kScriptExtension.size() ||
+      !EqualsIgnoreCase(name.substr(name.size() - kScriptExtension.size()),
+                        kScriptExtension)) {
+    return "";
+  }
+  return std::string(states_path) +
+         ": the states file is written in ZSS, an engine's script language; "
+         "the tag code is CNS and cannot go into it";
+}
+
+Result<CharacterCompatibility> CheckCharacterCompatibility(
+    FileSystem& fs, const std::string& def_path, const IniFile& definition) {
+  std::string reason =
+      ScriptStatesProblem(StatesFileOf(fs, def_path, definition));
+  if (!reason.empty()) return CharacterCompatibility{false, std::move(reason)};
+  Result<bool> supported =
+      CheckCompatibility(fs, CommandFileOf(fs, def_path, definition));
+  if (!supported.ok()) return supported.status();
+  return CharacterCompatibility{*supported, ""};
 }
 
 }  // namespace zendri

@@ -69,6 +69,34 @@ std::string CommandFileOf(FileSystem& fs, const std::string& def_path,
 // be read names no command file: "").
 std::string CommandFileOf(FileSystem& fs, const std::string& def_path);
 
+// The file the tag code goes into: the `Files`/`st` value cleaned by
+// CleanStateFileValue, resolved from the definition's folder as
+// CommandFileOf does. "" when the value is empty.
+std::string StatesFileOf(FileSystem& fs, const std::string& def_path,
+                         const IniFile& definition);
+
+// Why the tag code cannot go into the states file at `states_path`, naming
+// the file: a file whose extension is `.zss` (any case; trailing blanks and
+// dots of the name do not count) holds an engine's script language, not
+// CNS, and an engine that reads it refuses CNS controllers there, so the
+// whole patched character would fail to load. "" when nothing is against
+// it. Pure.
+std::string ScriptStatesProblem(std::string_view states_path);
+
+// The estimate for a whole character, as patching decides it.
+struct CharacterCompatibility {
+  bool supported = true;
+  // When a file other than the command file rules the character out, why,
+  // naming the file; "" otherwise.
+  std::string reason;
+};
+
+// Unsupported, with the reason, when ScriptStatesProblem rules out the
+// states file; otherwise CheckCompatibility of the command file. Only
+// reads.
+Result<CharacterCompatibility> CheckCharacterCompatibility(
+    FileSystem& fs, const std::string& def_path, const IniFile& definition);
+
 }  // namespace zendri
 
 #endif  // ZENDRI_CHARACTERS_COMPATIBILITY_H_

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "characters/tag_names.h"
 #include "foundation/folder_lock.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -45,10 +46,7 @@ std::vector<Line> LinesOf(std::string_view bytes) {
       line.end = line.next = bytes.size();
     } else {
       line.end = end;
-      line.next = end + ((bytes[end] == '\r' && end + 1 < bytes.size() &&
-                          bytes[end + 1] == '\n')
-                             ? 2
-                             : 1);
+      line.next = NextLineStart(bytes, end);
     }
     lines.push_back(line);
     pos = line.next;
@@ -223,17 +221,6 @@ Status WriteWithBackup(FileSystem& fs, const std::string& path,
   }
   change.backup_path = backup;
   return Status::Ok();
-}
-
-bool NameLess(const std::string& x, const std::string& y) {
-  const size_t n = std::min(x.size(), y.size());
-  for (size_t i = 0; i < n; ++i) {
-    auto cx = static_cast<unsigned char>(ToLowerAscii(x[i]));
-    auto cy = static_cast<unsigned char>(ToLowerAscii(y[i]));
-    if (cx != cy) return cx < cy;
-  }
-  if (x.size() != y.size()) return x.size() < y.size();
-  return x < y;
 }
 
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
@@ -446,7 +433,7 @@ Result<std::vector<std::string>> FindTagDefinitionLines(
     std::vector<std::string> names;
     for (const DirEntry& file : files.value()) {
       if (file.is_dir || file.hidden) continue;
-      if (EndsWithIgnoreCase(file.name, "_tag.def")) {
+      if (EndsWithIgnoreCase(file.name, kTagDefinitionSuffix)) {
         names.push_back(file.name);
       }
     }

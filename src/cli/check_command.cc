@@ -28,6 +28,8 @@ class CheckCommand : public Command {
            "command file that\nthe definition's cmd key names and prints "
            "Supported (fewer than 119) or\nUnsupported. A command file that "
            "is missing or empty has no commands: Supported.\n"
+           "A character whose states file (st) is a .zss file is "
+           "Unsupported, the file named\non stderr: the tag code is CNS.\n"
            "Exit status: 0 Supported; 1 Unsupported; 2 when DEFPATH is "
            "missing, cannot be\nread or is not a character definition (its "
            "[Info] section names no character),\nor the command file cannot "
@@ -60,14 +62,16 @@ class CheckCommand : public Command {
                      "names no character)\n";
       return kExitRefused;
     }
-    Result<bool> supported =
-        CheckCompatibility(fs, CommandFileOf(fs, def_path_, definition));
-    if (!supported.ok()) {
-      PrintFailure(context.err, supported.status());
+    Result<CharacterCompatibility> answer =
+        CheckCharacterCompatibility(fs, def_path_, definition);
+    if (!answer.ok()) {
+      PrintFailure(context.err, answer.status());
       return kExitRefused;
     }
-    context.out << (*supported ? kSupportedTitle : kUnsupportedTitle) << '\n';
-    return *supported ? kExitOk : kExitProblem;
+    context.out << (answer->supported ? kSupportedTitle : kUnsupportedTitle)
+                << '\n';
+    if (!answer->reason.empty()) context.err << answer->reason << '\n';
+    return answer->supported ? kExitOk : kExitProblem;
   }
 
  private:

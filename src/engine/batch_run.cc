@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/character_walk.h"
 #include "engine/patch_character.h"
 #include "engine/tag_definition.h"
 #include "foundation/ini.h"
@@ -132,7 +133,8 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
                                   const std::string& program_folder,
                                   const std::string& title,
                                   std::vector<CharacterEntry>& entries,
-                                  RunObserver& observer, const Clock& clock) {
+                                  RunObserver& observer, const Clock& clock,
+                                  int32_t threads) {
   const int32_t total = CountSelected(entries);
   if (total == 0) return Status::NotFound(kNoCharactersToPatch);
   if (title.empty()) return Status::NotFound(kNoPatchSelected);
@@ -165,36 +167,41 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
       std::to_string(patch.definition.type) + "; only patches of type " +
       std::to_string(kPatchableType) + " change characters";
   int32_t walked = 0;
-  WalkSelected(entries, observer, result, [&](CharacterEntry& entry) {
-    CharacterOutcome outcome;
-    if (patchable) {
+  if (patchable) {
+    WalkSelectedOnThreads<CharacterPatchResult>(
+        fs, entries, observer, result, threads,
+        [&patch](const CharacterEntry& entry, FileSystem& folder_fs) {
+          return PatchCharacter(folder_fs, patch, FolderOfPath(entry.def_path),
+                                entry.def_path);
+        },
+        [&](CharacterEntry& entry, CharacterPatchResult& patched) {
+          observer.OnProgress(walked, total, entry.shown_name);
+          ++walked;
+          observer.OnProgress(walked, total, entry.shown_name);
+          if (patched.outcome.done()) {
+            // Only a character really patched appears in the reports.
+            ++result.done;
+            AddTagDefEntry(result.tag_def_files, patched.tag_def_entry);
+            observer.OnTagDefFiles(result.tag_def_files);
+            if (patched.mismatch_line) {
+              result.mismatches.push_back(*patched.mismatch_line);
+              observer.OnStateMismatch(*patched.mismatch_line);
+            }
+            for (const std::string& move : patched.missing_moves) {
+              AddMissingMoveLine(result.missing_moves, patched.display_name,
+                                 move, entry.def_path);
+              observer.OnMissingMoves(result.missing_moves);
+            }
+          }
+          return std::move(patched.outcome);
+        });
+  } else {
+    WalkSelected(entries, observer, result, [&](CharacterEntry& entry) {
       observer.OnProgress(walked, total, entry.shown_name);
-      CharacterPatchResult patched = PatchCharacter(
-          fs, patch, FolderOfPath(entry.def_path), entry.def_path);
-      ++walked;
-      outcome = std::move(patched.outcome);
-      observer.OnProgress(walked, total, entry.shown_name);
-      if (outcome.done()) {
-        // Only a character really patched appears in the reports.
-        ++result.done;
-        AddTagDefEntry(result.tag_def_files, patched.tag_def_entry);
-        observer.OnTagDefFiles(result.tag_def_files);
-        if (patched.mismatch_line) {
-          result.mismatches.push_back(*patched.mismatch_line);
-          observer.OnStateMismatch(*patched.mismatch_line);
-        }
-        for (const std::string& move : patched.missing_moves) {
-          AddMissingMoveLine(result.missing_moves, patched.display_name, move,
-                             entry.def_path);
-          observer.OnMissingMoves(result.missing_moves);
-        }
-      }
-    } else {
-      outcome = {entry.def_path, OutcomeKind::kSkipped, type_reason};
-      observer.OnProgress(walked, total, entry.shown_name);
-    }
-    return outcome;
-  });
+      return CharacterOutcome{entry.def_path, OutcomeKind::kSkipped,
+                              type_reason};
+    });
+  }
 
   result.flush = fs.FlushDeferred();
   fs.DeferFlushes(false);

@@ -99,12 +99,16 @@ inline constexpr std::string_view kLoadingPatchesText = "Loading Patches";
 // added to them, then OnCharacterDone, then Yield; at the end
 // OnStatusText(summary). The caller sets the bar to 100 when the run
 // returns.
-Result<BatchResult> RunPatchBatch(FileSystem& fs,
-                                  const std::string& program_folder,
-                                  const std::string& title,
-                                  std::vector<CharacterEntry>& entries,
-                                  RunObserver& observer,
-                                  const Clock& clock = SteadyClock());
+// The characters are patched on `threads` threads (0: as many as the
+// machine's cores, up to a few; 1 when fs is not ThreadSafe()), each
+// folder's characters on one of them, while every observer call is made
+// from the calling thread in the order above; see WalkSelectedOnThreads
+// (engine/character_walk.h) for what Stop finishes. With one thread the run
+// is the same walk character by character.
+Result<BatchResult> RunPatchBatch(
+    FileSystem& fs, const std::string& program_folder, const std::string& title,
+    std::vector<CharacterEntry>& entries, RunObserver& observer,
+    const Clock& clock = SteadyClock(), int32_t threads = 0);
 
 // The completion summary: words + done + "/" + total + " characters in " and
 // the elapsed time: above 60 whole seconds (rounded, a half to the even

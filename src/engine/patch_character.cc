@@ -8,6 +8,7 @@
 
 #include "characters/character_definition.h"
 #include "characters/compatibility.h"
+#include "characters/tag_names.h"
 #include "engine/character_files.h"
 #include "engine/lookup/action_lookup.h"
 #include "engine/lookup/state_lookup.h"
@@ -15,7 +16,6 @@
 #include "engine/special_states.h"
 #include "engine/state_numbers.h"
 #include "engine/tag_definition.h"
-#include "engine/tag_names.h"
 #include "engine/transforms/transform.h"
 #include "engine/var_numbers.h"
 #include "foundation/paths.h"
@@ -209,7 +209,8 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
     return Failed(def_path, read.status());
   }
   const CharacterFiles& files = *read;
-  const std::string display_name = ReadDisplayName(files.definition());
+  // The missing-move report names the character as the list shows it.
+  const std::string display_name = CleanDisplayName(files.definition());
 
   // A character without its states, command or animation file cannot be
   // patched; nothing is touched for it.
@@ -220,6 +221,10 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
         MissingReason(fs, files.animation(), "animation file", kAnimationKey,
                       def_path)}) {
     if (!reason.empty()) return Skipped(def_path, std::move(reason));
+  }
+  if (std::string reason = ScriptStatesProblem(files.states().path);
+      !reason.empty()) {
+    return Skipped(def_path, std::move(reason));
   }
 
   const TagFiles names = TagFileNames(character_folder, def_path);

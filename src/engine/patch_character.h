@@ -41,7 +41,7 @@ struct CharacterPatchResult {
   std::string tag_def_entry;
   std::optional<std::string> mismatch_line;
   std::vector<std::string> missing_moves;
-  // The raw display name of the definition (`displayname`, else `name`),
+  // The display name as the character list shows it (CleanDisplayName),
   // which the missing-move report starts its lines with; "" when the
   // definition could not be read.
   std::string display_name;
@@ -50,26 +50,25 @@ struct CharacterPatchResult {
 // Patches the character whose definition is `def_path` (in
 // `character_folder`). Returns patched (possibly with a warning: the command
 // file has no [Statedef -1] header, so its copy carries no tag commands),
-// skipped (a file it needs is missing: the reason names it; nothing was
-// written) or failed (a file could not be read or written, a name the copies
-// would get is unusable or unsafe, no free state or variable number is left,
-// or the patch lacks a value this character needs: the reason names the
-// file and the problem).
-// Every text is worked out in memory before the first write. The writes go
-// through temporary files: tag_system.cns, the states copy and the command
-// copy into the tag folder (made when missing), then the tag definition last,
-// so a tag definition on disk always has its files. An earlier patch's tag
-// definition is deleted just before the first of its files is replaced. On
-// failure every file this call wrote is removed again, and the tag folder
-// too when this call made it and nothing else is in it: the character's
-// folder is as before, except that an earlier patch's tag definition is gone
-// when the failure came after its files began to be replaced.
-// Writes and deletes only the tag definition and files directly inside the
-// tag folder (a tag folder that is a symbolic link is refused); never opens
-// the character's own files for writing. Each of the character's files is
-// read once.
-// Requires: def_path lies in character_folder (no trailing separator);
-// patch.definition.type is 4 and patch came from LoadPatch or is as
+// skipped (a file it needs is missing, or its states file is one the tag
+// code cannot go into, as ScriptStatesProblem tells: the reason names it;
+// nothing was written) or failed (a file could not be read or written, a name
+// the copies would get is unusable or unsafe, no free state or variable number
+// is left, or the patch lacks a value this character needs: the reason names
+// the file and the problem). Every text is worked out in memory before the
+// first write. The writes go through temporary files: tag_system.cns, the
+// states copy and the command copy into the tag folder (made when missing),
+// then the tag definition last, so a tag definition on disk always has its
+// files. An earlier patch's tag definition is deleted just before the first of
+// its files is replaced. On failure every file this call wrote is removed
+// again, and the tag folder too when this call made it and nothing else is in
+// it: the character's folder is as before, except that an earlier patch's tag
+// definition is gone when the failure came after its files began to be
+// replaced. Writes and deletes only the tag definition and files directly
+// inside the tag folder (a tag folder that is a symbolic link is refused);
+// never opens the character's own files for writing. Each of the character's
+// files is read once. Requires: def_path lies in character_folder (no trailing
+// separator); patch.definition.type is 4 and patch came from LoadPatch or is as
 // complete.
 CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
                                     const std::string& character_folder,

@@ -166,9 +166,8 @@ CommandCopy MakeCommandCopy(std::string_view command_text,
   size_t pos = 0;
   while (pos < size) {
     const size_t end = FindLineEnd(text, pos);
-    const bool crlf =
-        end + 1 < size && text[end] == '\r' && text[end + 1] == '\n';
-    const size_t next = end == size ? size : end + (crlf ? 2 : 1);
+    const size_t next = NextLineStart(text, end);
+    const bool crlf = next == end + 2;
     if (next_header < end) {
       // A header never holds a line end, so it lies inside this line.
       copy.text.append(text.substr(copied, pos - copied));

@@ -13,13 +13,9 @@
 
 #include "engine/patch_context.h"
 #include "foundation/status.h"
+#include "patches/patch_format.h"
 
 namespace zendri {
-
-// The search for free state numbers never goes above this.
-inline constexpr int32_t kHighestStateNumber = 4999;
-// Where the search starts when the patch's `statescan` is 0 or less.
-inline constexpr int32_t kDefaultStateScanStart = 4500;
 
 // The state numbers a character's state files define. A number n counts as
 // defined when a line of a file, lower-cased, holds "[statedef " + n + "]"

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "characters/tag_names.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -77,7 +78,7 @@ Result<std::string> MakeTagDefinition(std::string_view def_path,
 std::string TagDefEntry(std::string_view folder_name,
                         std::string_view definition_base_name) {
   return std::string(folder_name) + "/" + std::string(definition_base_name) +
-         "_tag.def";
+         std::string(kTagDefinitionSuffix);
 }
 
 void AddTagDefEntry(std::string& text, std::string_view line) {

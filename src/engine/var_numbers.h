@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "patches/patch_format.h"
 
 namespace zendri {
-
-// MUGEN has the integer variables 0 to 99.
-inline constexpr int32_t kVariableCount = 100;
 
 // The variable numbers a character's files mention. n counts as used when a
 // line of a file holds "var(" + n + ")" ignoring case, n in decimal: remarks

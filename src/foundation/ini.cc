@@ -8,13 +8,6 @@
 #include "foundation/text.h"
 
 namespace zendri {
-namespace {
-
-// The bytes the profile functions trim. No other byte counts as blank, not
-// even the no-break space of code page 1252.
-bool IsIniBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
-}
 
 std::string_view TrimIniBlanks(std::string_view text) {
   size_t begin = 0;
@@ -23,6 +16,8 @@ std::string_view TrimIniBlanks(std::string_view text) {
   while (end > begin && IsIniBlank(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
+
+namespace {
 
 std::string_view TrimLeadingIniBlanks(std::string_view text) {
   size_t begin = 0;
@@ -191,15 +186,7 @@ void IniFile::Parse(std::optional<std::string_view> last_section) {
   while (pos < text.size()) {
     const size_t line_begin = pos;
     const size_t line_end = line_ends.From(pos);
-    size_t next_line;
-    if (line_end == text.size()) {
-      next_line = line_end;
-    } else if (text[line_end] == '\r' && line_end + 1 < text.size() &&
-               text[line_end + 1] == '\n') {
-      next_line = line_end + 2;
-    } else {
-      next_line = line_end + 1;
-    }
+    const size_t next_line = NextLineStart(text, line_end);
     pos = next_line;
 
     const std::string_view line =

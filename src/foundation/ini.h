@@ -22,6 +22,14 @@ namespace zendri {
 // their 750-byte buffer.
 inline constexpr size_t kMaxIniValueLength = 749;
 
+// The bytes the profile functions trim around names and values. No other
+// byte counts as blank, not even the no-break space of code page 1252.
+inline bool IsIniBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+}
+// `text` without the IsIniBlank bytes at either end.
+std::string_view TrimIniBlanks(std::string_view text);
+
 // One INI file held in memory. Parse once, look up many keys: the file is
 // read from disk only by Load and LoadThroughSection.
 class IniFile {

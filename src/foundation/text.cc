@@ -1,5 +1,6 @@
 #include "foundation/text.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -8,17 +9,7 @@
 #include <limits>
 #include <system_error>
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#include <emmintrin.h>
-#define ZENDRI_TEXT_SSE2 1
-#endif
-// GCC and Clang can build a function for AVX2 beside the rest and pick it
-// when the processor has it.
-#if defined(ZENDRI_TEXT_SSE2) && defined(__GNUC__) && \
-    (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define ZENDRI_TEXT_AVX2 1
-#endif
+#include "foundation/simd.h"
 
 namespace zendri {
 
@@ -34,6 +25,17 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
   }
   return true;
+}
+
+bool NameLess(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto ca = static_cast<unsigned char>(ToLowerAscii(a[i]));
+    auto cb = static_cast<unsigned char>(ToLowerAscii(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
 }
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
@@ -86,15 +88,7 @@ bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle) {
 
 namespace {
 
-#if defined(ZENDRI_TEXT_AVX2)
-bool CpuHasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-
+#if defined(ZENDRI_AVX2)
 // FindText's search, thirty-two starting places at a time. Moves `at` on
 // past the places it has looked at.
 __attribute__((target("avx2"))) size_t FindTextAvx2(const char* data,
@@ -139,13 +133,13 @@ size_t FindText(std::string_view haystack, std::string_view needle,
   const char first = needle[0];
   const char last = needle[length - 1];
   size_t at = from;
-#if defined(ZENDRI_TEXT_AVX2)
+#if defined(ZENDRI_AVX2)
   if (last_start - at >= 64 && CpuHasAvx2()) {
     const size_t found = FindTextAvx2(data, at, last_start, needle);
     if (found != std::string_view::npos) return found;
   }
 #endif
-#if defined(ZENDRI_TEXT_SSE2)
+#if defined(ZENDRI_SSE2)
   // Sixteen starting places at a time: only those whose first and last
   // bytes match are compared in full. Texts such as a tag system's code hold
   // the needle's first byte ("!") every few bytes, which a byte search

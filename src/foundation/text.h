@@ -23,6 +23,11 @@ inline char ToLowerAscii(char c) {
 }
 std::string ToLowerAscii(std::string_view text);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// The order of the names in Zendri's lists: ascending without regard to the
+// case of A-Z, as the folder lists of Windows show names. Names that differ
+// only in case (possible on other systems) fall back to byte order, so the
+// order never depends on the order the system happened to list them in.
+bool NameLess(std::string_view a, std::string_view b);
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
 // Position of the first (or last) occurrence of `needle` in `haystack`,
 // comparing A-Z without regard to case; npos when absent.
@@ -54,6 +59,16 @@ std::string_view SkipBom(std::string_view text);
 // is none (also when pos is past the end).
 size_t FindLineEnd(std::string_view text, size_t pos);
 
+// Where the line after the line end at `end` (a CR, LF or CR LF) starts:
+// past both bytes of a CR LF, past the one byte of a lone CR or LF;
+// text.size() when `end` is at or past the end.
+inline size_t NextLineStart(std::string_view text, size_t end) {
+  if (end >= text.size()) return text.size();
+  const bool crlf =
+      text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+  return end + (crlf ? 2 : 1);
+}
+
 // Splits at CR LF, lone CR and lone LF. The line ends are not part of the
 // lines; a last line without a line end is a line, an empty text has none.
 std::vector<std::string_view> SplitLines(std::string_view text);
@@ -69,10 +84,7 @@ void ForEachLine(std::string_view text, Fn&& fn) {
       return;
     }
     if (!fn(text.substr(pos, end - pos))) return;
-    pos = end +
-          ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-               ? 2
-               : 1);
+    pos = NextLineStart(text, end);
   }
 }
 

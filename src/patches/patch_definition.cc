@@ -35,16 +35,16 @@ int32_t ClampToInt32(double value) {
 // of the text built so far.
 std::string Cut(std::string_view text) { return CutAtLastSemicolon(text); }
 
-// "[" + name + "]", appended piece by piece: GCC 12 at -O3 misreads the
-// chain "[" + std::string(name) + ... as an overlapping copy and warns.
+}  // namespace
+
+// Appended piece by piece: GCC 12 at -O3 misreads the chain
+// "[" + std::string(name) + ... as an overlapping copy and warns.
 std::string SectionTag(std::string_view name) {
   std::string tag = "[";
   tag += name;
   tag += "]";
   return tag;
 }
-
-}  // namespace
 
 void ReadPatchCounts(const IniFile& patch, PatchDefinition& definition) {
   definition.replace = patch.Number(kPatchInfoSection, kReplaceKey);

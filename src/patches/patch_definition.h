@@ -11,29 +11,12 @@
 
 #include "foundation/ini.h"
 #include "foundation/status.h"
+#include "patches/patch_format.h"
 
 namespace zendri {
 
-// Sections and keys of a patch definition file (matched without regard to
-// case by the INI reader).
-inline constexpr std::string_view kPatchInfoSection = "patch info";
-inline constexpr std::string_view kTitleKey = "title";
-inline constexpr std::string_view kTypeKey = "type";
-inline constexpr std::string_view kReplaceKey = "replace";
-inline constexpr std::string_view kStateScanKey = "statescan";
-inline constexpr std::string_view kVarKey = "var";
-inline constexpr std::string_view kAiCheckKey = "aicheck";
-inline constexpr std::string_view kHyperSection = "hyper";
-inline constexpr std::string_view kAnimationSection = "animation";
-inline constexpr std::string_view kLastAnimationSection = "lastanimation";
-inline constexpr std::string_view kCmdSection = "cmd";
-inline constexpr std::string_view kCodeIfSection = "code if";
-inline constexpr std::string_view kAddHyperSection = "addhyper";
-// The entry count of a numbered section and of a character section.
-inline constexpr std::string_view kCountKey = "t";
-
-// The only patch type whose runs change characters.
-inline constexpr int16_t kPatchableType = 4;
+// "[" + name + "]": how messages name a section.
+std::string SectionTag(std::string_view name);
 
 // The chosen patch during a run. Every count is 0 when its value is missing
 // or not a number.

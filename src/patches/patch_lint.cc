@@ -12,6 +12,7 @@
 #include "foundation/text.h"
 #include "patches/code_blocks.h"
 #include "patches/patch_definition.h"
+#include "patches/patch_format.h"
 
 namespace zendri {
 namespace {
@@ -19,18 +20,11 @@ namespace {
 // Sections with more entries than this are only checked this far; real
 // patches have a few dozen.
 constexpr int32_t kMaxCheckedEntries = 10000;
-// A run hands out variable numbers 0 to 99 and state numbers up to 4999.
-constexpr int32_t kVariableNumbers = 100;
-constexpr double kHighestStateNumber = 4999;
-constexpr double kDefaultStateScan = 4500;
 
 // Stands in for the number a transform puts in place of a placeholder: it
 // holds neither a digit nor `!`, so it neither forms a placeholder nor
 // passes for a number the patch wrote itself.
 constexpr std::string_view kFilledIn = "\x01";
-
-constexpr std::string_view kDeleteStart = "(/start delete)";
-constexpr std::string_view kDeleteEnd = "(/end delete)";
 
 enum class NumberKind { kWhole, kWhole16, kDecimal };
 
@@ -47,25 +41,6 @@ bool IsNumber(std::string_view value, NumberKind kind) {
       return ParseDecimal(value).has_value();
   }
   return false;
-}
-
-bool IsIniBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
-}
-
-// "[" + name + "]", appended piece by piece: GCC 12 at -O3 misreads the
-// chain "[" + std::string(name) + ... as an overlapping copy and warns.
-std::string SectionTag(std::string_view name) {
-  std::string tag = "[";
-  tag += name;
-  tag += "]";
-  return tag;
-}
-
-std::string_view TrimIniBlanks(std::string_view text) {
-  while (!text.empty() && IsIniBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsIniBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // The names of the sections a lookup can reach that may belong to a
@@ -191,85 +166,80 @@ std::string WholeNumberText(double rounded) {
 }
 
 void CheckPlaceholderCapacity(Linter& lint, const PatchSettings& settings) {
-  if (settings.var_count > kVariableNumbers) {
+  if (settings.var_count > kVariableCount) {
     lint.Problem("var is " + std::to_string(settings.var_count) +
                  ", but a character has only " +
-                 std::to_string(kVariableNumbers) + " variable numbers");
+                 std::to_string(kVariableCount) + " variable numbers");
   }
   if (settings.replace > 0) {
     const double start = settings.statescan > 0
                              ? RoundHalfEven(settings.statescan)
-                             : kDefaultStateScan;
+                             : kDefaultStateScanStart;
     // Even a character that defines no state above `start` gives the last
     // placeholder start + replace.
     const double highest = start + settings.replace;
     if (highest > kHighestStateNumber) {
-      lint.Problem("replace " + std::to_string(settings.replace) +
-                   " from statescan " + WholeNumberText(start) +
-                   " needs state numbers above 4999, which are never "
-                   "handed out");
+      lint.Problem(
+          "replace " + std::to_string(settings.replace) + " from statescan " +
+          WholeNumberText(start) + " needs state numbers above " +
+          std::to_string(kHighestStateNumber) + ", which are never handed out");
     }
   }
 }
 
-// Walks the transform sections in the order a run applies them, on the
-// tag system code as every character without edits of its own starts it.
-// An entry whose placeholder is not in the code at its turn is skipped by
-// the run, so it needs nothing. What an earlier entry fills in is marked
-// with kFilledIn, since its number depends on the character.
-void CheckTransformSections(Linter& lint, const PatchSettings& settings,
-                            std::string code) {
-  for (int32_t i = 1; i <= std::min(settings.var_count, kVariableNumbers);
-       ++i) {
-    ReplaceAllInPlace(code, "!var" + std::to_string(i) + "!", kFilledIn);
-  }
-
-  // Hyper: the proposed number is read for every entry in use; the
-  // default only when the number does not fit the character.
+// Hyper: the proposed number is read for every entry in use; the default
+// only when the number does not fit the character.
+void CheckHyperSection(Linter& lint, std::string& code) {
   for (int32_t n = 1, count = lint.EntryCount(kHyperSection); n <= count; ++n) {
     const std::string token = lint.Token(kHyperSection, n);
     if (!Contains(code, token)) continue;
-    lint.Need(kHyperSection, n, "num", NumberKind::kWhole, true);
-    lint.Need(kHyperSection, n, "default", NumberKind::kWhole, false);
+    lint.Need(kHyperSection, n, kNumWord, NumberKind::kWhole, true);
+    lint.Need(kHyperSection, n, kDefaultWord, NumberKind::kWhole, false);
     ReplaceAllInPlace(code, token, kFilledIn);
   }
+}
 
-  // Animations: the default serves only when the search or a check fails,
-  // which depends on the character's files.
-  for (std::string_view section : {kAnimationSection, kLastAnimationSection}) {
-    for (int32_t n = 1, count = lint.EntryCount(section); n <= count; ++n) {
-      const std::string token = lint.Token(section, n);
-      if (!Contains(code, token)) continue;
-      lint.Need(section, n, "default", NumberKind::kWhole, false);
-      ReplaceAllInPlace(code, token, kFilledIn);
-    }
+// Animations: the default serves only when the search or a check fails,
+// which depends on the character's files.
+void CheckAnimationSection(Linter& lint, std::string_view section,
+                           std::string& code) {
+  for (int32_t n = 1, count = lint.EntryCount(section); n <= count; ++n) {
+    const std::string token = lint.Token(section, n);
+    if (!Contains(code, token)) continue;
+    lint.Need(section, n, kDefaultWord, NumberKind::kWhole, false);
+    ReplaceAllInPlace(code, token, kFilledIn);
   }
+}
 
-  // Commands: an entry with neither button nor type matches the first
-  // block header with the value 0 (or finds nothing), so it always falls
-  // back to its default.
+// Commands: an entry with neither button nor type matches the first block
+// header with the value 0 (or finds nothing), so it always falls back to
+// its default.
+void CheckCmdSection(Linter& lint, std::string& code) {
   for (int32_t n = 1, count = lint.EntryCount(kCmdSection); n <= count; ++n) {
     const std::string token = lint.Token(kCmdSection, n);
     if (!Contains(code, token)) continue;
-    std::string button = lint.Value(kCmdSection, n, "button");
+    std::string button = lint.Value(kCmdSection, n, kButtonWord);
     button.resize(2, ' ');
-    std::string type = lint.Value(kCmdSection, n, "type");
+    std::string type = lint.Value(kCmdSection, n, kTypeWord);
     type.resize(1, ' ');
     const bool always_default = RemoveBlanks(button).empty() && type == " ";
-    lint.Need(kCmdSection, n, "default", NumberKind::kWhole, always_default);
+    lint.Need(kCmdSection, n, kDefaultWord, NumberKind::kWhole, always_default);
     ReplaceAllInPlace(code, token, kFilledIn);
   }
+}
 
-  // Code if: each entry's number stands between its markers in the code.
-  // The edits of one entry depend on whether the character can use its
-  // number, so only the first entry sees the code as every character has
-  // it; what later entries find is reported as a warning.
+// Code if: each entry's number stands between its markers in the code. The
+// edits of one entry depend on whether the character can use its number,
+// so only the first entry sees the code as every character has it; what
+// later entries find is reported as a warning. Returns the section's entry
+// count.
+int32_t CheckCodeIfSection(Linter& lint, const std::string& code) {
   const int32_t code_if_count = lint.EntryCount(kCodeIfSection);
   for (int32_t n = 1; n <= code_if_count; ++n) {
     const bool certain = n == 1;
     const std::string name = Linter::EntryName(kCodeIfSection, n);
-    const std::string start_marker = std::to_string(n) + "slart";
-    const std::string end_marker = "slend" + std::to_string(n);
+    const std::string start_marker = std::to_string(n) + kCodeIfStartWord;
+    const std::string end_marker = kCodeIfEndWord + std::to_string(n);
     const size_t start = code.rfind(start_marker);
     const size_t end = code.rfind(end_marker);
     if (start == std::string::npos || end == std::string::npos) {
@@ -293,7 +263,7 @@ void CheckTransformSections(Linter& lint, const PatchSettings& settings,
     const std::string marked = code.substr(begin, end - begin);
     if (Contains(marked, kFilledIn)) {
       // A placeholder's number: only the character decides it.
-      lint.Need(kCodeIfSection, n, "default", NumberKind::kWhole, false);
+      lint.Need(kCodeIfSection, n, kDefaultWord, NumberKind::kWhole, false);
       continue;
     }
     const std::optional<int32_t> number = ParseWholeNumber(marked);
@@ -306,7 +276,7 @@ void CheckTransformSections(Linter& lint, const PatchSettings& settings,
       continue;
     }
     // A marked 0 always falls back to the default.
-    lint.Need(kCodeIfSection, n, "default", NumberKind::kWhole,
+    lint.Need(kCodeIfSection, n, kDefaultWord, NumberKind::kWhole,
               certain && *number == 0);
   }
   if (code_if_count > 0) {
@@ -320,29 +290,51 @@ void CheckTransformSections(Linter& lint, const PatchSettings& settings,
       }
     }
   }
+  return code_if_count;
+}
 
-  // Add-hyper: the range, the wanted hyper and any fallback flag are read
-  // for every entry in use; the default of hype1 only when no hyper is
-  // found. The code-if edits (which run before) may remove a placeholder
-  // for some characters, so after them nothing is certain.
-  const bool after_edits = code_if_count > 0;
+// Add-hyper: the range, the wanted hyper and any fallback flag are read for
+// every entry in use; the default of hype1 only when no hyper is found. The
+// code-if edits (which run before) may remove a placeholder for some
+// characters, so after them (`after_edits`) nothing is certain.
+void CheckAddHyperSection(Linter& lint, bool after_edits, std::string& code) {
   for (int32_t n = 1, count = lint.EntryCount(kAddHyperSection); n <= count;
        ++n) {
     const std::string token = lint.Token(kAddHyperSection, n);
     if (!Contains(code, token)) continue;
     const bool certain = !after_edits;
-    lint.Need(kAddHyperSection, n, "num", NumberKind::kWhole, certain);
-    lint.Need(kAddHyperSection, n, "numend", NumberKind::kWhole, certain);
-    lint.Need(kAddHyperSection, n, "move", NumberKind::kWhole16, certain);
+    lint.Need(kAddHyperSection, n, kNumWord, NumberKind::kWhole, certain);
+    lint.Need(kAddHyperSection, n, kNumEndWord, NumberKind::kWhole, certain);
+    lint.Need(kAddHyperSection, n, kMoveWord, NumberKind::kWhole16, certain);
     // Leaving the fallback out means not wanting it.
-    if (!lint.Value(kAddHyperSection, n, "fallback").empty()) {
-      lint.Need(kAddHyperSection, n, "fallback", NumberKind::kDecimal, certain);
+    if (!lint.Value(kAddHyperSection, n, kFallbackWord).empty()) {
+      lint.Need(kAddHyperSection, n, kFallbackWord, NumberKind::kDecimal,
+                certain);
     }
     if (EqualsIgnoreCase(token, "!hype1!")) {
-      lint.Need(kAddHyperSection, n, "default", NumberKind::kWhole, false);
+      lint.Need(kAddHyperSection, n, kDefaultWord, NumberKind::kWhole, false);
     }
     ReplaceAllInPlace(code, token, kFilledIn);
   }
+}
+
+// Walks the transform sections in the order a run applies them, on the
+// tag system code as every character without edits of its own starts it.
+// An entry whose placeholder is not in the code at its turn is skipped by
+// the run, so it needs nothing. What an earlier entry fills in is marked
+// with kFilledIn, since its number depends on the character.
+void CheckTransformSections(Linter& lint, const PatchSettings& settings,
+                            std::string code) {
+  for (int32_t i = 1; i <= std::min(settings.var_count, kVariableCount); ++i) {
+    ReplaceAllInPlace(code, "!var" + std::to_string(i) + "!", kFilledIn);
+  }
+  CheckHyperSection(lint, code);
+  for (std::string_view section : {kAnimationSection, kLastAnimationSection}) {
+    CheckAnimationSection(lint, section, code);
+  }
+  CheckCmdSection(lint, code);
+  const int32_t code_if_count = CheckCodeIfSection(lint, code);
+  CheckAddHyperSection(lint, /*after_edits=*/code_if_count > 0, code);
 }
 
 std::string WithoutPathPrefix(const std::string& message,

@@ -27,6 +27,8 @@
 #include "patches/patch_catalogue.h"
 #include "scrambler/scrambled_texts.h"
 #include "ui/first_run_window.h"
+#include "ui/main_window_run_view.h"
+#include "ui/shown_text.h"
 #include "ui/tag_def_window.h"
 #include "ui/text_window.h"
 #include "unpatch/unpatch_batch.h"
@@ -34,54 +36,16 @@
 namespace zendri {
 namespace {
 
-constexpr double kWidthTwips = 7800;
-// The part of the window below the normal height: the mismatch caption and
-// list.
-constexpr double kMismatchAreaTwips = kMismatchHeightTwips - kNormalHeightTwips;
-constexpr double kRightColumnTwips = 2760;
 // Where the secret-area prompt appears on the screen.
 constexpr int kSecretPromptTwips = 5000;
 // The dark blue of the bar's lines: red 0, green 0, blue 192.
 constexpr uint32_t kBarLineColor = 0xC00000;
-constexpr int kStatusLines = 3;
-
-// Bytes from a file or the settings, decoded for showing.
-QString Shown(std::string_view bytes) {
-  return QString::fromStdString(DisplayText(bytes));
-}
 
 // A menu caption that shows `text` as it is: a single `&` would otherwise
 // mark a shortcut letter.
 QString MenuCaption(QString text) {
   return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
-
-// A list in which a click switches one line's selection on or off, and the
-// right mouse button moves neither the focus line nor the selection (it
-// only opens the menu).
-class CharacterListWidget : public QListWidget {
- public:
-  explicit CharacterListWidget(QWidget* parent) : QListWidget(parent) {
-    setSelectionMode(QAbstractItemView::MultiSelection);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::RightButton) {
-      event->accept();
-      return;
-    }
-    QListWidget::mousePressEvent(event);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::RightButton) {
-      event->accept();
-      return;
-    }
-    QListWidget::mouseReleaseEvent(event);
-  }
-};
 
 QString ReportLine(std::string_view kind, const std::string& def_path,
                    const std::string& text) {
@@ -108,44 +72,6 @@ QStringList RunReportLines(const BatchResult& result) {
   }
   return lines;
 }
-
-// What a run tells the window while it works. Every call comes on the
-// window's thread, from inside the click that started the run; Yield lets
-// the window repaint and take clicks (Stop among them) between characters.
-class MainWindow::RunView : public RunObserver {
- public:
-  explicit RunView(MainWindow& window) : window_(window) {}
-
-  void OnProgress(int32_t done, int32_t total,
-                  std::string_view shown_name) override {
-    window_.Progress(done, total, shown_name);
-  }
-  void OnStatusText(std::string_view text) override {
-    window_.SetStatus(Shown(text));
-  }
-  void OnCharacterDone(size_t index,
-                       const CharacterOutcome& /*outcome*/) override {
-    QListWidget& list = *window_.character_list_;
-    if (index < static_cast<size_t>(list.count())) {
-      window_.entries_[index].selected = false;
-      list.item(static_cast<int>(index))->setSelected(false);
-    }
-    window_.UpdateCountLabel();
-    emit window_.characterDone(static_cast<int>(index));
-  }
-  void OnStateMismatch(std::string_view line) override {
-    window_.mismatch_list_->addItem(Shown(line));
-    window_.SetHeightTwips(kMismatchHeightTwips);
-  }
-  void OnMissingMoves(std::string_view report) override {
-    window_.text_window_->ShowText(Shown(report));
-  }
-  void Yield() override { QCoreApplication::processEvents(); }
-  bool StopRequested() override { return window_.stop_requested_; }
-
- private:
-  MainWindow& window_;
-};
 
 MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
                        std::string program_folder, std::string executable_path,
@@ -178,208 +104,6 @@ MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
 }
 
 MainWindow::~MainWindow() = default;
-
-void MainWindow::BuildMenus() {
-  QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
-  options->setObjectName(QStringLiteral("optionsMenu"));
-  QAction* faq = options->addAction(QStringLiteral("FAQ"));
-  faq->setObjectName(QStringLiteral("faqAction"));
-  connect(faq, &QAction::triggered, this, &MainWindow::ShowReadMe);
-  QAction* about = options->addAction(QStringLiteral("About"));
-  about->setObjectName(QStringLiteral("aboutAction"));
-  connect(about, &QAction::triggered, this, &MainWindow::ShowAbout);
-
-  // The directory menu opens only as a popup from its button.
-  directory_menu_ = new QMenu(QStringLiteral("Dir"), this);
-  directory_menu_->setObjectName(QStringLiteral("directoryMenu"));
-  directory1_action_ =
-      directory_menu_->addAction(QString::fromLatin1(kEmptyDirectoryCaption));
-  directory1_action_->setObjectName(QStringLiteral("directory1Action"));
-  directory2_action_ =
-      directory_menu_->addAction(QString::fromLatin1(kEmptyDirectoryCaption));
-  directory2_action_->setObjectName(QStringLiteral("directory2Action"));
-  for (QAction* recent : {directory1_action_, directory2_action_}) {
-    connect(recent, &QAction::triggered, this,
-            [this, recent] { OnRecentDirectory(recent); });
-  }
-  directory_menu_->addSeparator();
-  QAction* select_directory =
-      directory_menu_->addAction(QStringLiteral("Select Directory"));
-  select_directory->setObjectName(QStringLiteral("selectDirectoryAction"));
-  connect(select_directory, &QAction::triggered, this,
-          &MainWindow::BrowseForDirectory);
-  directory_menu_->addSeparator();
-  QMenu* name_option =
-      directory_menu_->addMenu(QStringLiteral("Character Name Display Option"));
-  name_option->setObjectName(QStringLiteral("nameDisplayMenu"));
-  auto* names = new QActionGroup(this);
-  by_display_name_action_ =
-      name_option->addAction(QStringLiteral("by display name"));
-  by_display_name_action_->setObjectName(QStringLiteral("byDisplayNameAction"));
-  by_folder_name_action_ =
-      name_option->addAction(QStringLiteral("by folder name"));
-  by_folder_name_action_->setObjectName(QStringLiteral("byFolderNameAction"));
-  for (QAction* action : {by_display_name_action_, by_folder_name_action_}) {
-    action->setCheckable(true);
-    names->addAction(action);
-  }
-  by_display_name_action_->setChecked(true);
-  connect(by_display_name_action_, &QAction::triggered, this,
-          [this] { SetNameDisplayOption(NameDisplayOption::kByDisplayName); });
-  connect(by_folder_name_action_, &QAction::triggered, this,
-          [this] { SetNameDisplayOption(NameDisplayOption::kByFolderName); });
-  connect(directory_menu_, &QMenu::aboutToShow, this,
-          &MainWindow::RefreshRecentDirectories);
-
-  character_menu_ = new QMenu(QStringLiteral("ChList"), this);
-  character_menu_->setObjectName(QStringLiteral("characterMenu"));
-  QAction* select_all =
-      character_menu_->addAction(QStringLiteral("Select All"));
-  select_all->setObjectName(QStringLiteral("selectAllAction"));
-  connect(select_all, &QAction::triggered, this, &MainWindow::SelectAll);
-  QAction* deselect_all =
-      character_menu_->addAction(QStringLiteral("De-Select All"));
-  deselect_all->setObjectName(QStringLiteral("deselectAllAction"));
-  connect(deselect_all, &QAction::triggered, this, &MainWindow::DeselectAll);
-  character_menu_->addSeparator();
-  character_info_action_ =
-      character_menu_->addAction(QStringLiteral("Character Info"));
-  character_info_action_->setObjectName(QStringLiteral("characterInfoAction"));
-  connect(character_info_action_, &QAction::triggered, this,
-          &MainWindow::ShowCharacterInfo);
-  character_menu_->addSeparator();
-  check_compatibility_action_ =
-      character_menu_->addAction(QStringLiteral("Check Compatibility"));
-  check_compatibility_action_->setObjectName(
-      QStringLiteral("checkCompatibilityAction"));
-  connect(check_compatibility_action_, &QAction::triggered, this,
-          &MainWindow::CheckFocusedCompatibility);
-}
-
-void MainWindow::BuildWidgets() {
-  auto* central = new QWidget(this);
-  central->setObjectName(QStringLiteral("centralWidget"));
-  setCentralWidget(central);
-
-  // The controls fill the window at its normal height; the mismatch area
-  // lies below that and comes into view only when the window grows.
-  auto* top = new QWidget(central);
-  top->setObjectName(QStringLiteral("controlsPanel"));
-
-  count_label_ = new QLabel(QStringLiteral("Characters (0/0):"), top);
-  count_label_->setObjectName(QStringLiteral("characterCountLabel"));
-  character_list_ = new CharacterListWidget(top);
-  character_list_->setObjectName(QStringLiteral("characterList"));
-  select_all_button_ = new QPushButton(QStringLiteral("Select All"), top);
-  select_all_button_->setObjectName(QStringLiteral("selectAllButton"));
-  deselect_all_button_ = new QPushButton(QStringLiteral("De-Select All"), top);
-  deselect_all_button_->setObjectName(QStringLiteral("deselectAllButton"));
-
-  directory_button_ =
-      new QPushButton(QStringLiteral("Character Directory"), top);
-  directory_button_->setObjectName(QStringLiteral("directoryButton"));
-  patch_label_ = new QLabel(QStringLiteral("Available Patches (0):"), top);
-  patch_label_->setObjectName(QStringLiteral("patchLabel"));
-  patch_label_->installEventFilter(this);
-  patch_combo_ = new QComboBox(top);
-  patch_combo_->setObjectName(QStringLiteral("patchComboBox"));
-  patch_info_button_ = new QPushButton(QStringLiteral("Patch Info"), top);
-  patch_info_button_->setObjectName(QStringLiteral("patchInfoButton"));
-  progress_bar_ = new PBar(top);
-  progress_bar_->setObjectName(QStringLiteral("progressBar"));
-  // The run yields to the window once per character itself; a second yield
-  // inside every bar update would only run the window's events re-entrantly
-  // in the middle of the status update.
-  progress_bar_->SetYieldOnValue(false);
-  progress_bar_->setFixedSize(progress_bar_->size());
-  patch_button_ = new QPushButton(QString::fromLatin1(kPatchButtonText), top);
-  patch_button_->setObjectName(QStringLiteral("patchButton"));
-  unpatch_button_ =
-      new QPushButton(QString::fromLatin1(kUnpatchButtonText), top);
-  unpatch_button_->setObjectName(QStringLiteral("unpatchButton"));
-  status_label_ = new QLabel(QStringLiteral("Status:"), top);
-  status_label_->setObjectName(QStringLiteral("statusLabel"));
-  status_label_->setWordWrap(true);
-  status_label_->setTextFormat(Qt::PlainText);
-  status_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  status_label_->setFixedHeight(
-      status_label_->fontMetrics().lineSpacing() * kStatusLines + 4);
-
-  auto* left = new QVBoxLayout;
-  left->addWidget(count_label_);
-  left->addWidget(character_list_, 1);
-  auto* select_buttons = new QHBoxLayout;
-  select_buttons->addWidget(select_all_button_);
-  select_buttons->addWidget(deselect_all_button_);
-  left->addLayout(select_buttons);
-
-  auto* right = new QVBoxLayout;
-  right->addWidget(directory_button_);
-  right->addWidget(patch_label_);
-  right->addWidget(patch_combo_);
-  auto* info_row = new QHBoxLayout;
-  info_row->addWidget(patch_info_button_, 1);
-  info_row->addWidget(progress_bar_);
-  right->addLayout(info_row);
-  right->addWidget(patch_button_);
-  right->addWidget(unpatch_button_);
-  right->addStretch(1);
-  auto* right_column = new QWidget(top);
-  right_column->setLayout(right);
-  right->setContentsMargins(0, 0, 0, 0);
-  right_column->setFixedWidth(TwipsToPixelsX(*this, kRightColumnTwips));
-
-  auto* columns = new QHBoxLayout;
-  columns->addLayout(left, 1);
-  columns->addWidget(right_column);
-  auto* top_layout = new QVBoxLayout(top);
-  top_layout->addLayout(columns, 1);
-  top_layout->addWidget(status_label_);
-
-  auto* bottom = new QWidget(central);
-  bottom->setObjectName(QStringLiteral("mismatchPanel"));
-  mismatch_label_ = new QLabel(
-      QStringLiteral(
-          "State Numbers did not match up in the following character's:"),
-      bottom);
-  mismatch_label_->setObjectName(QStringLiteral("mismatchLabel"));
-  mismatch_list_ = new QListWidget(bottom);
-  mismatch_list_->setObjectName(QStringLiteral("mismatchList"));
-  // Lines wider than the list scroll sideways.
-  mismatch_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  mismatch_list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  mismatch_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  auto* bottom_layout = new QVBoxLayout(bottom);
-  bottom_layout->setContentsMargins(9, 0, 9, 6);
-  bottom_layout->addWidget(mismatch_label_);
-  bottom_layout->addWidget(mismatch_list_, 1);
-
-  const int width = TwipsToPixelsX(*this, kWidthTwips);
-  const int top_height = TwipsToPixelsY(*this, kNormalHeightTwips) -
-                         menuBar()->sizeHint().height();
-  top->setGeometry(0, 0, width, top_height);
-  bottom->setGeometry(0, top_height, width,
-                      TwipsToPixelsY(*this, kMismatchAreaTwips));
-  setFixedWidth(width);
-  SetHeightTwips(kNormalHeightTwips);
-
-  connect(character_list_, &QListWidget::itemSelectionChanged, this,
-          &MainWindow::OnListSelectionChanged);
-  connect(character_list_, &QWidget::customContextMenuRequested, this,
-          &MainWindow::OpenCharacterMenu);
-  connect(select_all_button_, &QPushButton::clicked, this,
-          &MainWindow::SelectAll);
-  connect(deselect_all_button_, &QPushButton::clicked, this,
-          &MainWindow::DeselectAll);
-  connect(directory_button_, &QPushButton::clicked, this,
-          [this] { directory_menu_->popup(QCursor::pos()); });
-  connect(patch_info_button_, &QPushButton::clicked, this,
-          &MainWindow::ShowPatchInfo);
-  connect(patch_button_, &QPushButton::clicked, this,
-          &MainWindow::OnPatchClicked);
-  connect(unpatch_button_, &QPushButton::clicked, this,
-          &MainWindow::OnUnpatchClicked);
-}
 
 // --- Public operations -----------------------------------------------------
 
@@ -713,14 +437,19 @@ void MainWindow::CheckFocusedCompatibility() {
   SetHeightTwips(kCompatibilityHeightTwips);
   const int row = character_list_->currentRow();
   if (row < 0 || static_cast<size_t>(row) >= entries_.size()) return;
-  Result<bool> supported =
-      CheckCompatibility(fs_, CommandFileOf(fs_, entries_[row].def_path));
-  if (!supported.ok()) {
-    dialogs_.Error(kErrorTitle, Shown(supported.status().message()));
-  } else if (*supported) {
+  const std::string& def_path = entries_[row].def_path;
+  Result<CharacterCompatibility> answer =
+      CheckCharacterCompatibility(fs_, def_path, IniFile::Load(fs_, def_path));
+  if (!answer.ok()) {
+    dialogs_.Error(kErrorTitle, Shown(answer.status().message()));
+  } else if (answer->supported) {
     dialogs_.Information(kSupportedTitle, kSupportedText);
-  } else {
+  } else if (answer->reason.empty()) {
     dialogs_.Error(kUnsupportedTitle, kUnsupportedText);
+  } else {
+    dialogs_.Error(kUnsupportedTitle, QString(kUnsupportedText) +
+                                          QStringLiteral("\n\n") +
+                                          Shown(answer->reason));
   }
 }
 

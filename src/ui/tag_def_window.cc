@@ -17,6 +17,7 @@
 #include "foundation/paths.h"
 #include "foundation/status.h"
 #include "foundation/text.h"
+#include "ui/shown_text.h"
 #include "ui/text_window.h"
 
 namespace zendri {
@@ -24,11 +25,6 @@ namespace {
 
 constexpr double kWidthTwips = 5400;
 constexpr double kHeightTwips = 4320;
-
-// Bytes from a file or a path, decoded for showing.
-QString Shown(std::string_view bytes) {
-  return QString::fromStdString(DisplayText(bytes));
-}
 
 QString Lines(const std::vector<std::string>& lines) {
   QStringList shown;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/character_walk.h"
 #include "foundation/paths.h"
 #include "unpatch/unpatch_character.h"
 
@@ -9,7 +10,8 @@ namespace zendri {
 
 Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
                                     std::vector<CharacterEntry>& entries,
-                                    RunObserver& observer, const Clock& clock) {
+                                    RunObserver& observer, const Clock& clock,
+                                    int32_t threads) {
   const int32_t total = CountSelected(entries);
   if (total == 0) return Status::NotFound(kNoCharactersToUnpatch);
   Result<std::vector<FolderLock>> locks = LockCharacterDirectories(entries);
@@ -20,14 +22,18 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
   const double start = clock();
   int32_t walked = 0;
   // Stop ends an un-patch run between characters too, without asking.
-  WalkSelected(entries, observer, result, [&](CharacterEntry& entry) {
-    CharacterOutcome outcome =
-        UnpatchCharacter(fs, FolderOfPath(entry.def_path), entry.def_path);
-    ++walked;
-    if (outcome.done()) ++result.done;
-    observer.OnProgress(walked, total, entry.shown_name);
-    return outcome;
-  });
+  WalkSelectedOnThreads<CharacterOutcome>(
+      fs, entries, observer, result, threads,
+      [](const CharacterEntry& entry, FileSystem& folder_fs) {
+        return UnpatchCharacter(folder_fs, FolderOfPath(entry.def_path),
+                                entry.def_path);
+      },
+      [&](CharacterEntry& entry, CharacterOutcome& outcome) {
+        ++walked;
+        if (outcome.done()) ++result.done;
+        observer.OnProgress(walked, total, entry.shown_name);
+        return std::move(outcome);
+      });
 
   result.elapsed_seconds = clock() - start;
   result.summary = CompletionSummary(kUnpatchSummaryWords, result.done, total,

@@ -27,11 +27,14 @@ namespace zendri {
 // OnProgress after it (the bar moves once per character), OnCharacterDone,
 // Yield; at the end OnStatusText(summary). Touches no setting, and the
 // reports of a patch run (Tag Def Files, mismatches, missing moves) stay
-// empty. Deletes only what UnpatchCharacter deletes.
+// empty. Deletes only what UnpatchCharacter deletes. The characters are
+// un-patched on `threads` threads as RunPatchBatch patches them; every
+// observer call comes from the calling thread, in the order above.
 Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
                                     std::vector<CharacterEntry>& entries,
                                     RunObserver& observer,
-                                    const Clock& clock = SteadyClock());
+                                    const Clock& clock = SteadyClock(),
+                                    int32_t threads = 0);
 
 }  // namespace zendri
 

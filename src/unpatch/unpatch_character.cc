@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "characters/tag_names.h"
 #include "engine/character_files.h"
 #include "engine/tag_definition.h"
-#include "engine/tag_names.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "foundation/status.h"

@@ -234,6 +234,51 @@ TEST(CompatibilityTest, CommandFileOfADefinition) {
   }
 }
 
+// A states file in an engine's script language cannot take the tag code,
+// however much room the command file has; the reason names the file.
+TEST(CompatibilityTest, StatesWrittenInScriptAreUnsupported) {
+  testing::TempDir dir;
+  dir.Write("kfm/kfm.cmd", "[Command]\r\nname = x\r\n[Statedef -1]\r\n");
+  dir.Write("kfm/kfm.zss", "[StateDef 0;]\r\n");
+  dir.Write("kfm/kfm.cns", "[Statedef 0]\r\n");
+  FileSystem& fs = FileSystem::Default();
+  const std::string def = dir.Path("kfm/kfm.def");
+  const struct {
+    const char* st;
+    const char* named;  // the file the reason names; null when supported
+  } kCases[] = {
+      {"kfm.zss", "kfm/kfm.zss"},
+      {"\"KFM.ZSS\" ;states", "kfm/kfm.zss"},
+      {"kfm.zss.", "kfm/kfm.zss"},
+      // The name decides, as it does for the engine, whether or not the
+      // file is there yet.
+      {"gone.Zss", "kfm/gone.Zss"},
+      {"kfm.cns", nullptr},
+      {"kfm.zss.cns", nullptr},
+      {"zss", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.st);
+    const IniFile definition(
+        "[Info]\r\nname=kfm\r\n[Files]\r\ncmd = kfm.cmd\r\nst = " +
+        std::string(c.st) + "\r\n");
+    Result<CharacterCompatibility> answer =
+        CheckCharacterCompatibility(fs, def, definition);
+    ASSERT_OK(answer);
+    EXPECT_EQ(answer->supported, c.named == nullptr);
+    if (c.named == nullptr) {
+      EXPECT_EQ(answer->reason, "");
+    } else {
+#ifndef _WIN32
+      EXPECT_EQ(answer->reason.rfind(dir.Path(c.named) + ": ", 0), 0u)
+          << answer->reason;
+#endif
+      EXPECT_NE(answer->reason.find("ZSS"), std::string::npos);
+    }
+  }
+}
+
 TEST(CompatibilityTest, RealCharacters) {
   ZENDRI_REQUIRE_SHARED_DATA();
   testing::TempDir dir;

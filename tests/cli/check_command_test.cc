@@ -32,21 +32,34 @@ TEST(CheckCommandTest, Answers) {
   dir.Write("full/full.cmd", CommandFile(119));
   dir.Write("nocmd/nocmd.def",
             "[Info]\r\nname=NoCmd\r\n[Files]\r\ncmd=missing.cmd\r\n");
+  // Patching skips a character whose states are a script; so says the check.
+  dir.Write("script/script.def",
+            "[Info]\r\nname=Script\r\n[Files]\r\ncmd=script.cmd\r\n"
+            "st=script.ZSS\r\n");
+  dir.Write("script/script.cmd", CommandFile(2));
+  dir.Write("script/script.zss", "[StateDef 0;]\r\n");
   const struct {
     const char* def;
     int exit_code;
     const char* out;
+    const char* err;  // what stderr begins with
   } kCases[] = {
-      {"roomy/roomy.def", kExitOk, "Supported\n"},
-      {"full/full.def", kExitProblem, "Unsupported\n"},
-      {"nocmd/nocmd.def", kExitOk, "Supported\n"},
+      {"roomy/roomy.def", kExitOk, "Supported\n", ""},
+      {"full/full.def", kExitProblem, "Unsupported\n", ""},
+      {"nocmd/nocmd.def", kExitOk, "Supported\n", ""},
+      {"script/script.def", kExitProblem, "Unsupported\n",
+       "script/script.zss: the states file is written in ZSS"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.def);
     CliRun run = RunCliForTest({"check", dir.Path(c.def)});
     EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "");
+    if (*c.err == '\0') {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.err.rfind(dir.Path(c.err), 0), 0u) << run.err;
+    }
   }
 }
 

@@ -106,8 +106,10 @@ class BatchRunTest : public ::testing::Test {
 
   Result<BatchResult> Run(const std::string& title = "Zendri Tag",
                           const Clock& clock = SteadyClock(),
-                          FileSystem& fs = FileSystem::Default()) {
-    return RunPatchBatch(fs, home_.path(), title, entries_, observer_, clock);
+                          FileSystem& fs = FileSystem::Default(),
+                          int32_t threads = 0) {
+    return RunPatchBatch(fs, home_.path(), title, entries_, observer_, clock,
+                         threads);
   }
 
   std::string StoredPatch() const {
@@ -178,6 +180,13 @@ TEST_F(BatchRunTest, ReportsMismatchesAndMissingMovesOfPatchedCharacters) {
   AddCharacter("moss", "moss");
   AddCharacter("moss2", "moss");
   AddCharacter("crowded", "ember");
+  // The report names a character as the list does: no quotes, no remark.
+  const std::string moss2_def = chars_.Read("moss2/moss2.def");
+  chars_.Write("moss2/moss2.def",
+               moss2_def.substr(0, moss2_def.find("displayname")) +
+                   "displayname = \"Moss Two\" ;Name of character to display" +
+                   moss2_def.substr(
+                       moss2_def.find("\n", moss2_def.find("displayname"))));
   // The character's own state 4501 pushes the tag states up.
   chars_.Write("crowded/ember.cns",
                chars_.Read("crowded/ember.cns") + "\r\n[Statedef 4501]\r\n");
@@ -185,13 +194,16 @@ TEST_F(BatchRunTest, ReportsMismatchesAndMissingMovesOfPatchedCharacters) {
   ASSERT_OK(result);
   EXPECT_EQ(result->done, 3);
   const std::string moss = entries_[0].def_path, moss2 = entries_[1].def_path;
-  auto line = [](const char* move, size_t blanks, const std::string& def) {
-    return std::string("Moss - is missing the following move: ") + move +
+  auto line = [](const char* name, const char* move, size_t blanks,
+                 const std::string& def) {
+    return std::string(name) + " - is missing the following move: " + move +
            std::string(blanks, ' ') + "(" + def + ")";
   };
-  EXPECT_EQ(result->missing_moves,
-            line("Assist", 7, moss) + "\r\n" + line("Hyper", 8, moss) + "\r\n" +
-                line("Assist", 8, moss2) + "\r\n" + line("Hyper", 8, moss2));
+  EXPECT_EQ(result->missing_moves, line("Moss", "Assist", 7, moss) + "\r\n" +
+                                       line("Moss", "Hyper", 8, moss) + "\r\n" +
+                                       line("Moss Two", "Assist", 8, moss2) +
+                                       "\r\n" +
+                                       line("Moss Two", "Hyper", 8, moss2));
   EXPECT_EQ(observer_.missing_moves, result->missing_moves);
   EXPECT_EQ(result->mismatches,
             std::vector<std::string>{"(" + entries_[2].def_path +
@@ -204,7 +216,10 @@ TEST_F(BatchRunTest, AStopEndsTheWalkAfterTheCharacterInHand) {
     AddCharacter(folder, "ember");
   }
   observer_.stop_after = 3;
-  Result<BatchResult> result = Run();
+  // On one thread Stop ends the walk right after the character in hand; on
+  // several the folders in hand finish too (unpatch/threaded_runs_test.cc).
+  Result<BatchResult> result =
+      Run("Zendri Tag", SteadyClock(), FileSystem::Default(), 1);
   ASSERT_OK(result);
   EXPECT_TRUE(result->stopped);
   EXPECT_EQ(result->done, 3);

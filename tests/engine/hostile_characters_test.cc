@@ -22,8 +22,8 @@
 #include <unistd.h>
 #endif
 
+#include "characters/tag_names.h"
 #include "engine/patch_character.h"
-#include "engine/tag_names.h"
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"

@@ -221,7 +221,15 @@ TEST_F(PatchCharacterTest, SkipsACharacterWithoutItsFilesAndTouchesNothing) {
        nullptr, "the states file is a folder, not a file"},
       {"states value .", "st = .\r\ncmd = kai.cmd\r\nanim = kai.air\r\n",
        nullptr, "the states file is a folder, not a file"},
+      // The tag code is CNS; an engine refuses it in a script file.
+      {"states in script",
+       "st = kai.zss\r\ncmd = kai.cmd\r\nanim = kai.air\r\n", nullptr,
+       "kai.zss: the states file is written in ZSS"},
+      {"states in script, other letter case",
+       "st = \"Kai.ZSS\" ;states\r\ncmd = kai.cmd\r\nanim = kai.air\r\n",
+       nullptr, "kai.zss: the states file is written in ZSS"},
   };
+  chars_.Write("kai2/kai.zss", "[StateDef 0;]\r\ntype: S;\r\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     chars_.Write("kai2/Kai EX.def", std::string("[Info]\r\nname = Kai\r\n"

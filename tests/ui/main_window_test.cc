@@ -31,6 +31,7 @@
 #include "foundation/paths.h"
 #include "foundation/program_folder.h"
 #include "scrambler/scrambled_texts.h"
+#include "support/real_disk_file_system.h"
 #include "support/test_support.h"
 #include "ui/first_run_window.h"
 #include "ui/scripted_dialogs.h"
@@ -109,15 +110,16 @@ class MainWindowTest : public ::testing::Test {
     dir_.Write("home/Config.ini", text);
   }
 
-  std::unique_ptr<MainWindow> Open() {
-    auto window = std::make_unique<MainWindow>(FileSystem::Default(), dialogs_,
-                                               home(), kExecutable);
+  std::unique_ptr<MainWindow> Open(FileSystem& fs = FileSystem::Default()) {
+    auto window =
+        std::make_unique<MainWindow>(fs, dialogs_, home(), kExecutable);
     window->show();
     return window;
   }
   // Opens the window, lists chars/ and selects every character.
-  std::unique_ptr<MainWindow> OpenWithAllSelected() {
-    auto window = Open();
+  std::unique_ptr<MainWindow> OpenWithAllSelected(
+      FileSystem& fs = FileSystem::Default()) {
+    auto window = Open(fs);
     window->ScanDirectory(chars());
     Button(*window, "selectAllButton")->click();
     return window;
@@ -498,20 +500,32 @@ TEST_F(MainWindowTest, CheckCompatibilityAnswersForTheLineInFocus) {
   dir_.Write("chars/full/full.def",
              "[Info]\r\nname=Full\r\n[Files]\r\ncmd=full.cmd\r\n");
   dir_.Write("chars/full/full.cmd", CommandFile(119));
+  dir_.Write("chars/script/script.def",
+             "[Info]\r\nname=Script\r\n[Files]\r\ncmd=script.cmd\r\n"
+             "st=script.zss\r\n");
+  dir_.Write("chars/script/script.cmd", CommandFile(2));
+  dir_.Write("chars/script/script.zss", "[StateDef 0;]\r\n");
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
   ASSERT_EQ(Lines(List(*window)),
-            QStringList({"Ember", "Full", "Moss", "Rook the Wall"}));
+            QStringList({"Ember", "Full", "Moss", "Rook the Wall", "Script"}));
+  const std::string script_reason =
+      "\n\n" + dir_.Path("chars/script/script.zss") +
+      ": the states file is written in ZSS, an engine's script language; the "
+      "tag code is CNS and cannot go into it";
   const struct {
     int row;
     const char* title;
-    const char* text;
+    std::string text;
     Dialogs::Icon icon;
   } kCases[] = {
       {0, "Supported", "Character will support being patched",
        Dialogs::Icon::kInformation},
       {1, "Unsupported", "Character will not support being patched",
+       Dialogs::Icon::kCritical},
+      {4, "Unsupported",
+       "Character will not support being patched" + script_reason,
        Dialogs::Icon::kCritical},
   };
   for (const auto& c : kCases) {
@@ -521,7 +535,7 @@ TEST_F(MainWindowTest, CheckCompatibilityAnswersForTheLineInFocus) {
     Find<QAction>(*window, "checkCompatibilityAction")->trigger();
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, c.title);
-    EXPECT_EQ(dialogs_.shown()[0].text, c.text);
+    EXPECT_EQ(dialogs_.shown()[0].text, QString::fromStdString(c.text));
     EXPECT_EQ(dialogs_.shown()[0].icon, c.icon);
     EXPECT_EQ(window->height(), HeightFor(*window, kCompatibilityHeightTwips));
   }
@@ -648,7 +662,11 @@ TEST_F(MainWindowTest, OnlyTheSelectedCharactersArePatched) {
 
 TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
   WriteConfig();
-  auto window = OpenWithAllSelected();
+  // The disk through a file system that is not thread-safe: the run stays
+  // on one thread, where Stop ends it right after the character in hand (on
+  // several the folders in hand finish too).
+  testing::RealDiskFileSystem one_thread;
+  auto window = OpenWithAllSelected(one_thread);
   QPushButton* patch = Button(*window, "patchButton");
   QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
     if (index != 0) return;
@@ -674,7 +692,11 @@ TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
 
 TEST_F(MainWindowTest, StopEndsAnUnpatchRunWithoutAsking) {
   WriteConfig();
-  auto window = OpenWithAllSelected();
+  // The disk through a file system that is not thread-safe: the run stays
+  // on one thread, where Stop ends it right after the character in hand (on
+  // several the folders in hand finish too).
+  testing::RealDiskFileSystem one_thread;
+  auto window = OpenWithAllSelected(one_thread);
   Button(*window, "patchButton")->click();
   Button(*window, "selectAllButton")->click();
   QPushButton* unpatch = Button(*window, "unpatchButton");
@@ -739,7 +761,11 @@ TEST_F(MainWindowTest, DuringARunNothingElseActsButTheWindowKeepsWorking) {
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItFirst) {
   WriteConfig();
-  auto window = OpenWithAllSelected();
+  // The disk through a file system that is not thread-safe: the run stays
+  // on one thread, where Stop ends it right after the character in hand (on
+  // several the folders in hand finish too).
+  testing::RealDiskFileSystem one_thread;
+  auto window = OpenWithAllSelected(one_thread);
   QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
     if (index != 0) return;
     window->close();

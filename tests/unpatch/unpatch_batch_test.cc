@@ -117,8 +117,10 @@ TEST_F(UnpatchBatchTest, StopEndsTheRunBetweenCharacters) {
   entries = AllSelected();
   testing::RecordingObserver unpatching;
   unpatching.stop_after = 1;
-  Result<BatchResult> result =
-      RunUnpatchBatch(FileSystem::Default(), entries, unpatching);
+  // On one thread Stop ends the run right after the character in hand; on
+  // several the folders in hand finish too (threaded_runs_test.cc).
+  Result<BatchResult> result = RunUnpatchBatch(FileSystem::Default(), entries,
+                                               unpatching, SteadyClock(), 1);
   ASSERT_OK(result);
   EXPECT_TRUE(result->stopped);
   EXPECT_EQ(result->done, 1);

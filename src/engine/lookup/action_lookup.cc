@@ -7,12 +7,9 @@
 
 #include "engine/lookup/byte_lines.h"
 #include "engine/lookup/state_lookup.h"
+#include "foundation/simd.h"
 #include "foundation/text.h"
 #include "foundation/values.h"
-
-#if defined(ZENDRI_LOOKUP_AVX2)
-#include <immintrin.h>
-#endif
 
 namespace zendri {
 namespace {
@@ -32,15 +29,6 @@ using lookup_internal::LineStartOf;
 // Where the line starting at `start` ends (its CR or LF, or the text's end).
 size_t LineEndOf(std::string_view text, size_t start) {
   return FindLineEnd(text, start);
-}
-
-// Where the line after the one ending at `end` starts; text.size() when
-// there is none.
-size_t NextLineStart(std::string_view text, size_t end) {
-  if (end >= text.size()) return text.size();
-  bool crlf =
-      text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-  return end + (crlf ? 2 : 1);
 }
 
 std::string_view LineAt(std::string_view text, size_t start) {
@@ -67,7 +55,7 @@ bool HasFoldedAt(std::string_view text, size_t at,
                  std::string_view lower_prefix) {
   if (text.size() - at < lower_prefix.size()) return false;
   for (size_t i = 0; i < lower_prefix.size(); ++i) {
-    if (lookup_internal::LowerByte(text[at + i]) != lower_prefix[i]) {
+    if (ToLowerAscii(text[at + i]) != lower_prefix[i]) {
       return false;
     }
   }
@@ -90,7 +78,7 @@ bool IsBracketAtLineStart(const char* data, size_t at) {
   return data[at] == '[' && (IsLineEnd(data[at - 1]) || data[at - 1] == ';');
 }
 
-#if defined(ZENDRI_LOOKUP_AVX2)
+#if defined(ZENDRI_AVX2)
 // Marks in `bits` the "[" that follow a line end or a ";", 32 bytes at a
 // time from `at` (at >= 1, a multiple of 32) while 32 bytes are left; moves
 // `at` on past them.
@@ -139,12 +127,12 @@ std::vector<uint64_t> BracketsAtLineStarts(std::string_view text) {
   for (; at < size && at < 64; ++at) {
     if (IsBracketAtLineStart(data, at)) set(at);
   }
-#if defined(ZENDRI_LOOKUP_AVX2)
-  if (lookup_internal::CpuHasAvx2()) {
+#if defined(ZENDRI_AVX2)
+  if (CpuHasAvx2()) {
     MarkBracketsAvx2(data, at, size, bits.data());
   }
 #endif
-#if defined(ZENDRI_LOOKUP_SSE2)
+#if defined(ZENDRI_SSE2)
   const __m128i bracket = _mm_set1_epi8('[');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
@@ -276,7 +264,7 @@ std::optional<int32_t> ParseActionNumber(std::string_view line) {
   const size_t cut = std::min(line.rfind(';'), line.size());
   size_t size = 0;
   for (size_t i = 0; i < cut; ++i) {
-    buffer[size] = lookup_internal::LowerByte(line[i]);
+    buffer[size] = ToLowerAscii(line[i]);
     size += line[i] != '\t';
   }
   while (size > 0 && buffer[size - 1] == ' ') --size;

@@ -5,9 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#if defined(ZENDRI_LOOKUP_AVX2)
-#include <immintrin.h>
-#endif
+#include "foundation/simd.h"
+#include "foundation/text.h"
 
 namespace zendri::lookup_internal {
 namespace {
@@ -61,12 +60,12 @@ size_t WriteFlat(std::string_view line, char* out) {
       continue;
     }
     for (size_t i = pos; i < pos + 8; ++i) {
-      out[written] = LowerByte(in[i]);
+      out[written] = ToLowerAscii(in[i]);
       written += in[i] != ' ';
     }
   }
   for (; pos < size; ++pos) {
-    out[written] = LowerByte(in[pos]);
+    out[written] = ToLowerAscii(in[pos]);
     written += in[pos] != ' ';
   }
   return written;
@@ -99,12 +98,12 @@ bool IsSmallLetter(char c) { return c >= 'a' && c <= 'z'; }
 inline bool MiddleMatches(const char* data, size_t at, const char* needle,
                           size_t length) {
   for (size_t i = 1; i + 1 < length; ++i) {
-    if (LowerByte(data[at + i]) != needle[i]) return false;
+    if (ToLowerAscii(data[at + i]) != needle[i]) return false;
   }
   return true;
 }
 
-#if defined(ZENDRI_LOOKUP_AVX2)
+#if defined(ZENDRI_AVX2)
 // The SSE2 search below, thirty-two starting places at a time, on the
 // processors that can. Moves `at` on past the places it has looked at.
 __attribute__((target("avx2"))) size_t FindFoldedAvx2(const char* data,
@@ -143,16 +142,6 @@ __attribute__((target("avx2"))) size_t FindFoldedAvx2(const char* data,
 
 }  // namespace
 
-#if defined(ZENDRI_LOOKUP_AVX2)
-bool CpuHasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-#endif
-
 size_t FindFolded(std::string_view text, std::string_view lower_needle,
                   size_t from) {
   const size_t size = text.size();
@@ -167,13 +156,13 @@ size_t FindFolded(std::string_view text, std::string_view lower_needle,
   const char last = needle[length - 1];
 
   size_t at = from;
-#if defined(ZENDRI_LOOKUP_AVX2)
+#if defined(ZENDRI_AVX2)
   if (CpuHasAvx2()) {
     size_t found = FindFoldedAvx2(data, at, last_start, needle, length);
     if (found != std::string_view::npos) return found;
   }
 #endif
-#if defined(ZENDRI_LOOKUP_SSE2)
+#if defined(ZENDRI_SSE2)
   // Sixteen starting places at a time: those whose first and last bytes
   // match go on to the full comparison. A small letter matches itself and
   // its capital alone once 0x20 is set in the text's byte; any other byte is
@@ -200,8 +189,8 @@ size_t FindFolded(std::string_view text, std::string_view lower_needle,
   }
 #endif
   for (; at <= last_start; ++at) {
-    if (LowerByte(data[at]) == first &&
-        LowerByte(data[at + length - 1]) == last &&
+    if (ToLowerAscii(data[at]) == first &&
+        ToLowerAscii(data[at + length - 1]) == last &&
         MiddleMatches(data, at, needle, length)) {
       return at;
     }
@@ -236,8 +225,7 @@ std::vector<std::string_view> SplitByteLines(std::string_view text) {
   auto line_end_at = [&](size_t end) {
     if (end < line_start) return;
     lines.push_back(text.substr(line_start, end - line_start));
-    bool crlf = data[end] == '\r' && end + 1 < size && data[end + 1] == '\n';
-    line_start = end + (crlf ? 2 : 1);
+    line_start = NextLineStart(text, end);
   };
   size_t pos = 0;
   if constexpr (kLittleEndian) {

@@ -4,7 +4,7 @@
 // character is indexed once per patch run and its files are searched for
 // every move a patch names, so these are written to stay fast; they give
 // exactly what the plain helpers of foundation/text.h give. The indexes'
-// own wide loops use the SSE2 and AVX2 switches defined here.
+// own wide loops use the switches of foundation/simd.h.
 #ifndef ZENDRI_ENGINE_LOOKUP_BYTE_LINES_H_
 #define ZENDRI_ENGINE_LOOKUP_BYTE_LINES_H_
 
@@ -14,29 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#include <emmintrin.h>
-#define ZENDRI_LOOKUP_SSE2 1
-#endif
-// GCC and Clang can build functions for AVX2 beside the rest; callers pick
-// them when CpuHasAvx2() says the processor runs them.
-#if defined(ZENDRI_LOOKUP_SSE2) && defined(__GNUC__) && \
-    (defined(__x86_64__) || defined(__i386__))
-#define ZENDRI_LOOKUP_AVX2 1
-#endif
+#include "foundation/simd.h"
+#include "foundation/text.h"
 
 namespace zendri::lookup_internal {
 
-inline char LowerByte(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-#if defined(ZENDRI_LOOKUP_AVX2)
-// Whether this processor runs AVX2 code.
-bool CpuHasAvx2();
-#endif
 
 // Writes `line` lower-cased, with every blank (byte 32) left out, to `out`
 // and returns how many bytes it wrote (at most line.size()).

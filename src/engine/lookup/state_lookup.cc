@@ -8,11 +8,8 @@
 #include <utility>
 
 #include "engine/lookup/byte_lines.h"
+#include "foundation/simd.h"
 #include "foundation/text.h"
-
-#if defined(ZENDRI_LOOKUP_AVX2)
-#include <immintrin.h>
-#endif
 
 namespace zendri {
 namespace {
@@ -91,7 +88,7 @@ bool WordBefore(std::string_view text, size_t start, size_t at,
       tabbed |= text[i - 1] == '\t';
       --i;
     }
-    if (i == start || lookup_internal::LowerByte(text[i - 1]) != word[w]) {
+    if (i == start || ToLowerAscii(text[i - 1]) != word[w]) {
       return false;
     }
     --i;
@@ -155,7 +152,7 @@ bool IsCandidate(std::string_view text, size_t at) {
   return EndsAWord(text[at - 2]) || IsBlankOrTab(text[at - 2]);
 }
 
-#if defined(ZENDRI_LOOKUP_AVX2)
+#if defined(ZENDRI_AVX2)
 // The sieve on 32 bytes from `at` (at >= 2), as a 32-bit mask. Written out
 // without helpers: a helper would need the AVX2 target too.
 __attribute__((target("avx2"))) inline uint32_t CandidatesAvx2(const char* at) {
@@ -214,7 +211,7 @@ __attribute__((target("avx2"))) void MarkCandidatesAvx2(const char* data,
 }
 #endif
 
-#if defined(ZENDRI_LOOKUP_SSE2)
+#if defined(ZENDRI_SSE2)
 // The same on 16 bytes, where AVX2 is not at hand.
 uint32_t CandidatesSse2(const char* at) {
   auto load = [](const char* p) {
@@ -263,12 +260,12 @@ std::vector<uint64_t> CandidateBits(std::string_view text) {
   for (; at < size && at < 64; ++at) {
     if (IsCandidate(text, at)) set(at);
   }
-#if defined(ZENDRI_LOOKUP_AVX2)
-  if (lookup_internal::CpuHasAvx2()) {
+#if defined(ZENDRI_AVX2)
+  if (CpuHasAvx2()) {
     MarkCandidatesAvx2(data, at, size, bits.data());
   }
 #endif
-#if defined(ZENDRI_LOOKUP_SSE2)
+#if defined(ZENDRI_SSE2)
   for (; at + 16 <= size; at += 16) {
     bits[at / 64] |= uint64_t{CandidatesSse2(data + at)} << (at % 64);
   }
@@ -313,7 +310,7 @@ bool FlatStartsWith(std::string_view line, std::string_view prefix) {
   for (char c : line) {
     if (p == prefix.size()) return true;
     if (c == ' ') continue;
-    if (lookup_internal::LowerByte(c) != prefix[p++]) return false;
+    if (ToLowerAscii(c) != prefix[p++]) return false;
   }
   return p == prefix.size();
 }
@@ -322,7 +319,7 @@ bool FlatStartsWith(std::string_view line, std::string_view prefix) {
 std::string FlatAfterLastEquals(std::string_view line) {
   std::string out;
   for (char c : line.substr(line.rfind('=') + 1)) {
-    if (c != ' ') out.push_back(lookup_internal::LowerByte(c));
+    if (c != ' ') out.push_back(ToLowerAscii(c));
   }
   return out;
 }
@@ -334,8 +331,7 @@ bool IsStateTypeBlankEquals(std::string_view text, size_t start, size_t at) {
   if (at + 1 < start + length) return false;
   const size_t from = at + 1 - length;
   for (size_t i = 0; i < length; ++i) {
-    if (lookup_internal::LowerByte(text[from + i]) !=
-        kStateTypeBlankEquals[i]) {
+    if (ToLowerAscii(text[from + i]) != kStateTypeBlankEquals[i]) {
       return false;
     }
   }
@@ -462,7 +458,7 @@ class TableMaker {
       if (flat_.size() < line.size()) flat_.resize(line.size());
       size_t length = 0;
       for (char c : line) {
-        flat_[length] = lookup_internal::LowerByte(c);
+        flat_[length] = ToLowerAscii(c);
         length += !IsBlankOrTab(c);
       }
       tabless_flat = std::string_view(flat_.data(), length);
@@ -547,9 +543,8 @@ class TableMaker {
         // "=".
         std::string_view rest = line.substr(line.rfind('=') + 1);
         size_t first = rest.find_first_not_of(' ');
-        step.type = first == std::string_view::npos
-                        ? ' '
-                        : lookup_internal::LowerByte(rest[first]);
+        step.type =
+            first == std::string_view::npos ? ' ' : ToLowerAscii(rest[first]);
       }
     }
 

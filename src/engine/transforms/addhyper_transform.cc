@@ -13,11 +13,12 @@
 #include "engine/transforms/transform.h"
 #include "foundation/ini.h"
 #include "foundation/text.h"
+#include "patches/patch_format.h"
 
 namespace zendri {
 namespace {
 
-constexpr std::string_view kSection = "addhyper";
+constexpr std::string_view kSection = kAddHyperSection;
 
 }  // namespace
 
@@ -97,24 +98,24 @@ Result<std::string> ApplyAddHyperSection(PatchContext& ctx, int32_t count) {
                               std::string(key) + " " + std::string(problem));
     };
     std::optional<int32_t> lowest =
-        ParseWholeNumber(patch.Value(kSection, entry + "num"));
-    if (!lowest) return malformed("num", "is missing or not a number");
+        ParseWholeNumber(patch.Value(kSection, entry + kNumWord));
+    if (!lowest) return malformed(kNumWord, "is missing or not a number");
     std::optional<int32_t> highest =
-        ParseWholeNumber(patch.Value(kSection, entry + "numend"));
-    if (!highest) return malformed("numend", "is missing or not a number");
+        ParseWholeNumber(patch.Value(kSection, entry + kNumEndWord));
+    if (!highest) return malformed(kNumEndWord, "is missing or not a number");
     // An entry that leaves the fallback out does not want it; only a value
     // that is there but is no number is a fault in the patch.
-    std::string fallback_text = patch.Value(kSection, entry + "fallback");
+    std::string fallback_text = patch.Value(kSection, entry + kFallbackWord);
     if (!fallback_text.empty()) {
       std::optional<double> switch_on = ParseDecimal(fallback_text);
-      if (!switch_on) return malformed("fallback", "is not a number");
+      if (!switch_on) return malformed(kFallbackWord, "is not a number");
       if (*switch_on > 0) fallback = true;
     }
     std::optional<int32_t> wanted =
-        ParseWholeNumber(patch.Value(kSection, entry + "move"));
+        ParseWholeNumber(patch.Value(kSection, entry + kMoveWord));
     if (!wanted || *wanted < std::numeric_limits<int16_t>::min() ||
         *wanted > std::numeric_limits<int16_t>::max()) {
-      return malformed("move",
+      return malformed(kMoveWord,
                        "is missing or not a whole number from -32768 to "
                        "32767");
     }
@@ -132,11 +133,11 @@ Result<std::string> ApplyAddHyperSection(PatchContext& ctx, int32_t count) {
     } else {
       // The default goes in as the patch wrote it: it may be a number, an
       // expression or a remark.
-      put = patch.Value(kSection, entry + "default");
+      put = patch.Value(kSection, entry + kDefaultWord);
       if (reports) {
         std::optional<int32_t> as_number = ParseWholeNumber(put);
         if (!as_number)
-          return malformed("default", "is missing or not a number");
+          return malformed(kDefaultWord, "is missing or not a number");
         missing_hyper = *as_number == 0;
       }
     }

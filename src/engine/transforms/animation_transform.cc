@@ -12,6 +12,7 @@
 #include "engine/transforms/transform.h"
 #include "foundation/ini.h"
 #include "foundation/text.h"
+#include "patches/patch_format.h"
 
 namespace zendri {
 namespace {
@@ -25,8 +26,8 @@ enum class Search {
 
 Result<std::string> ApplyAnimationEntries(PatchContext& ctx, int32_t count,
                                           Search search) {
-  const std::string section =
-      search == Search::kFirst ? "animation" : "lastanimation";
+  const std::string section(search == Search::kFirst ? kAnimationSection
+                                                     : kLastAnimationSection);
   const IniFile& patch = *ctx.patch;
   const ActionIndex& actions = *ctx.actions;
   const StateIndex& states = *ctx.states;
@@ -46,7 +47,7 @@ Result<std::string> ApplyAnimationEntries(PatchContext& ctx, int32_t count,
     // The default has no fallback of its own, so it is read only when a
     // step needs it; a patch that leaves it out is fine as long as no step
     // does.
-    const std::string default_key = entry + "default";
+    const std::string default_key = entry + kDefaultWord;
     auto entry_default = [&] {
       return EntryNumber(ctx, section, entry, default_key);
     };
@@ -72,7 +73,7 @@ Result<std::string> ApplyAnimationEntries(PatchContext& ctx, int32_t count,
         action = *fallback;
       }
     }
-    if (!patch.Value(section, entry + "type").empty() &&
+    if (!patch.Value(section, entry + kTypeWord).empty() &&
         StateTypeOf(states, action) == "x") {
       Result<int32_t> fallback = entry_default();
       if (!fallback.ok()) return fallback.status();

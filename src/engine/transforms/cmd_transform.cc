@@ -15,11 +15,12 @@
 #include "engine/transforms/transform.h"
 #include "foundation/ini.h"
 #include "foundation/text.h"
+#include "patches/patch_format.h"
 
 namespace zendri {
 namespace {
 
-constexpr std::string_view kSection = "cmd";
+constexpr std::string_view kSection = kCmdSection;
 
 // What the search has learnt about the block it is in. Before the first
 // block header the type and button are unset and match nothing, not even an
@@ -84,12 +85,12 @@ Result<std::string> ApplyCmdSection(PatchContext& ctx, int32_t count) {
     // The default is needed only when the search comes back empty-handed or
     // finds a forbidden hyper; an entry that never needs it may omit it.
     auto default_number = [&] {
-      return EntryNumber(ctx, kSection, entry, entry + "default");
+      return EntryNumber(ctx, kSection, entry, entry + kDefaultWord);
     };
 
     int32_t number =
-        FindCommandState(*ctx.states, patch.Value(kSection, entry + "type"),
-                         patch.Value(kSection, entry + "button"));
+        FindCommandState(*ctx.states, patch.Value(kSection, entry + kTypeWord),
+                         patch.Value(kSection, entry + kButtonWord));
     if (number == 0) {
       Result<int32_t> fallback = default_number();
       if (!fallback.ok()) return fallback.status();

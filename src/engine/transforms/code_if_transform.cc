@@ -12,13 +12,12 @@
 #include "engine/transforms/transform.h"
 #include "foundation/ini.h"
 #include "foundation/text.h"
+#include "patches/patch_format.h"
 
 namespace zendri {
 namespace {
 
-constexpr std::string_view kSection = "code if";
-constexpr std::string_view kDeleteStart = "(/start delete)";
-constexpr std::string_view kDeleteEnd = "(/end delete)";
+constexpr std::string_view kSection = kCodeIfSection;
 
 std::string EntryProblem(const std::string& entry, std::string_view problem) {
   return "[code if] entry " + entry + ": " + std::string(problem);
@@ -34,8 +33,9 @@ Result<std::string> CutDeleteBlock(std::string work,
   size_t end = work.rfind(kDeleteEnd);
   if (end == std::string::npos || end < start) {
     return Status::Malformed(patch_path,
-                             "the code's last \"(/start delete)\" has no "
-                             "\"(/end delete)\" after it");
+                             "the code's last \"" + std::string(kDeleteStart) +
+                                 "\" has no \"" + std::string(kDeleteEnd) +
+                                 "\" after it");
   }
   std::string piece = work.substr(start, end + kDeleteEnd.size() - start);
   ReplaceAllInPlace(work, piece, "");
@@ -53,8 +53,8 @@ Result<std::string> ApplyCodeIfSection(PatchContext& ctx, int32_t count) {
 
   for (int32_t n = 1; n <= count; ++n) {
     const std::string entry = std::to_string(n);
-    const std::string start_marker = entry + "slart";
-    const std::string end_marker = "slend" + entry;
+    const std::string start_marker = entry + kCodeIfStartWord;
+    const std::string end_marker = kCodeIfEndWord + entry;
 
     // The last occurrences count, also one inside a longer marker (1slart
     // inside 11slart), as patches have always relied on.
@@ -84,7 +84,7 @@ Result<std::string> ApplyCodeIfSection(PatchContext& ctx, int32_t count) {
     int32_t number = *marked;
 
     auto default_number = [&] {
-      return EntryNumber(ctx, kSection, entry, entry + "default");
+      return EntryNumber(ctx, kSection, entry, entry + kDefaultWord);
     };
 
     if (number == 0) {
@@ -98,7 +98,7 @@ Result<std::string> ApplyCodeIfSection(PatchContext& ctx, int32_t count) {
       if (!fallback.ok()) return fallback.status();
       number = *fallback;
     }
-    if (!patch.Value(kSection, entry + "type").empty() &&
+    if (!patch.Value(kSection, entry + kTypeWord).empty() &&
         StateTypeOf(states, number) == "x") {
       Result<int32_t> fallback = default_number();
       if (!fallback.ok()) return fallback.status();

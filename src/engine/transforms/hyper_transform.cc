@@ -14,11 +14,12 @@
 #include "engine/transforms/transform.h"
 #include "foundation/ini.h"
 #include "foundation/text.h"
+#include "patches/patch_format.h"
 
 namespace zendri {
 namespace {
 
-constexpr std::string_view kSection = "hyper";
+constexpr std::string_view kSection = kHyperSection;
 // The entry whose token is this (any case) feeds the missing-move report.
 constexpr std::string_view kAssistToken = "assist";
 
@@ -39,7 +40,8 @@ Result<std::string> ApplyHyperSection(PatchContext& ctx, int32_t count) {
     const std::string placeholder = Placeholder(token);
     if (!texts.Uses(placeholder)) continue;
 
-    Result<int32_t> proposed = EntryNumber(ctx, kSection, entry, entry + "num");
+    Result<int32_t> proposed =
+        EntryNumber(ctx, kSection, entry, entry + kNumWord);
     if (!proposed.ok()) return proposed.status();
     int32_t number = *proposed;
 
@@ -55,7 +57,7 @@ Result<std::string> ApplyHyperSection(PatchContext& ctx, int32_t count) {
     if (take_default) {
       // Read only here: an entry whose number fits needs no default.
       Result<int32_t> fallback =
-          EntryNumber(ctx, kSection, entry, entry + "default");
+          EntryNumber(ctx, kSection, entry, entry + kDefaultWord);
       if (!fallback.ok()) return fallback.status();
       number = *fallback;
     }

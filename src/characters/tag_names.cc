@@ -1,4 +1,4 @@
-#include "engine/tag_names.h"
+#include "characters/tag_names.h"
 
 #include <algorithm>
 
@@ -19,7 +19,8 @@ TagFiles TagFileNames(std::string_view character_folder,
   names.tag_folder = JoinPath(character_folder, names.tag_folder_name);
   names.tag_system_file = JoinPath(names.tag_folder, "tag_system.cns");
   names.tag_definition =
-      JoinPath(character_folder, names.definition_base_name + "_tag.def");
+      JoinPath(character_folder,
+               names.definition_base_name + std::string(kTagDefinitionSuffix));
   names.folder_name = FileNameOfPath(character_folder);
   return names;
 }

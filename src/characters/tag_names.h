@@ -1,8 +1,9 @@
 // The names of everything patching writes for one character. The patcher
-// forms them when it writes and the un-patcher forms them again when it
-// removes, so both must come from here.
-#ifndef ZENDRI_ENGINE_TAG_NAMES_H_
-#define ZENDRI_ENGINE_TAG_NAMES_H_
+// forms them when it writes, the un-patcher forms them again when it
+// removes, and the folder scan and the select list know a tag definition by
+// its name, so all of them must come from here.
+#ifndef ZENDRI_CHARACTERS_TAG_NAMES_H_
+#define ZENDRI_CHARACTERS_TAG_NAMES_H_
 
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@
 #include "foundation/file_system.h"
 
 namespace zendri {
+
+// How the name of a tag definition ends: "Kai EX.def" gets "Kai EX_tag.def".
+inline constexpr std::string_view kTagDefinitionSuffix = "_tag.def";
 
 struct TagFiles {
   std::string definition_base_name;  // Kai EX (the .def name less 4 bytes)
@@ -36,4 +40,4 @@ void RemoveTagLeftovers(FileSystem& fs, const TagFiles& names,
 
 }  // namespace zendri
 
-#endif  // ZENDRI_ENGINE_TAG_NAMES_H_
+#endif  // ZENDRI_CHARACTERS_TAG_NAMES_H_

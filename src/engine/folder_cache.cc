@@ -1,0 +1,129 @@
+#include "engine/folder_cache.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "foundation/paths.h"
+
+namespace zendri {
+namespace {
+
+// `path` without separators at its end, so that "a/b/" and "a/b" meet.
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+  while (path.size() > 1 && IsPathSeparator(path.back())) {
+    path.remove_suffix(1);
+  }
+  return path;
+}
+
+}  // namespace
+
+Result<std::string> FolderCacheFileSystem::ReadFile(const std::string& path) {
+  auto found = reads_.find(path);
+  if (found != reads_.end()) return found->second;
+  Result<std::string> bytes = fs_.ReadFile(path);
+  if (bytes.ok()) reads_.emplace(path, *bytes);
+  return bytes;
+}
+
+FileInfo FolderCacheFileSystem::Stat(const std::string& path) {
+  auto found = stats_.find(path);
+  if (found != stats_.end()) return found->second;
+  const FileInfo info = fs_.Stat(path);
+  stats_.emplace(path, info);
+  return info;
+}
+
+FileInfo FolderCacheFileSystem::StatFollow(const std::string& path) {
+  auto found = follows_.find(path);
+  if (found != follows_.end()) return found->second;
+  const FileInfo info = fs_.StatFollow(path);
+  follows_.emplace(path, info);
+  return info;
+}
+
+Result<std::vector<DirEntry>> FolderCacheFileSystem::ListDirectory(
+    const std::string& path) {
+  auto found = listings_.find(path);
+  if (found != listings_.end()) return found->second;
+  Result<std::vector<DirEntry>> listing = fs_.ListDirectory(path);
+  if (listing.ok()) listings_.emplace(path, *listing);
+  return listing;
+}
+
+void FolderCacheFileSystem::Changed(const std::string& path, FileKind kind) {
+  // A link may lead to what changed: every remembered stat goes.
+  stats_.clear();
+  follows_.clear();
+  reads_.erase(path);
+  const std::string_view changed = WithoutTrailingSeparators(path);
+  const std::string name = FileNameOfPath(changed);
+  const std::string folder = FolderOfPath(changed);
+  for (auto it = listings_.begin(); it != listings_.end();) {
+    const std::string_view listed = WithoutTrailingSeparators(it->first);
+    // A folder that went away (or came back) is listed afresh, as is
+    // anything below it.
+    if (listed.size() >= changed.size() &&
+        listed.substr(0, changed.size()) == changed &&
+        (listed.size() == changed.size() ||
+         IsPathSeparator(listed[changed.size()]))) {
+      it = listings_.erase(it);
+      continue;
+    }
+    if (listed == WithoutTrailingSeparators(folder)) {
+      std::vector<DirEntry>& entries = it->second;
+      auto entry = std::find_if(entries.begin(), entries.end(),
+                                [&name](const DirEntry& listed_entry) {
+                                  return listed_entry.name == name;
+                                });
+      if (kind == FileKind::kMissing) {
+        if (entry != entries.end()) entries.erase(entry);
+      } else {
+        DirEntry updated;
+        updated.name = name;
+        updated.kind = kind;
+        updated.is_dir = kind == FileKind::kDirectory;
+        updated.hidden = !name.empty() && name[0] == '.';
+        if (entry != entries.end()) {
+          updated.hidden = entry->hidden;
+          *entry = std::move(updated);
+        } else {
+          entries.push_back(std::move(updated));
+        }
+      }
+    }
+    ++it;
+  }
+}
+
+Status FolderCacheFileSystem::WriteFileAtomic(const std::string& path,
+                                              std::string_view data) {
+  Status status = fs_.WriteFileAtomic(path, data);
+  // Even a failed write may have changed what stands there.
+  if (status.ok()) {
+    Changed(path, FileKind::kFile);
+  } else {
+    Changed(path, fs_.Stat(path).kind);
+  }
+  return status;
+}
+
+Status FolderCacheFileSystem::RemoveFile(const std::string& path) {
+  Status status = fs_.RemoveFile(path);
+  Changed(path, status.ok() ? FileKind::kMissing : fs_.Stat(path).kind);
+  return status;
+}
+
+Status FolderCacheFileSystem::RemoveEmptyDirectory(const std::string& path) {
+  Status status = fs_.RemoveEmptyDirectory(path);
+  Changed(path, status.ok() ? FileKind::kMissing : fs_.Stat(path).kind);
+  return status;
+}
+
+Status FolderCacheFileSystem::MakeDirectory(const std::string& path) {
+  Status status = fs_.MakeDirectory(path);
+  Changed(path, status.ok() ? FileKind::kDirectory : fs_.Stat(path).kind);
+  return status;
+}
+
+}  // namespace zendri

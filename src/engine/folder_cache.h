@@ -1,0 +1,56 @@
+// A file system in front of another for the work on one character folder:
+// the definitions of a folder usually name the same states, command and
+// animation files, and the case-insensitive lookups of each ask for the same
+// listings, so each file is read once and each folder listed once, however
+// many definitions ask. Writes, deletes and new folders go straight through
+// and keep what is remembered true. Made for one folder's characters, then
+// dropped, so memory stays that of one folder.
+#ifndef ZENDRI_ENGINE_FOLDER_CACHE_H_
+#define ZENDRI_ENGINE_FOLDER_CACHE_H_
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/file_system.h"
+
+namespace zendri {
+
+class FolderCacheFileSystem : public FileSystem {
+ public:
+  explicit FolderCacheFileSystem(FileSystem& fs) : fs_(fs) {}
+
+  // A file read successfully is answered from memory until it is written
+  // or removed through this object; failures are asked again.
+  Result<std::string> ReadFile(const std::string& path) override;
+  // Remembered until the next change made through this object.
+  FileInfo Stat(const std::string& path) override;
+  FileInfo StatFollow(const std::string& path) override;
+  // Remembered; a change made through this object is carried into the
+  // remembered listing of its folder.
+  Result<std::vector<DirEntry>> ListDirectory(const std::string& path) override;
+
+  Status WriteFileAtomic(const std::string& path,
+                         std::string_view data) override;
+  Status RemoveFile(const std::string& path) override;
+  Status RemoveEmptyDirectory(const std::string& path) override;
+  Status MakeDirectory(const std::string& path) override;
+  // Deferral belongs to the run; passed on as they are.
+  void DeferFlushes(bool defer) override { fs_.DeferFlushes(defer); }
+  Status FlushDeferred() override { return fs_.FlushDeferred(); }
+
+ private:
+  // `name` in `folder` is now `kind` (kMissing: gone); stats are forgotten.
+  void Changed(const std::string& path, FileKind kind);
+
+  FileSystem& fs_;
+  std::map<std::string, std::string, std::less<>> reads_;
+  std::map<std::string, FileInfo, std::less<>> stats_;
+  std::map<std::string, FileInfo, std::less<>> follows_;
+  std::map<std::string, std::vector<DirEntry>, std::less<>> listings_;
+};
+
+}  // namespace zendri
+
+#endif  // ZENDRI_ENGINE_FOLDER_CACHE_H_
