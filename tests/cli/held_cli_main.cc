@@ -4,8 +4,6 @@
 // folder; 1 when unset), makes the file "held" in that folder and waits
 // until the file "release" appears there. A test can so hold a run in the
 // middle, start another one, or send it a signal, and then let it go on.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -15,36 +13,19 @@
 #include "cli/app.h"
 #include "foundation/file_system.h"
 #include "foundation/paths.h"
-#include "support/real_disk_file_system.h"
+#include "support/killing_file_system.h"
 
 namespace zendri {
 namespace {
 
-class HoldingFileSystem : public testing::RealDiskFileSystem {
+class HoldingFileSystem : public testing::ChangeWatchingFileSystem {
  public:
   HoldingFileSystem(std::string hold_dir, int hold_at)
       : hold_dir_(std::move(hold_dir)), hold_at_(hold_at) {}
 
-  Status WriteFileAtomic(const std::string& path,
-                         std::string_view data) override {
-    Change();
-    return RealDiskFileSystem::WriteFileAtomic(path, data);
-  }
-  Status RemoveFile(const std::string& path) override {
-    Change();
-    return RealDiskFileSystem::RemoveFile(path);
-  }
-  Status RemoveEmptyDirectory(const std::string& path) override {
-    Change();
-    return RealDiskFileSystem::RemoveEmptyDirectory(path);
-  }
-  Status MakeDirectory(const std::string& path) override {
-    Change();
-    return RealDiskFileSystem::MakeDirectory(path);
-  }
-
- private:
-  void Change() {
+ protected:
+  void BeforeChange(const std::string& /*path*/,
+                    const std::string_view* /*data*/) override {
     if (hold_dir_.empty() || ++changes_ != hold_at_) return;
     FileSystem& disk = FileSystem::Default();
     (void)disk.WriteFileAtomic(JoinPath(hold_dir_, "held"), "held");
@@ -57,6 +38,7 @@ class HoldingFileSystem : public testing::RealDiskFileSystem {
     }
   }
 
+ private:
   std::string hold_dir_;
   int hold_at_;
   int changes_ = 0;
