@@ -26,11 +26,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
       // The second one ends the process as it would have.
       if (stop_requested.exchange(true)) return FALSE;
       return TRUE;
     default:
+      // Closing the console ends the process whatever a handler answers.
       return FALSE;
   }
 }

@@ -7,8 +7,8 @@
 
 namespace zendri {
 
-// While one lives, the signals above (on Windows: Ctrl+C, Ctrl+Break and
-// the console closing) set the stop request instead of ending the process.
+// While one lives, the signals above (on Windows: Ctrl+C and Ctrl+Break)
+// set the stop request instead of ending the process.
 // The earlier handling comes back when it is destroyed. One at a time.
 class StopOnSignals {
  public:
