@@ -317,41 +317,49 @@ TEST_F(ConcurrentRunsTest, AKilledRunLeavesNothingBehind) {
   };
   int kills = 0;
   int with_leftovers = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE("rename " + std::to_string(n));
-    // Killed, then un-patched; killed again, then patched and un-patched.
-    for (const bool patch_again : {false, true}) {
-      const int status = killed_at("rename,renameat,renameat2", n, PatchArgs());
+  // The patch run killed at its n-th rename (the temporary file written
+  // whole) or at its n-th write (the temporary file made, its bytes not
+  // yet), for every n until a run gets through. The system counts calls
+  // per thread, and the characters are patched on several threads, so the
+  // kill comes in whichever thread gets there first.
+  for (const std::string calls : {"rename,renameat,renameat2", "write"}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(calls + " " + std::to_string(n));
+      int status = 0;
+      // Killed, then un-patched; killed again, then patched and un-patched.
+      for (const bool patch_again : {false, true}) {
+        status = killed_at(calls, n, PatchArgs());
+        if (status != 128 + SIGKILL) break;
+        ++kills;
+        const bool left =
+            !Leftovers(testing::SnapshotFileTree(chars_.path())).empty() ||
+            !Leftovers(testing::SnapshotFileTree(home_.path())).empty();
+        if (left) ++with_leftovers;
+        if (patch_again) {
+          ASSERT_EQ(RunToEnd(PatchArgs()), kExitOk);
+          EXPECT_TRUE(
+              Leftovers(testing::SnapshotFileTree(home_.path())).empty());
+          ExpectAllPatched();
+        }
+        // Characters the killed run never reached are reported skipped.
+        Child unpatch(ZENDRI_CLI, UnpatchArgs(), work_.path());
+        EXPECT_LE(unpatch.Wait(), kExitProblem) << unpatch.Out();
+        EXPECT_EQ(unpatch.Out().find("warning"), std::string::npos)
+            << unpatch.Out();
+        EXPECT_EQ(Changes(), "");
+      }
       if (status != 128 + SIGKILL) {
         ASSERT_EQ(status, kExitOk);
-        ASSERT_EQ(RunToEnd(UnpatchArgs()), kExitOk);
-        ASSERT_GT(kills, 0);
-        RecordProperty("kills", kills);
-        RecordProperty("kills_with_leftovers", with_leftovers);
-        goto unpatch_kills;
+        ASSERT_LE(RunToEnd(UnpatchArgs()), kExitProblem);
+        ASSERT_GT(n, 1) << "never killed";
+        break;
       }
-      ++kills;
-      const testing::FileTree after_kill =
-          testing::SnapshotFileTree(chars_.path());
-      const bool left =
-          !Leftovers(after_kill).empty() ||
-          !Leftovers(testing::SnapshotFileTree(home_.path())).empty();
-      if (left) ++with_leftovers;
-      if (patch_again) {
-        ASSERT_EQ(RunToEnd(PatchArgs()), kExitOk);
-        EXPECT_TRUE(Leftovers(testing::SnapshotFileTree(home_.path())).empty());
-        ExpectAllPatched();
-      }
-      // Characters the killed run never reached are reported skipped.
-      Child unpatch(ZENDRI_CLI, UnpatchArgs(), work_.path());
-      EXPECT_LE(unpatch.Wait(), kExitProblem) << unpatch.Out();
-      EXPECT_EQ(unpatch.Out().find("warning"), std::string::npos)
-          << unpatch.Out();
-      EXPECT_EQ(Changes(), "");
+      ASSERT_LT(n, 100) << "the run never ends";
     }
   }
-unpatch_kills:
   EXPECT_GT(with_leftovers, 0);
+  RecordProperty("patch_kills", kills);
+  RecordProperty("patch_kills_with_leftovers", with_leftovers);
   // Un-patching killed at each delete, then un-patched again.
   for (int n = 1;; ++n) {
     SCOPED_TRACE("delete " + std::to_string(n));

@@ -288,6 +288,7 @@ TEST(HostileUnpatchTest, UnpatchingAfterAKillGivesBackTheFolder) {
     }
   }
   EXPECT_GT(kills, 5);
+  RecordProperty("kills", kills);
 }
 
 }  // namespace
