@@ -54,6 +54,12 @@ namespace stdfs = std::filesystem;
 
 constexpr int kRepeats = 5;
 
+double Now() {
+  return std::chrono::duration<double>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // The real disk, counting the bytes read outside the program folder (the
 // characters' files); thread-safe like the disk.
 class CountingFileSystem : public FileSystem {
@@ -87,23 +93,25 @@ class CountingFileSystem : public FileSystem {
     return real_.ListDirectory(path);
   }
   void DeferFlushes(bool defer) override { real_.DeferFlushes(defer); }
-  Status FlushDeferred() override { return real_.FlushDeferred(); }
+  Status FlushDeferred() override {
+    const double start = Now();
+    Status status = real_.FlushDeferred();
+    flush_seconds_ = Now() - start;
+    return status;
+  }
 
   uint64_t bytes() const { return bytes_; }
+  // How long the last FlushDeferred took.
+  double flush_seconds() const { return flush_seconds_; }
 
  private:
   FileSystem& real_ = FileSystem::Default();
   const std::string home_;
   std::atomic<uint64_t> bytes_{0};
+  double flush_seconds_ = 0;
 };
 
 class NoObserver : public RunObserver {};
-
-double Now() {
-  return std::chrono::duration<double>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -309,12 +317,16 @@ void RemovePath(const std::string& path) {
   stdfs::remove_all(path, error);
 }
 
-bool Patch(const Collection& collection, int32_t threads) {
+// Patches every definition; `flush` gets how long the final flush took.
+bool Patch(const Collection& collection, int32_t threads,
+           double* flush = nullptr) {
   std::vector<CharacterEntry> entries = collection.entries();
   NoObserver observer;
+  CountingFileSystem fs(collection.home());
   Result<BatchResult> result =
-      RunPatchBatch(FileSystem::Default(), collection.home(), "Zendri Tag",
-                    entries, observer, SteadyClock(), threads);
+      RunPatchBatch(fs, collection.home(), "Zendri Tag", entries, observer,
+                    SteadyClock(), threads);
+  if (flush) *flush = fs.flush_seconds();
   return result.ok() && result->done == result->total;
 }
 
@@ -337,6 +349,7 @@ struct Row {
   size_t definitions = 0;
   double cp = 0, parallel_cp = 0, floor = 0, patch = 0, patch2 = 0;
   double unpatch = 0, unpatch2 = 0, rm = 0;
+  double flush = 0;  // of the patch run: its final flush
   double read_ratio = 0;
   int64_t rss_kb = 0;
 };
@@ -376,7 +389,7 @@ Row Measure(int folders) {
   }
 
   std::vector<double> cp, parallel_cp, floor, patch, patch2, unpatch, unpatch2,
-      rm;
+      rm, flush;
   for (int repeat = 0; repeat < kRepeats; ++repeat) {
     std::cerr << "  round " << repeat + 1 << "\n";
     RemovePath(collection.copies());
@@ -410,7 +423,9 @@ Row Measure(int folders) {
     RemovePath(collection.copies());
 
     bool ok = true;
-    patch.push_back(Time([&] { ok = ok && Patch(collection, 0); }));
+    double flushed = 0;
+    patch.push_back(Time([&] { ok = ok && Patch(collection, 0, &flushed); }));
+    flush.push_back(flushed);
     unpatch.push_back(Time([&] { ok = ok && Unpatch(collection, 0); }));
     patch2.push_back(Time([&] { ok = ok && Patch(collection, 2); }));
     unpatch2.push_back(Time([&] { ok = ok && Unpatch(collection, 2); }));
@@ -435,6 +450,7 @@ Row Measure(int folders) {
   row.unpatch = Median(unpatch);
   row.unpatch2 = Median(unpatch2);
   row.rm = Median(rm);
+  row.flush = Median(flush);
   row.rss_kb = MaxRssKb();
   return row;
 }
@@ -443,6 +459,25 @@ Row Measure(int folders) {
 }  // namespace zendri
 
 int main(int argc, char** argv) {
+  // patch_bench --profile N [threads]: only patch and un-patch runs over N
+  // folders, for perf; prints the median of each.
+  if (argc >= 3 && std::string(argv[1]) == "--profile") {
+    const int32_t threads = argc > 3 ? std::atoi(argv[3]) : 0;
+    const zendri::Collection collection(
+        zendri::stdfs::temp_directory_path() /
+            ("zendri-patch-bench-" + std::to_string(::getpid())),
+        std::atoi(argv[2]));
+    std::vector<double> patch, unpatch;
+    for (int repeat = 0; repeat < zendri::kRepeats; ++repeat) {
+      patch.push_back(
+          zendri::Time([&] { (void)zendri::Patch(collection, threads); }));
+      unpatch.push_back(
+          zendri::Time([&] { (void)zendri::Unpatch(collection, threads); }));
+    }
+    std::printf("patch %.3f s, unpatch %.3f s\n", zendri::Median(patch),
+                zendri::Median(unpatch));
+    return 0;
+  }
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {300, 3000};
@@ -451,16 +486,16 @@ int main(int argc, char** argv) {
 
   std::printf(
       "| folders | definitions | cp -r | 8 x cp -r | floor | patch | "
-      "patch/cp | patch/floor | patch, 2 threads | unpatch | "
+      "patch/cp | patch/floor | of it flush | patch, 2 threads | unpatch | "
       "unpatch, 2 threads | rm -rf outputs | read/input | peak RSS |\n"
-      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const zendri::Row& row : rows) {
     std::printf(
         "| %d | %zu | %.3f s | %.3f s | %.3f s | %.3f s | %.2f | %.2f | "
-        "%.3f s | %.3f s | %.3f s | %.3f s | %.3f | %.1f MB |\n",
+        "%.3f s | %.3f s | %.3f s | %.3f s | %.3f s | %.3f | %.1f MB |\n",
         row.folders, row.definitions, row.cp, row.parallel_cp, row.floor,
-        row.patch, row.patch / row.cp, row.patch / row.floor, row.patch2,
-        row.unpatch, row.unpatch2, row.rm, row.read_ratio,
+        row.patch, row.patch / row.cp, row.patch / row.floor, row.flush,
+        row.patch2, row.unpatch, row.unpatch2, row.rm, row.read_ratio,
         static_cast<double>(row.rss_kb) / 1024.0);
   }
   return 0;

@@ -6,6 +6,7 @@ set(ZENDRI_FUZZ_TARGETS
   fuzz_definition
   fuzz_code_blocks
   fuzz_lookups
+  fuzz_select_text
   fuzz_patch_character)
 
 # The patch every whole-character run applies.

@@ -18,6 +18,7 @@
 #include "foundation/paths.h"
 #include "foundation/program_folder.h"
 #include "foundation/text.h"
+#include "foundation/user_files.h"
 #include "foundation/values.h"
 
 namespace zendri {
@@ -258,7 +259,7 @@ Status RememberRecentDirectory(FileSystem& fs, const std::string& config_path,
     changed = true;
   }
   if (!changed) return Status::Ok();
-  return fs.WriteFileAtomic(config_path, updated);
+  return WriteUserFile(fs, config_path, updated);
 }
 
 Result<CharacterScan> ScanCharacterDirectory(FileSystem& fs,

@@ -57,9 +57,10 @@ Result<std::vector<CharacterEntry>> FindCharacters(FileSystem& fs,
 // without regard to case, the old dir1 (maybe "") moves to dir2; then dir1
 // is written with `directory` as given, letter case included. Both keys
 // reach the disk in one replacement of the file (none when nothing
-// changes). Malformed when the directory cannot be stored (a line break or
-// NUL byte in it), IOError when the file exists but cannot be read or the
-// write fails, each naming the file; on failure the file is as before.
+// changes), as WriteUserFile writes it. Malformed when the directory cannot be
+// stored (a line break or NUL byte in it), IOError when the file exists but
+// cannot be read or the write fails, each naming the file; on failure the file
+// is as before.
 Status RememberRecentDirectory(FileSystem& fs, const std::string& config_path,
                                const std::string& directory);
 

@@ -1,8 +1,8 @@
-// The game's character list (select.def): adds the Tag Def Files lines of
-// patched characters to its [Characters] section inside one marked block,
-// and takes the lines of un-patched characters out again. Every byte
-// outside the block stays as it was; a backup copy is written before each
-// change.
+// The game's character list (select.def) on disk: adds the Tag Def Files
+// lines of patched characters to its [Characters] section inside one marked
+// block, and takes the lines of un-patched characters out again. The edit
+// of the text itself is select_text.h; here are the reading, the backup
+// (written before the first change) and the writing around it.
 #ifndef ZENDRI_CHARACTERS_SELECT_LIST_H_
 #define ZENDRI_CHARACTERS_SELECT_LIST_H_
 
@@ -11,48 +11,21 @@
 #include <string_view>
 #include <vector>
 
+#include "characters/select_text.h"
 #include "foundation/file_system.h"
 #include "foundation/status.h"
 
 namespace zendri {
 
-// The first and last line of the block Zendri keeps in [Characters]. Found
-// again by these texts (blanks around them and the case of A-Z ignored).
-inline constexpr std::string_view kSelectBlockStart =
-    "; --- Zendri tag characters (added by Zendri; edit freely outside this "
-    "block) ---";
-inline constexpr std::string_view kSelectBlockEnd =
-    "; --- end of Zendri tag characters ---";
-
-// select.def + ".zendri-backup": the file as it was before Zendri's latest
-// change to it. Its own name, so a backup the user keeps as select.def.bak
-// is never overwritten.
+// select.def + ".zendri-backup": the file as it was before Zendri first
+// changed it (written only while there is none). Its own name, so a backup
+// the user keeps as select.def.bak is never overwritten.
 std::string SelectBackupPath(std::string_view select_def_path);
 
-// The character a line of [Characters] names, in the form lines are
-// compared: the remark and everything from the first comma cut off, blanks
-// around it and one pair of quotes removed, `\` made `/`, A-Z lower-cased.
-// "" for a blank or remark line. ("KFM\kfm_tag.def, stages/x.def" gives
-// "kfm/kfm_tag.def".)
-std::string SelectEntryKey(std::string_view line);
-
-struct SelectListChange {
-  // Lines written into the block (add) or taken out of it (remove), in
-  // order.
-  std::vector<std::string> added;
-  std::vector<std::string> removed;
-  // Lines asked for that [Characters] already lists (inside the block or
-  // anywhere else in the section), or that were asked for twice.
-  std::vector<std::string> already_listed;
-  // Lines left alone, each with the reason: a line the game could not read
-  // as one character (add), or a block line whose character folder is not
-  // there (remove).
-  struct PassedOver {
-    std::string line;
-    std::string reason;
-  };
-  std::vector<PassedOver> passed_over;
-  // The backup written before the change; "" when the file was not changed.
+// What a change of select.def did: the lines (SelectLines) and the backup.
+struct SelectListChange : SelectLines {
+  // The backup of the file as it was before Zendri first changed it; ""
+  // when the file was not changed.
   std::string backup_path;
 
   bool changed() const { return !backup_path.empty(); }
@@ -69,10 +42,14 @@ struct SelectListChange {
 // passed over with its reason. Line ends written are the file's own (the
 // first one it uses; CR LF for a file without any).
 // When anything is added: writes the backup (SelectBackupPath) with the
-// file's old bytes, then the new file, each through a temporary file and a
-// rename. When nothing is added the disk is not touched.
-// Failures, each naming the file: NotFound (no such file), IOError (it
-// cannot be read, or the backup or the file cannot be written), Malformed
+// file's old bytes when there is none yet (with the file's permission bits),
+// then the new file, each through a temporary file and a rename. A
+// select.def that is a link is written through it (the file it names is
+// replaced in its own folder; the link stays); one that is read-only is
+// refused (UserFileTarget). When nothing is added the disk is not touched.
+// Failures, each naming the file: NotFound (no such file, or a link to
+// none), Unsafe (read-only), IOError (it cannot be read, or the backup or
+// the file cannot be written), Malformed
 // (no [Characters] section, or a Zendri block without its first or last
 // line). On failure select.def is as before (a backup may have been
 // written).

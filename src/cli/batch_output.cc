@@ -130,7 +130,7 @@ void PrintBatchResult(std::ostream& out, const BatchResult& result, bool json) {
     if (outcome.done() && outcome.reason.empty()) continue;
     const std::string_view label =
         outcome.done() ? "warning" : OutcomeName(outcome.kind);
-    out << label << ": " << outcome.def_path << ": " << outcome.reason << '\n';
+    out << OutcomeReportLine(label, outcome.def_path, outcome.reason) << '\n';
   }
   out << result.summary << '\n';
 }
@@ -155,8 +155,7 @@ void AddBatchArguments(CLI::App& command, BatchArguments& args) {
 }
 
 int RunBatchCommand(CommandContext& context, const BatchArguments& args,
-                    const BatchRunner& run,
-                    const std::function<int(const Status&)>& failed_run_exit) {
+                    const BatchRunner& run) {
   Result<CharacterSelection> selection =
       SelectCharacters(context, args.directory, args.defs);
   if (!selection.ok()) {
@@ -171,10 +170,7 @@ int RunBatchCommand(CommandContext& context, const BatchArguments& args,
   }();
   if (!result.ok()) {
     PrintFailure(context.err, result.status());
-    if (result.status().message().ends_with(kFolderBusyText)) {
-      return kExitRefused;
-    }
-    return failed_run_exit(result.status());
+    return RefusedRunExit(result.status());
   }
   if (!result->patch_setting.ok()) {
     context.err << "warning: the patch was not stored as the last one "

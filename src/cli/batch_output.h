@@ -80,16 +80,15 @@ void AddBatchArguments(CLI::App& command, BatchArguments& args);
 // the terminal progress line, then prints the result (a warning first when
 // the patch setting was not stored) and returns BatchExitStatus. A failed
 // selection is printed and gives kExitRefused; a failed run is printed and
-// gives `failed_run_exit(status)`. Touches the disk only through `run` and
-// the scan. While the run goes, Ctrl+C, SIGTERM and SIGHUP stop it after the
+// gives RefusedRunExit(status) (kExitRefused too when another run is
+// working on the directory). Touches the disk only through `run` and the
+// scan. While the run goes, Ctrl+C, SIGTERM and SIGHUP stop it after the
 // character in hand (StopOnSignals); the result is printed and the status
-// is kExitStopped. A run refused because another is working on the
-// directory gives kExitRefused.
+// is kExitStopped.
 using BatchRunner = std::function<Result<BatchResult>(
     std::vector<CharacterEntry>& entries, RunObserver& progress)>;
 int RunBatchCommand(CommandContext& context, const BatchArguments& args,
-                    const BatchRunner& run,
-                    const std::function<int(const Status&)>& failed_run_exit);
+                    const BatchRunner& run);
 
 }  // namespace zendri
 

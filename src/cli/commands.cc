@@ -20,11 +20,12 @@ std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeLintCommand();
 std::unique_ptr<Command> MakeSelectCommand();
 std::unique_ptr<Command> MakeSetPasswordCommand();
+std::unique_ptr<Command> MakeTrialCommand();
 
 std::vector<std::unique_ptr<Command>> AllCommands() {
   std::vector<std::unique_ptr<Command>> commands;
   // In help order: patches, info, scan, patch, unpatch, check, lint,
-  // select, set-password.
+  // select, set-password, trial.
   commands.push_back(MakePatchesCommand());
   commands.push_back(MakeInfoCommand());
   commands.push_back(MakeScanCommand());
@@ -34,6 +35,7 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
   commands.push_back(MakeLintCommand());
   commands.push_back(MakeSelectCommand());
   commands.push_back(MakeSetPasswordCommand());
+  commands.push_back(MakeTrialCommand());
   return commands;
 }
 

@@ -3,6 +3,8 @@
 #ifndef ZENDRI_CLI_EXIT_CODES_H_
 #define ZENDRI_CLI_EXIT_CODES_H_
 
+#include "foundation/status.h"
+
 namespace zendri {
 
 // Everything asked for was done.
@@ -18,6 +20,14 @@ inline constexpr int kExitRefused = 2;
 // SIGHUP: the characters before were done (see the printed report), the
 // rest not touched.
 inline constexpr int kExitStopped = 3;
+
+// The exit status of a run that refused before touching anything: with no
+// character selected the answer is "no" (kExitProblem); every other refusal
+// (no patch chosen, an unknown title, a patch that cannot be used) is
+// kExitRefused.
+inline int RefusedRunExit(const Status& refusal) {
+  return refusal.IsNothingSelected() ? kExitProblem : kExitRefused;
+}
 
 }  // namespace zendri
 

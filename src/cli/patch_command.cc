@@ -55,10 +55,6 @@ class PatchCommand : public Command {
         [&](std::vector<CharacterEntry>& entries, RunObserver& progress) {
           return RunPatchBatch(context.fs, context.program_folder, title_,
                                entries, progress);
-        },
-        [](const Status& failure) {
-          return failure.message() == kNoCharactersToPatch ? kExitProblem
-                                                           : kExitRefused;
         });
   }
 

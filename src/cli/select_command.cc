@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "characters/select_list.h"
@@ -39,8 +40,9 @@ class SelectCommand : public Command {
            "  Takes out of that block the lines whose tag definition is no "
            "longer in\n  CHARDIR (the character was un-patched); the block "
            "goes when it is empty.\n"
-           "Nothing outside the block changes. Before each change the old "
-           "file is kept as\nSELECTDEF.zendri-backup.\n"
+           "Nothing outside the block changes. Before Zendri first changes "
+           "it, the file is\nkept as SELECTDEF.zendri-backup; later changes "
+           "leave that copy as it is.\n"
            "To take un-patched characters out again:\n"
            "  zendri-cli select remove ~/mugen/data/select.def --chars "
            "~/mugen/chars\n"
@@ -141,14 +143,20 @@ class SelectCommand : public Command {
       left_out = true;
     }
     if (change->changed()) {
-      context.out << change->added.size() << " line"
-                  << (change->added.size() == 1 ? "" : "s") << " added to "
-                  << select_def_ << " (the old file is kept as "
-                  << change->backup_path << ")\n";
+      PrintChanged(context.out, change->added.size(), "added to", *change);
     } else {
       context.out << "Nothing added: " << select_def_ << " is unchanged\n";
     }
     return left_out ? kExitProblem : kExitOk;
+  }
+
+  // "2 lines added to select.def (the file as it was ...)".
+  void PrintChanged(std::ostream& out, size_t count, std::string_view verb,
+                    const SelectListChange& change) const {
+    out << count << " line" << (count == 1 ? "" : "s") << " " << verb << " "
+        << select_def_
+        << " (the file as it was before Zendri first changed it is kept as "
+        << change.backup_path << ")\n";
   }
 
   int RunRemove(CommandContext& context) {
@@ -165,11 +173,8 @@ class SelectCommand : public Command {
       context.out << "kept: " << item.line << ": " << item.reason << '\n';
     }
     if (change->changed()) {
-      context.out << change->removed.size() << " line"
-                  << (change->removed.size() == 1 ? "" : "s")
-                  << " removed from " << select_def_
-                  << " (the old file is kept as " << change->backup_path
-                  << ")\n";
+      PrintChanged(context.out, change->removed.size(), "removed from",
+                   *change);
     } else {
       context.out << "Nothing removed: " << select_def_ << " is unchanged\n";
     }

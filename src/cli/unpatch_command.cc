@@ -48,8 +48,7 @@ class UnpatchCommand : public Command {
         context, args_,
         [&](std::vector<CharacterEntry>& entries, RunObserver& progress) {
           return RunUnpatchBatch(context.fs, entries, progress);
-        },
-        [](const Status&) { return kExitProblem; });
+        });
   }
 
  private:

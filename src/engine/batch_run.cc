@@ -16,6 +16,16 @@
 #include "patches/patch_definition.h"
 
 namespace zendri {
+namespace {
+
+// What the characters of one folder share during a patch run.
+struct PatchFolder {
+  explicit PatchFolder(FileSystem& fs) : files(fs) {}
+  FolderCacheFileSystem files;
+  SharedIndexes indexes;
+};
+
+}  // namespace
 
 Clock SteadyClock() {
   return [] {
@@ -136,8 +146,8 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
                                   RunObserver& observer, const Clock& clock,
                                   int32_t threads) {
   const int32_t total = CountSelected(entries);
-  if (total == 0) return Status::NotFound(kNoCharactersToPatch);
-  if (title.empty()) return Status::NotFound(kNoPatchSelected);
+  if (total == 0) return Status::NothingSelected(kNoCharactersToPatch);
+  if (title.empty()) return Status::NotChosen(kNoPatchSelected);
   Result<std::vector<FolderLock>> locks = LockCharacterDirectories(entries);
   if (!locks.ok()) return locks.status();
   Result<std::string> patch_path = FindPatchFile(fs, program_folder, title);
@@ -168,11 +178,12 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
       std::to_string(kPatchableType) + " change characters";
   int32_t walked = 0;
   if (patchable) {
-    WalkSelectedOnThreads<CharacterPatchResult>(
+    WalkSelectedOnThreads<CharacterPatchResult, PatchFolder>(
         fs, entries, observer, result, threads,
-        [&patch](const CharacterEntry& entry, FileSystem& folder_fs) {
-          return PatchCharacter(folder_fs, patch, FolderOfPath(entry.def_path),
-                                entry.def_path);
+        [&patch](const CharacterEntry& entry, PatchFolder& folder) {
+          return PatchCharacter(folder.files, patch,
+                                FolderOfPath(entry.def_path), entry.def_path,
+                                &folder.indexes);
         },
         [&](CharacterEntry& entry, CharacterPatchResult& patched) {
           observer.OnProgress(walked, total, entry.shown_name);

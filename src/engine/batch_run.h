@@ -72,8 +72,9 @@ inline constexpr std::string_view kLoadingPatchesText = "Loading Patches";
 // A patch run with the patch titled `title` over the selected entries, in
 // list order; each walked entry is deselected. Refused, with nothing
 // touched and no entry changed, as:
-//   NotFound with the message kNoCharactersToPatch: no entry is selected;
-//   NotFound with the message kNoPatchSelected: `title` is "";
+//   NothingSelected with the message kNoCharactersToPatch: no entry is
+//   selected;
+//   NotChosen with the message kNoPatchSelected: `title` is "";
 //   NotFound "No patch has the title '<title>'": no file in the program
 //   folder has it;
 //   NotFound, IOError or Malformed naming the patch file: it cannot be read,

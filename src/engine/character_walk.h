@@ -43,9 +43,10 @@ std::vector<std::vector<size_t>> GroupSelectedByFolder(
 
 // Walks the selected entries as WalkSelected does. `work` does a
 // character's work and may run on another thread: it reads only the entry
-// it is given and touches the disk only through the file system it is
-// handed, a FolderCacheFileSystem over `fs` shared by the characters of one
-// folder (dropped when they are done). `deliver` then runs on the calling
+// it is given and touches the disk only through the `Folder` it is handed,
+// made from `fs` for the characters of one folder and shared by them (then
+// dropped): a FolderCacheFileSystem, or a type holding one and whatever
+// else a folder's characters share. `deliver` then runs on the calling
 // thread, in list order, with the entry and what work returned: it makes
 // the observer calls of that character and returns its outcome; the walk
 // then deselects the entry, appends the outcome and calls OnCharacterDone
@@ -56,11 +57,11 @@ std::vector<std::vector<size_t>> GroupSelectedByFolder(
 // everything runs on the calling thread, character by character.
 // An exception thrown by `work` is thrown again here, after the threads
 // have stopped.
-template <typename Done>
+template <typename Done, typename Folder = FolderCacheFileSystem>
 void WalkSelectedOnThreads(
     FileSystem& fs, std::vector<CharacterEntry>& entries, RunObserver& observer,
     BatchResult& result, int32_t threads,
-    const std::function<Done(const CharacterEntry&, FileSystem&)>& work,
+    const std::function<Done(const CharacterEntry&, Folder&)>& work,
     const std::function<CharacterOutcome(CharacterEntry&, Done&)>& deliver) {
   const std::vector<std::vector<size_t>> groups =
       GroupSelectedByFolder(entries);
@@ -72,13 +73,13 @@ void WalkSelectedOnThreads(
 
   if (threads <= 1) {
     // One cache per folder, kept until the folder's last character is done.
-    std::map<size_t, std::unique_ptr<FolderCacheFileSystem>> caches;
+    std::map<size_t, std::unique_ptr<Folder>> caches;
     std::vector<size_t> left(groups.size());
     for (size_t g = 0; g < groups.size(); ++g) left[g] = groups[g].size();
     WalkSelected(entries, observer, result, [&](CharacterEntry& entry) {
       const size_t g = group_of[static_cast<size_t>(&entry - entries.data())];
-      std::unique_ptr<FolderCacheFileSystem>& cache = caches[g];
-      if (!cache) cache = std::make_unique<FolderCacheFileSystem>(fs);
+      std::unique_ptr<Folder>& cache = caches[g];
+      if (!cache) cache = std::make_unique<Folder>(fs);
       Done done = work(entry, *cache);
       if (--left[g] == 0) caches.erase(g);
       return deliver(entry, done);
@@ -112,7 +113,7 @@ void WalkSelectedOnThreads(
         if (stopping || next_group >= groups.size()) return;
         g = next_group++;
       }
-      FolderCacheFileSystem cache(fs);
+      Folder cache(fs);
       for (size_t index : groups[g]) {
         std::unique_ptr<Done> done;
         try {

@@ -16,4 +16,14 @@ std::string_view OutcomeName(OutcomeKind kind) {
   return "failed";
 }
 
+std::string OutcomeReportLine(std::string_view label, std::string_view def_path,
+                              std::string_view reason) {
+  std::string line(label);
+  line += ": ";
+  line += def_path;
+  line += ": ";
+  line += reason;
+  return line;
+}
+
 }  // namespace zendri

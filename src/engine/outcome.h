@@ -25,6 +25,12 @@ struct CharacterOutcome {
 // "patched", "unpatched", "skipped" or "failed".
 std::string_view OutcomeName(OutcomeKind kind);
 
+// A line of a run's report, as the window and the command line show it:
+// "<label>: <def path>: <reason>". The label is OutcomeName or "warning";
+// the front end passes the path and the reason as it shows text.
+std::string OutcomeReportLine(std::string_view label, std::string_view def_path,
+                              std::string_view reason);
+
 }  // namespace zendri
 
 #endif  // ZENDRI_ENGINE_OUTCOME_H_

@@ -61,6 +61,23 @@ std::string MissingReason(FileSystem& fs, const CharacterFile& file,
   return file.path + ": the " + std::string(what) + " " + std::string(problem);
 }
 
+}  // namespace
+
+std::string MissingPatchFile(FileSystem& fs, const CharacterFiles& files) {
+  const std::string& def_path = files.def_path();
+  for (std::string reason :
+       {MissingReason(fs, files.states(), "states file", kStatesKey, def_path),
+        MissingReason(fs, files.command(), "command file", kCommandKey,
+                      def_path),
+        MissingReason(fs, files.animation(), "animation file", kAnimationKey,
+                      def_path)}) {
+    if (!reason.empty()) return reason;
+  }
+  return "";
+}
+
+namespace {
+
 // A path reduced to the form two names of one file share on Windows: `.`
 // and `..` worked out, separators made `/`, A-Z lower-cased. Characters are
 // made on Windows, where the tag folder and a folder of the character's own
@@ -124,6 +141,13 @@ Status WithUndo(FileSystem& fs, const Status& failure,
 Status WriteOutputs(FileSystem& fs, const TagFiles& names,
                     const std::vector<Output>& folder_files,
                     const Output& tag_definition) {
+  // A file of the user's own, or a link, where the tag definition goes is
+  // never replaced; nothing is written for the character then.
+  if (Status replaceable = CheckReplaceableTagDefinition(
+          fs, names.tag_definition, names.tag_folder_name);
+      !replaceable.ok()) {
+    return replaceable;
+  }
   bool made_folder = false;
   switch (fs.Stat(names.tag_folder).kind) {
     case FileKind::kDirectory:
@@ -176,7 +200,33 @@ Status WriteOutputs(FileSystem& fs, const TagFiles& names,
   return Status::Ok();
 }
 
+// The index of `bytes` from `entries`, made anew unless `path` brought the
+// same bytes before.
+template <typename Index, typename Entries>
+const Index& IndexOf(Entries& entries, const std::string& path,
+                     std::string_view bytes) {
+  auto& entry = entries[path];
+  if (!entry.index || entry.bytes != bytes) {
+    entry.bytes = std::string(bytes);
+    entry.index = std::make_unique<const Index>(std::string(bytes));
+  }
+  return *entry.index;
+}
+
 }  // namespace
+
+SharedIndexes::SharedIndexes() = default;
+SharedIndexes::~SharedIndexes() = default;
+
+const ActionIndex& SharedIndexes::Actions(const std::string& path,
+                                          std::string_view bytes) {
+  return IndexOf<ActionIndex>(actions_, path, bytes);
+}
+
+const StateIndex& SharedIndexes::States(const std::string& path,
+                                        std::string_view bytes) {
+  return IndexOf<StateIndex>(states_, path, bytes);
+}
 
 Result<LoadedPatch> LoadPatch(FileSystem& fs, const std::string& path) {
   Result<std::string> bytes = fs.ReadFile(path);
@@ -197,7 +247,8 @@ Result<LoadedPatch> LoadPatch(FileSystem& fs, const std::string& path) {
 
 CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
                                     const std::string& character_folder,
-                                    const std::string& def_path) {
+                                    const std::string& def_path,
+                                    SharedIndexes* indexes) {
   // Every file of the character is read here, once; everything below works
   // on these bytes.
   Result<CharacterFiles> read =
@@ -214,14 +265,8 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
 
   // A character without its states, command or animation file cannot be
   // patched; nothing is touched for it.
-  for (std::string reason :
-       {MissingReason(fs, files.states(), "states file", kStatesKey, def_path),
-        MissingReason(fs, files.command(), "command file", kCommandKey,
-                      def_path),
-        MissingReason(fs, files.animation(), "animation file", kAnimationKey,
-                      def_path)}) {
-    if (!reason.empty()) return Skipped(def_path, std::move(reason));
-  }
+  std::string missing = MissingPatchFile(fs, files);
+  if (!missing.empty()) return Skipped(def_path, std::move(missing));
   if (std::string reason = ScriptStatesProblem(files.states().path);
       !reason.empty()) {
     return Skipped(def_path, std::move(reason));
@@ -259,12 +304,23 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   // below, and a second copy of the file would only cost memory.
   ctx.statedef2_block = patch.blocks.statedef2;
   ctx.statedef3_block = patch.blocks.statedef3;
-  // The lookups answer from copies of the bytes already read.
-  const ActionIndex actions(std::string(files.TextOf(files.animation())));
-  const StateIndex states(std::string(files.TextOf(files.command())));
+  // The lookups answer from copies of the bytes already read, indexed once
+  // for all the folder's definitions that name the file when `indexes` is
+  // given.
+  std::optional<ActionIndex> own_actions;
+  std::optional<StateIndex> own_states;
+  if (indexes) {
+    ctx.actions = &indexes->Actions(files.animation().path,
+                                    files.TextOf(files.animation()));
+    ctx.states =
+        &indexes->States(files.command().path, files.TextOf(files.command()));
+  } else {
+    ctx.actions =
+        &own_actions.emplace(std::string(files.TextOf(files.animation())));
+    ctx.states =
+        &own_states.emplace(std::string(files.TextOf(files.command())));
+  }
   ctx.patch = &patch.file;
-  ctx.actions = &actions;
-  ctx.states = &states;
 
   // The patch's edits for this one character come before any numbering, so
   // they may bring placeholders of their own.

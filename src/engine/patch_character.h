@@ -5,10 +5,14 @@
 #ifndef ZENDRI_ENGINE_PATCH_CHARACTER_H_
 #define ZENDRI_ENGINE_PATCH_CHARACTER_H_
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/character_files.h"
 #include "engine/outcome.h"
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
@@ -17,6 +21,9 @@
 #include "patches/patch_definition.h"
 
 namespace zendri {
+
+class ActionIndex;  // engine/lookup/action_lookup.h
+class StateIndex;   // engine/lookup/state_lookup.h
 
 // Everything a run loads once and every character shares.
 struct LoadedPatch {
@@ -33,6 +40,12 @@ struct LoadedPatch {
 // ReadPatchSettings or CutCodeBlocks refuses it. Only reads.
 Result<LoadedPatch> LoadPatch(FileSystem& fs, const std::string& path);
 
+// Why PatchCharacter would skip the character of `files`: the first of its
+// states, command and animation files that is missing (or empty, or no
+// regular file), named with the problem; "" when all three are there.
+// Only looks at names on disk.
+std::string MissingPatchFile(FileSystem& fs, const CharacterFiles& files);
+
 struct CharacterPatchResult {
   CharacterOutcome outcome;
   // Only for a patched character: its Tag Def Files line
@@ -45,6 +58,31 @@ struct CharacterPatchResult {
   // which the missing-move report starts its lines with; "" when the
   // definition could not be read.
   std::string display_name;
+};
+
+// The indexes of animation and command files that the definitions of one
+// folder share, so that each such file is indexed once however many of them
+// name it. For one thread at a time.
+class SharedIndexes {
+ public:
+  SharedIndexes();
+  ~SharedIndexes();
+  SharedIndexes(const SharedIndexes&) = delete;
+  SharedIndexes& operator=(const SharedIndexes&) = delete;
+
+  // The index of `bytes`, the file at `path`: made on the first call and
+  // kept while the same path brings the same bytes.
+  const ActionIndex& Actions(const std::string& path, std::string_view bytes);
+  const StateIndex& States(const std::string& path, std::string_view bytes);
+
+ private:
+  template <typename Index>
+  struct Entry {
+    std::string bytes;
+    std::unique_ptr<const Index> index;
+  };
+  std::map<std::string, Entry<ActionIndex>> actions_;
+  std::map<std::string, Entry<StateIndex>> states_;
 };
 
 // Patches the character whose definition is `def_path` (in
@@ -69,10 +107,12 @@ struct CharacterPatchResult {
 // never opens the character's own files for writing. Each of the character's
 // files is read once. Requires: def_path lies in character_folder (no trailing
 // separator); patch.definition.type is 4 and patch came from LoadPatch or is as
-// complete.
+// complete. `indexes`, when given, answers the lookups for files that an
+// earlier character of the folder already had indexed.
 CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
                                     const std::string& character_folder,
-                                    const std::string& def_path);
+                                    const std::string& def_path,
+                                    SharedIndexes* indexes = nullptr);
 
 }  // namespace zendri
 

@@ -1,5 +1,6 @@
 #include "engine/tag_definition.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
+#include "foundation/values.h"
 
 namespace zendri {
 
@@ -73,6 +75,46 @@ Result<std::string> MakeTagDefinition(std::string_view def_path,
     }
   }
   return text;
+}
+
+bool IsTagDefinitionText(std::string_view bytes,
+                         std::string_view tag_folder_name) {
+  if (bytes.empty()) return true;
+  std::string value =
+      CleanStateFileValue(IniFile(std::string(bytes)).Value("files", "st9"));
+  std::replace(value.begin(), value.end(), '\\', '/');
+  return EqualsIgnoreCase(
+      StripTrailingBlanksAndDots(value),
+      std::string(tag_folder_name) + "/" + std::string(kTagSystemFileName));
+}
+
+Status CheckReplaceableTagDefinition(FileSystem& fs,
+                                     const std::string& tag_definition_path,
+                                     std::string_view tag_folder_name) {
+  switch (fs.Stat(tag_definition_path).kind) {
+    case FileKind::kMissing:
+    case FileKind::kDirectory:
+      return Status::Ok();
+    case FileKind::kSymlink:
+      return Status::Unsafe(tag_definition_path,
+                            "is a link, not a tag definition Zendri wrote; "
+                            "left alone");
+    case FileKind::kOther:
+      return Status::Unsafe(tag_definition_path,
+                            "is not a regular file; left alone");
+    case FileKind::kFile:
+      break;
+  }
+  Result<std::string> bytes = fs.ReadFile(tag_definition_path);
+  // Gone since the look: nothing is in the way.
+  if (!bytes.ok())
+    return bytes.status().IsNotFound() ? Status::Ok() : bytes.status();
+  if (IsTagDefinitionText(*bytes, tag_folder_name)) return Status::Ok();
+  return Status::Unsafe(
+      tag_definition_path,
+      "is not a tag definition Zendri wrote (its [Files] st9 does not name " +
+          std::string(tag_folder_name) + "/" + std::string(kTagSystemFileName) +
+          "); left alone, move it away to patch or un-patch this character");
 }
 
 std::string TagDefEntry(std::string_view folder_name,

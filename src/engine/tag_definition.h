@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/file_system.h"
 #include "foundation/status.h"
 
 namespace zendri {
@@ -46,6 +47,25 @@ Result<std::string> MakeTagDefinition(std::string_view def_path,
                                       std::string_view command_copy_name,
                                       std::string_view states_copy_name,
                                       bool cns_is_states_file);
+
+// True when `bytes`, the file that stands where a character's tag
+// definition goes, is one that patching wrote: its [files] st9 names
+// tag_system.cns in the tag folder `tag_folder_name` (`/` or `\\`, A-Z in
+// any case, remark and quotes as the game reads them). An empty file counts
+// as one too: it holds nothing of anybody's, and a tag definition written
+// just before a power loss can come back empty. Pure.
+bool IsTagDefinitionText(std::string_view bytes,
+                         std::string_view tag_folder_name);
+
+// Ok when patching may replace, and un-patching delete, what stands at
+// `tag_definition_path`: nothing, or a tag definition patching wrote for
+// the tag folder `tag_folder_name` (IsTagDefinitionText). Unsafe naming the
+// path when a link stands there (whatever it points to) or a file of the
+// user's own, an IOError when it cannot be read. A folder is left to the
+// caller. Only reads.
+Status CheckReplaceableTagDefinition(FileSystem& fs,
+                                     const std::string& tag_definition_path,
+                                     std::string_view tag_folder_name);
 
 // The Tag Def Files line of one character: folder name + "/" + definition
 // base name + "_tag.def", the tag definition's path from the character

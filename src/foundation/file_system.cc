@@ -194,9 +194,17 @@ std::string ResolveCaseInsensitive(FileSystem& fs, std::string_view base,
   if (fs.StatFollow(as_written).kind != FileKind::kMissing) return as_written;
   const std::string fallback = StripTrailingBlanksAndDots(as_written);
 
+  // An absolute value is resolved from its root, not from `base`.
+  const size_t root = CharacterPathRootLength(relative);
+  std::string current =
+      root > 0 ? as_written.substr(0, root) : std::string(base);
+  relative.remove_prefix(root);
+  // A value that ends in a separator names a folder: its last component is
+  // matched as a folder and the separator stays, so it never names a file.
+  const bool names_folder =
+      !relative.empty() && (relative.back() == '/' || relative.back() == '\\');
   const std::vector<std::string_view> parts = SplitComponents(relative);
   if (parts.empty()) return fallback;
-  std::string current(base);
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string_view part = parts[i];
     if (part == "." || part == "..") {
@@ -204,11 +212,12 @@ std::string ResolveCaseInsensitive(FileSystem& fs, std::string_view base,
       current = JoinPath(current, part);
       continue;
     }
-    const std::optional<std::string> found =
-        FindComponent(fs, current, part, i + 1 == parts.size());
+    const std::optional<std::string> found = FindComponent(
+        fs, current, part, i + 1 == parts.size() && !names_folder);
     if (!found) return fallback;
     current = JoinPath(current, *found);
   }
+  if (names_folder) current.push_back(kPathSeparator);
   return current;
 }
 

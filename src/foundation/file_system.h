@@ -26,6 +26,10 @@ struct FileInfo {
   FileKind kind = FileKind::kMissing;
   uint64_t size = 0;
   bool hidden = false;  // hidden or system file (dot files on POSIX)
+  // Marked read-only: on POSIX its mode gives its owner no write bit, on
+  // Windows it has the read-only attribute. The bits themselves, so a run as
+  // root sees it read-only too.
+  bool read_only = false;
 };
 
 struct DirEntry {
@@ -67,6 +71,23 @@ class FileSystem {
   // the rename is left out; everything else stays as said.
   virtual Status WriteFileAtomic(const std::string& path,
                                  std::string_view data) = 0;
+  // WriteFileAtomic, with the new file taking the permission bits (and, as
+  // root, the owner) of the file at `like` rather than of the one it
+  // replaces: a backup of a private file is private from its first byte.
+  // Where `like` is no file, as WriteFileAtomic. The default is
+  // WriteFileAtomic (Windows: the folder's permissions serve both files).
+  virtual Status WriteFileAtomicLike(const std::string& path,
+                                     std::string_view data,
+                                     const std::string& /*like*/) {
+    return WriteFileAtomic(path, data);
+  }
+  // The file `path` names once every symbolic link (and junction) on the
+  // way is followed, as an absolute path. NotFound when a link leads
+  // nowhere, IOError when the path cannot be followed (a loop). The
+  // default, for file systems without links, gives `path` back.
+  virtual Result<std::string> ResolveLinks(const std::string& path) {
+    return path;
+  }
 
   // Flushing each file to the disk before its rename is most of what a
   // patch run costs, and the files a patch run writes are derived: patching
@@ -159,9 +180,11 @@ bool DirectoryExists(FileSystem& fs, const std::string& path);
 // Finds `path` as written, else resolves it one component at a time without
 // regard to the case of A-Z, the way Windows matches names; blanks and dots at
 // the very end are ignored as Windows ignores them. Only components after
-// `base` are resolved (base itself is taken as it stands). Returns the path
-// that exists, or `path` with the trailing blanks and dots removed when
-// nothing matches.
+// `base` are resolved (base itself is taken as it stands); an absolute
+// `relative` is resolved from its root instead (JoinCharacterPath). A
+// `relative` that ends in a separator names a folder: the result ends in
+// one too, so it is never taken for a file. Returns the path that exists,
+// or `path` with the trailing blanks and dots removed when nothing matches.
 std::string ResolveCaseInsensitive(FileSystem& fs, std::string_view base,
                                    std::string_view relative);
 

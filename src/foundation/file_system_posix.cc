@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -39,6 +40,7 @@ FileInfo InfoOf(const std::string& path, const struct stat& st) {
   info.size =
       info.kind == FileKind::kFile ? static_cast<uint64_t>(st.st_size) : 0;
   info.hidden = IsHiddenName(FileNameOfPath(path));
+  info.read_only = (st.st_mode & S_IWUSR) == 0;
   return info;
 }
 
@@ -181,12 +183,38 @@ class PosixFileSystem : public FileSystem {
 
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
+    return WriteAtomic(path, data, path);
+  }
+
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override {
+    return WriteAtomic(path, data, like);
+  }
+
+  Result<std::string> ResolveLinks(const std::string& path) override {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return ReadError(path, errno);
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+  }
+
+  void DeferFlushes(bool defer) override {
+    defer_flushes_.store(defer, std::memory_order_relaxed);
+  }
+
+ private:
+  // The file at `path` written as WriteFileAtomic says, taking the
+  // permission bits of the file at `like` (`path` itself, or the original
+  // of a backup).
+  Status WriteAtomic(const std::string& path, std::string_view data,
+                     const std::string& like) {
     if (path.empty()) return Status::IOError("(empty path)", "cannot write");
     // A replaced file keeps its permission bits.
     mode_t mode = 0666;
     struct stat old;
     const bool had_file =
-        ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+        ::stat(like.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     const std::string temporary = TemporaryPathFor(path);
     int fd;
@@ -206,6 +234,13 @@ class PosixFileSystem : public FileSystem {
       return Status::IOError(path, std::string(step) + ": " + ErrnoText(error));
     };
 
+    // Root's new file would belong to root: it keeps its owner (before the
+    // mode, which a change of owner may clear bits of).
+    if (had_file && ::geteuid() == 0 &&
+        (old.st_uid != 0 || old.st_gid != ::getegid()) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      return fail("cannot set the owner", errno);
+    }
     if (had_file && ::fchmod(fd, old.st_mode & 07777) != 0) {
       return fail("cannot set permissions", errno);
     }
@@ -230,10 +265,7 @@ class PosixFileSystem : public FileSystem {
     return Status::Ok();
   }
 
-  void DeferFlushes(bool defer) override {
-    defer_flushes_.store(defer, std::memory_order_relaxed);
-  }
-
+ public:
   // Linux syncs whole file systems: one syncfs per distinct file system
   // written to writes back every file's data and every rename there, far
   // cheaper than hundreds of flushes one by one. Elsewhere each written
@@ -290,15 +322,18 @@ class PosixFileSystem : public FileSystem {
   }
 
   Status RemoveFile(const std::string& path) override {
+    if (path.empty()) return ReadError(path, ENOENT);
+    // Straight to unlink, which never removes a folder: a look first would
+    // leave a moment in which another run's delete turns "already gone"
+    // into a failure.
+    if (::unlink(path.c_str()) == 0) return Status::Ok();
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return ReadError(path, error);
     struct stat st;
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
-      return ReadError(path, path.empty() ? ENOENT : errno);
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      return Status::IOError(path, "is a folder");
     }
-    if (S_ISDIR(st.st_mode)) return Status::IOError(path, "is a folder");
-    if (::unlink(path.c_str()) != 0) {
-      return Status::IOError(path, "cannot delete: " + ErrnoText(errno));
-    }
-    return Status::Ok();
+    return Status::IOError(path, "cannot delete: " + ErrnoText(error));
   }
 
   Status RemoveEmptyDirectory(const std::string& path) override {

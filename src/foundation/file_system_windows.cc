@@ -236,6 +236,7 @@ FileInfo StatNoFollow(const std::wstring& wide) {
         (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   }
   info.hidden = IsHiddenAttribute(data.dwFileAttributes);
+  info.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   return info;
 }
 
@@ -262,6 +263,7 @@ FileInfo StatThroughLinks(const std::wstring& wide) {
         (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   }
   info.hidden = IsHiddenAttribute(data.dwFileAttributes);
+  info.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   return info;
 }
 
@@ -392,6 +394,32 @@ class WindowsFileSystem : public FileSystem {
     return Status::Ok();
   }
 
+  Result<std::string> ResolveLinks(const std::string& path) override {
+    Handle file(CreateFileW(
+        WidePath(path).c_str(), 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return OpenError(path, GetLastError());
+    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    const DWORD size =
+        GetFinalPathNameByHandleW(file.get(), nullptr, 0, kFlags);
+    if (size == 0) return Status::IOError(path, ErrorText(GetLastError()));
+    std::wstring wide(size, L'\0');
+    const DWORD written =
+        GetFinalPathNameByHandleW(file.get(), wide.data(), size, kFlags);
+    if (written == 0 || written >= size) {
+      return Status::IOError(path, ErrorText(GetLastError()));
+    }
+    wide.resize(written);
+    // The system answers in the \\?\ form; messages show the plain one.
+    if (wide.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+      wide = L"\\\\" + wide.substr(8);
+    } else if (wide.rfind(L"\\\\?\\", 0) == 0) {
+      wide = wide.substr(4);
+    }
+    return Utf8Of(wide);
+  }
+
   Status RemoveFile(const std::string& path) override {
     const std::wstring wide = WidePath(path);
     const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES
@@ -413,8 +441,11 @@ class WindowsFileSystem : public FileSystem {
       return Status::Ok();
     }
     if (!DeleteFileW(wide.c_str())) {
-      return Status::IOError(path,
-                             "cannot delete: " + ErrorText(GetLastError()));
+      const DWORD error = GetLastError();
+      // Deleted by another run since the look: the file is gone all the
+      // same.
+      if (IsNotFoundError(error)) return OpenError(path, error);
+      return Status::IOError(path, "cannot delete: " + ErrorText(error));
     }
     return Status::Ok();
   }

@@ -6,6 +6,7 @@
 
 #include "foundation/folder_lock.h"
 #include "foundation/text.h"
+#include "foundation/user_files.h"
 
 namespace zendri {
 
@@ -406,7 +407,7 @@ Status WriteIniValue(FileSystem& fs, const std::string& path,
   std::optional<std::string> changed =
       file.WithValue(section, ToLowerAscii(key), value);
   if (!changed.has_value()) return Status::Ok();
-  return fs.WriteFileAtomic(path, *changed);
+  return WriteUserFile(fs, path, *changed);
 }
 
 }  // namespace zendri

@@ -131,10 +131,12 @@ int32_t ReadIniNumber(FileSystem& fs, const std::string& path,
                       std::string_view section, std::string_view key);
 // Sets section/key = value in the file at `path`, creating the file when it
 // is missing. A key written new is written in small letters. The file is
-// replaced through a temporary file and a rename; it is not rewritten when
-// the key already holds the value. Malformed when the setting cannot be
-// stored (see IsStorableIniSetting), IOError when the file exists but cannot
-// be read, or the write fails. On failure the file is as before.
+// replaced through a temporary file and a rename (through a link, and never
+// when read-only: WriteUserFile); it is not rewritten when the key already
+// holds the value. Malformed when the setting cannot be stored (see
+// IsStorableIniSetting), Unsafe when it is read-only, IOError when the file
+// exists but cannot be read, or the write fails. On failure the file is as
+// before.
 Status WriteIniValue(FileSystem& fs, const std::string& path,
                      std::string_view section, std::string_view key,
                      std::string_view value);

@@ -18,6 +18,12 @@ size_t LastSeparator(std::string_view path) {
 
 bool IsSlash(char c) { return c == '/' || c == '\\'; }
 
+#ifdef _WIN32
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+#endif
+
 }  // namespace
 
 bool IsPathSeparator(char c) {
@@ -63,11 +69,29 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return out;
 }
 
+size_t CharacterPathRootLength(std::string_view value) {
+  // Two separators start a network path, which Windows would open by
+  // asking a server named in a downloaded file, and which could not hold a
+  // character's own file anyway: it stays below the folder, where nothing
+  // stands.
+  if (!value.empty() && IsSlash(value[0])) {
+    return value.size() > 1 && IsSlash(value[1]) ? 0 : 1;
+  }
+#ifdef _WIN32
+  if (value.size() >= 3 && IsAsciiLetter(value[0]) && value[1] == ':' &&
+      IsSlash(value[2])) {
+    return 3;
+  }
+#endif
+  return 0;
+}
+
 std::string JoinCharacterPath(std::string_view folder, std::string_view value) {
   std::string relative(value);
   for (char& c : relative) {
     if (IsSlash(c)) c = kPathSeparator;
   }
+  if (CharacterPathRootLength(value) > 0) return relative;
   return JoinPath(folder, relative);
 }
 

@@ -35,9 +35,17 @@ std::string ParentFolderName(std::string_view path);
 // folder + separator + name, without doubling a separator at the end of
 // `folder`. An empty `folder` gives `name` alone.
 std::string JoinPath(std::string_view folder, std::string_view name);
-// Joins a relative value from a character's definition to its folder: `/`
-// and `\` in the value both become the platform separator.
+// Joins a value from a character's definition to its folder: `/` and `\`
+// in the value both become the platform separator. An absolute value (one
+// that starts with `/` or `\`, or on Windows with a drive such as `C:\`)
+// is taken as it stands, as the game opens it: never glued onto the folder.
+// A network path (two separators first) is not absolute here: it stays
+// below the folder, so no server is ever asked for a file.
 std::string JoinCharacterPath(std::string_view folder, std::string_view value);
+// The length of the root an absolute value of a character's definition
+// starts with (1 for `/` or `\`, 3 for `C:\` on Windows); 0 for a relative
+// one.
+size_t CharacterPathRootLength(std::string_view value);
 // The value's trailing blanks and dots removed, as Windows drops them when it
 // creates or opens a file.
 std::string StripTrailingBlanksAndDots(std::string_view name);

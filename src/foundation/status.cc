@@ -22,6 +22,12 @@ Status Status::IOError(std::string_view what, std::string_view problem) {
 Status Status::Unsafe(std::string_view what, std::string_view problem) {
   return Status(Code::kUnsafe, what, problem);
 }
+Status Status::NothingSelected(std::string_view text) {
+  return Status(Code::kNothingSelected, text, {});
+}
+Status Status::NotChosen(std::string_view text) {
+  return Status(Code::kNotChosen, text, {});
+}
 
 std::string Status::ToString() const {
   switch (code_) {
@@ -35,6 +41,10 @@ std::string Status::ToString() const {
       return "IO error: " + message_;
     case Code::kUnsafe:
       return "Unsafe: " + message_;
+    case Code::kNothingSelected:
+      return "Nothing selected: " + message_;
+    case Code::kNotChosen:
+      return "Not chosen: " + message_;
   }
   return message_;
 }

@@ -14,7 +14,15 @@ namespace zendri {
 
 class [[nodiscard]] Status {
  public:
-  enum class Code { kOk, kNotFound, kMalformed, kIOError, kUnsafe };
+  enum class Code {
+    kOk,
+    kNotFound,
+    kMalformed,
+    kIOError,
+    kUnsafe,
+    kNothingSelected,
+    kNotChosen,
+  };
 
   Status() = default;
   static Status Ok() { return Status(); }
@@ -23,12 +31,20 @@ class [[nodiscard]] Status {
   static Status Malformed(std::string_view what, std::string_view problem = {});
   static Status IOError(std::string_view what, std::string_view problem = {});
   static Status Unsafe(std::string_view what, std::string_view problem = {});
+  // Refusals of the request itself, before anything is touched, not faults
+  // of a file; `text` is the whole message shown to the user.
+  // NothingSelected: there is nothing to work on (no character selected).
+  static Status NothingSelected(std::string_view text);
+  // NotChosen: a choice the request needs was not made (no patch chosen).
+  static Status NotChosen(std::string_view text);
 
   bool ok() const { return code_ == Code::kOk; }
   bool IsNotFound() const { return code_ == Code::kNotFound; }
   bool IsMalformed() const { return code_ == Code::kMalformed; }
   bool IsIOError() const { return code_ == Code::kIOError; }
   bool IsUnsafe() const { return code_ == Code::kUnsafe; }
+  bool IsNothingSelected() const { return code_ == Code::kNothingSelected; }
+  bool IsNotChosen() const { return code_ == Code::kNotChosen; }
   Code code() const { return code_; }
   // "what: problem", or just "what" when there is no problem text.
   const std::string& message() const { return message_; }

@@ -9,8 +9,8 @@ namespace {
 
 // Each text is stored as ScrambleText(plain, key) under a key of its own.
 // To change a wording, scramble the new text with its key and paste the
-// bytes here; the scrambled-texts test prints them when run with
-// --gtest_also_run_disabled_tests.
+// bytes here; the scrambled-texts test, given the new wording, fails and
+// shows them.
 constexpr unsigned char kCaption[] = {0xe2, 0xbf, 0xc2, 0x56, 0xf2, 0xd3, 0x56,
                                       0x3b, 0xf2, 0xce, 0x34, 0x09, 0xfd, 0x6d,
                                       0xbb, 0x3d, 0x0e, 0x50, 0x8c, 0xe3, 0xd4,

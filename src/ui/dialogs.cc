@@ -1,12 +1,20 @@
 #include "ui/dialogs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "controls/progressbar/twips.h"
@@ -26,9 +34,60 @@ QMessageBox::Icon ToQtIcon(Dialogs::Icon icon) {
   return QMessageBox::NoIcon;
 }
 
+QRect AvailableScreen(const QWidget* parent) {
+  const QScreen* screen =
+      parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry()
+                           : QRect(0, 0, 1024, 768);
+}
+
+bool TooLongForABox(const QString& text, const QWidget* parent) {
+  return NeedsScrollingBox(text,
+                           QFontMetrics(QApplication::font()).lineSpacing(),
+                           AvailableScreen(parent).height());
+}
+
+// A long text in a window that fits the screen: the text scrolls, the
+// buttons stay in view. Returns the button pressed.
+QDialogButtonBox::StandardButton ScrollingBox(
+    QWidget* parent, const QString& title, const QString& text,
+    QDialogButtonBox::StandardButtons buttons) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("scrollingBox"));
+  dialog.setWindowTitle(title);
+  auto* view = new QPlainTextEdit(&dialog);
+  view->setObjectName(QStringLiteral("scrollingBoxText"));
+  view->setReadOnly(true);
+  view->setPlainText(text);
+  auto* box = new QDialogButtonBox(buttons, &dialog);
+  QDialogButtonBox::StandardButton pressed = QDialogButtonBox::NoButton;
+  QObject::connect(box, &QDialogButtonBox::clicked, &dialog,
+                   [&](QAbstractButton* button) {
+                     pressed = box->standardButton(button);
+                     dialog.done(0);
+                   });
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(view, 1);
+  layout->addWidget(box);
+  const QRect screen = AvailableScreen(parent);
+  dialog.resize(std::min(screen.width() * 2 / 3, 720), screen.height() / 2);
+  dialog.exec();
+  return pressed;
+}
+
 }  // namespace
 
+bool NeedsScrollingBox(const QString& text, int line_height,
+                       int screen_height) {
+  const qsizetype lines = text.count(QLatin1Char('\n')) + 1;
+  return lines * std::max(line_height, 1) > screen_height / 2;
+}
+
 void QtDialogs::Message(const QString& title, const QString& text, Icon icon) {
+  if (TooLongForABox(text, parent_)) {
+    ScrollingBox(parent_, title, text, QDialogButtonBox::Ok);
+    return;
+  }
   QMessageBox box(ToQtIcon(icon), title, text, QMessageBox::Ok, parent_);
   // Texts are shown as they are, never read as markup.
   box.setTextFormat(Qt::PlainText);
@@ -36,6 +95,11 @@ void QtDialogs::Message(const QString& title, const QString& text, Icon icon) {
 }
 
 bool QtDialogs::Question(const QString& title, const QString& text) {
+  if (TooLongForABox(text, parent_)) {
+    return ScrollingBox(parent_, title, text,
+                        QDialogButtonBox::Yes | QDialogButtonBox::No) ==
+           QDialogButtonBox::Yes;
+  }
   QMessageBox box(QMessageBox::NoIcon, title, text,
                   QMessageBox::Yes | QMessageBox::No, parent_);
   box.setTextFormat(Qt::PlainText);
@@ -78,6 +142,14 @@ std::optional<QString> QtDialogs::PickFile(const QString& title,
                                            const QString& suggested) {
   const QString file = QFileDialog::getOpenFileName(
       parent_, title, QDir::fromNativeSeparators(suggested), filter);
+  if (file.isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(file);
+}
+
+std::optional<QString> QtDialogs::PickSaveFile(const QString& title,
+                                               const QString& suggested) {
+  const QString file = QFileDialog::getSaveFileName(
+      parent_, title, QDir::fromNativeSeparators(suggested));
   if (file.isEmpty()) return std::nullopt;
   return QDir::toNativeSeparators(file);
 }

@@ -57,10 +57,17 @@ class Dialogs {
   virtual std::optional<QString> PickFile(const QString& title,
                                           const QString& filter,
                                           const QString& suggested) = 0;
+
+  // The window system's picker for a file to write, with `title` above it,
+  // starting at `suggested` (a file name or a full path). The full path
+  // chosen with the platform's separators, nullopt when the user cancels.
+  virtual std::optional<QString> PickSaveFile(const QString& title,
+                                              const QString& suggested) = 0;
 };
 
 // The real dialogs: modal Qt message boxes, input box and pickers over
-// `parent` (which may be null).
+// `parent` (which may be null). A message or question too long for a box
+// that fits the screen comes in a window of its own whose text scrolls.
 class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
@@ -72,10 +79,17 @@ class QtDialogs : public Dialogs {
   std::optional<QString> PickFolder(const QString& title) override;
   std::optional<QString> PickFile(const QString& title, const QString& filter,
                                   const QString& suggested) override;
+  std::optional<QString> PickSaveFile(const QString& title,
+                                      const QString& suggested) override;
 
  private:
   QWidget* parent_;
 };
+
+// True when `text` is too long for a message box on a screen
+// `screen_height` pixels high whose lines are `line_height` pixels: it would
+// take more than half the screen.
+bool NeedsScrollingBox(const QString& text, int line_height, int screen_height);
 
 }  // namespace zendri
 

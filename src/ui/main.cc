@@ -4,8 +4,10 @@
 //
 // --home names the program folder (else $ZENDRI_HOME, else the executable's
 // folder); CHARDIR, when given, is scanned once the window is up, as if it
-// had been chosen from the directory menu. The hidden option
-// --screenshots OUTDIR renders the documentation's pictures instead.
+// had been chosen from the directory menu; without it the directory used
+// last is listed again. The hidden option
+// --screenshots OUTDIR [--many MANYDIR FILTER] renders the documentation's
+// pictures instead.
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
@@ -47,6 +49,10 @@ class OwnedDialogs : public zendri::Dialogs {
                                   const QString& suggested) override {
     return dialogs_->PickFile(title, filter, suggested);
   }
+  std::optional<QString> PickSaveFile(const QString& title,
+                                      const QString& suggested) override {
+    return dialogs_->PickSaveFile(title, suggested);
+  }
 
  private:
   std::unique_ptr<zendri::QtDialogs> dialogs_ =
@@ -66,6 +72,8 @@ int main(int argc, char** argv) {
 
   QString home;
   QString screenshots;
+  QString many;
+  QString filter;
   QString chars_dir;
   const QStringList args = QApplication::arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
@@ -74,6 +82,9 @@ int main(int argc, char** argv) {
          arg == QLatin1String("--screenshots")) &&
         i + 1 < args.size()) {
       (arg == QLatin1String("--home") ? home : screenshots) = args[++i];
+    } else if (arg == QLatin1String("--many") && i + 2 < args.size()) {
+      many = args[++i];
+      filter = args[++i];
     } else if (arg.startsWith(QLatin1String("--home="))) {
       home = arg.mid(7);
     } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -94,7 +105,7 @@ int main(int argc, char** argv) {
       zendri::ResolveProgramFolder(Bytes(home), argc > 0 ? argv[0] : "");
   if (!screenshots.isEmpty()) {
     return zendri::RenderScreenshots(fs, program_folder, Bytes(chars_dir),
-                                     screenshots);
+                                     screenshots, Bytes(many), filter);
   }
 
   OwnedDialogs dialogs;
@@ -102,6 +113,10 @@ int main(int argc, char** argv) {
                             zendri::ExecutablePath(argc > 0 ? argv[0] : ""));
   dialogs.SetOwner(&window);
   window.show();
-  if (!chars_dir.isEmpty()) window.ScanDirectory(Bytes(chars_dir));
+  if (!chars_dir.isEmpty()) {
+    window.ScanDirectory(Bytes(chars_dir));
+  } else {
+    window.RestoreLastDirectory();
+  }
   return QApplication::exec();
 }

@@ -1,29 +1,46 @@
 #include "ui/main_window.h"
 
 #include <QAction>
-#include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QCursor>
-#include <QHBoxLayout>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelection>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
-#include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "characters/compatibility.h"
+#include "characters/tag_names.h"
 #include "controls/progressbar/progress_bar.h"
 #include "controls/progressbar/twips.h"
+#include "engine/character_files.h"
+#include "engine/patch_character.h"
+#include "engine/tag_definition.h"
 #include "foundation/display_text.h"
 #include "foundation/ini.h"
 #include "foundation/password.h"
 #include "foundation/paths.h"
 #include "foundation/program_folder.h"
+#include "foundation/text.h"
 #include "patches/patch_catalogue.h"
 #include "scrambler/scrambled_texts.h"
 #include "ui/first_run_window.h"
@@ -49,9 +66,8 @@ QString MenuCaption(QString text) {
 
 QString ReportLine(std::string_view kind, const std::string& def_path,
                    const std::string& text) {
-  return QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())) +
-         QStringLiteral(": ") + Shown(def_path) + QStringLiteral(": ") +
-         Shown(text);
+  return QString::fromStdString(
+      OutcomeReportLine(kind, DisplayText(def_path), DisplayText(text)));
 }
 
 }  // namespace
@@ -95,6 +111,7 @@ MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
   progress_bar_->SetLineColor(kBarLineColor);
   CheckPatches();
   SetNameDisplayOption(StoredNameDisplayOption(fs_, config_path_));
+  RestoreGeometry();
   SmartStatus();
   // The location file is a courtesy for other tools; the program runs the
   // same without it.
@@ -159,18 +176,14 @@ void MainWindow::OnPatchClicked() {
     return;
   }
   BeginRun(Run::kPatch);
-  // The reports of the last run go; this run's start empty.
-  mismatch_list_->clear();
-  SetHeightTwips(kNormalHeightTwips);
-  text_window_->close();
-  tag_def_window_->close();
   RunView view(*this);
   Result<BatchResult> result =
       RunPatchBatch(fs_, program_folder_, title, entries_, view);
   EndRun();
   progress_bar_->SetValue(100);
   if (result.ok()) {
-    tag_def_window_->SetTagDefFiles(result->tag_def_files, directory_);
+    tag_def_window_->SetTagDefFiles(result->tag_def_files, directory_,
+                                    std::move(run_cautions_));
     tag_def_window_->ShowWindow();
     ShowRunResults(*result, Run::kPatch);
   } else {
@@ -197,6 +210,16 @@ void MainWindow::OnUnpatchClicked() {
   EndRun();
   if (result.ok()) {
     ShowRunResults(*result, Run::kUnpatch);
+    // The game's select.def may still list the characters just un-patched.
+    std::vector<std::string> unpatched;
+    for (const CharacterOutcome& outcome : result->outcomes) {
+      if (!outcome.done()) continue;
+      const TagFiles names =
+          TagFileNames(FolderOfPath(outcome.def_path), outcome.def_path);
+      unpatched.push_back(
+          TagDefEntry(names.folder_name, names.definition_base_name));
+    }
+    tag_def_window_->OfferRemoval(unpatched, directory_);
   } else {
     ShowRunRefusal(result.status());
   }
@@ -207,6 +230,13 @@ void MainWindow::OnUnpatchClicked() {
 void MainWindow::BeginRun(Run run) {
   run_ = run;
   stop_requested_ = false;
+  // The reports of the last run go, and its Tag Def Files with them (they
+  // may name definitions this run removes); this run's start empty.
+  run_cautions_.clear();
+  mismatch_list_->clear();
+  ShowMismatchArea(false);
+  text_window_->close();
+  tag_def_window_->close();
   QPushButton* own = run == Run::kPatch ? patch_button_ : unpatch_button_;
   QPushButton* other = run == Run::kPatch ? unpatch_button_ : patch_button_;
   own->setText(QString::fromLatin1(kStopButtonText));
@@ -214,31 +244,44 @@ void MainWindow::BeginRun(Run run) {
   // while a run walks them, and no second run can start inside this one.
   for (QWidget* widget : std::initializer_list<QWidget*>{
            other, character_list_, patch_combo_, directory_button_,
-           select_all_button_, deselect_all_button_}) {
+           select_all_button_, deselect_all_button_, filter_edit_}) {
     widget->setEnabled(false);
   }
 }
 
 void MainWindow::EndRun() {
+  QPushButton* stopped = nullptr;
+  if (stop_requested_) {
+    stopped = run_ == Run::kPatch ? patch_button_ : unpatch_button_;
+  }
   run_ = Run::kNone;
   stop_requested_ = false;
   patch_button_->setText(QString::fromLatin1(kPatchButtonText));
   unpatch_button_->setText(QString::fromLatin1(kUnpatchButtonText));
   for (QWidget* widget : std::initializer_list<QWidget*>{
            patch_button_, unpatch_button_, character_list_, patch_combo_,
-           directory_button_, select_all_button_, deselect_all_button_}) {
+           directory_button_, select_all_button_, deselect_all_button_,
+           filter_edit_}) {
     widget->setEnabled(true);
   }
+  // A second click on Stop (a double click) must not start the next run.
+  if (stopped != nullptr) {
+    stopped->setEnabled(false);
+    QTimer::singleShot(QApplication::doubleClickInterval(), stopped,
+                       [this, stopped] {
+                         if (run_ == Run::kNone) stopped->setEnabled(true);
+                       });
+  }
+  UpdateRowTexts();
 }
 
 void MainWindow::RequestStop() {
   if (run_ == Run::kNone || stop_requested_) return;
   stop_requested_ = true;
-  // The caption is back at once; the button stays dead until the character
-  // in hand is finished and the run has ended.
+  // The button says so at once and takes no click until the character in
+  // hand is finished and the run has ended.
   QPushButton* own = run_ == Run::kPatch ? patch_button_ : unpatch_button_;
-  own->setText(QString::fromLatin1(run_ == Run::kPatch ? kPatchButtonText
-                                                       : kUnpatchButtonText));
+  own->setText(QString::fromLatin1(kStoppingButtonText));
   own->setEnabled(false);
   if (run_ == Run::kPatch) progress_bar_->SetValue(100);
 }
@@ -246,6 +289,10 @@ void MainWindow::RequestStop() {
 void MainWindow::ShowRunResults(const BatchResult& result, Run run) {
   const QStringList lines = RunReportLines(result);
   QString status = Shown(result.summary);
+  if (result.stopped) {
+    status += QStringLiteral(" - stopped before the end, %1 left selected")
+                  .arg(SelectedCount());
+  }
   int not_done = 0;
   for (const CharacterOutcome& outcome : result.outcomes) {
     if (!outcome.done()) ++not_done;
@@ -268,9 +315,64 @@ void MainWindow::ShowRunResults(const BatchResult& result, Run run) {
     if (!report.isEmpty()) report += QStringLiteral("\n\n");
     report += lines.join(QLatin1Char('\n'));
   }
-  if (!report.isEmpty()) text_window_->ShowText(report);
+  if (!report.isEmpty()) ShowReport(report);
 }
 
+void MainWindow::ShowReport(const QString& report) {
+  last_report_ = WithNewlines(report);
+  text_window_->ShowText(last_report_, QString::fromLatin1(kRunReportTitle));
+}
+
+void MainWindow::ShowLastReport() {
+  if (last_report_.isEmpty()) {
+    dialogs_.Information(QString::fromLatin1(kRunReportTitle),
+                         QStringLiteral("No run has made a report yet."));
+    return;
+  }
+  text_window_->ShowText(last_report_, QString::fromLatin1(kRunReportTitle));
+}
+
+void MainWindow::SaveLastReport() {
+  if (last_report_.isEmpty()) {
+    ShowLastReport();
+    return;
+  }
+  const std::optional<QString> path =
+      dialogs_.PickSaveFile(QStringLiteral("Save the run report"),
+                            QStringLiteral("zendri-report.txt"));
+  if (!path || path->isEmpty()) return;
+  QString text = last_report_;
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  const Status written =
+      fs_.WriteFileAtomic(path->toStdString(), text.toStdString() + "\r\n");
+  if (!written.ok()) {
+    dialogs_.Error(kErrorTitle, QStringLiteral("The report was not saved.\n") +
+                                    Shown(written.message()));
+  }
+}
+
+void MainWindow::ShowMismatchArea(bool shown) {
+  if (mismatch_panel_->isVisibleTo(this) == shown) return;
+  const int before = height();
+  mismatch_panel_->setVisible(shown);
+  // The window's smallest size follows at once, not at the next repaint.
+  centralWidget()->layout()->activate();
+  layout()->activate();
+  // The window grows to show the list and gives that back when it goes; a
+  // maximised or full-screen window keeps its size.
+  if (isMaximized() || isFullScreen()) return;
+  if (shown) {
+    resize(width(), before + mismatch_panel_->minimumHeight());
+    mismatch_growth_ = height() - before;
+  } else if (mismatch_growth_ > 0) {
+    resize(width(), std::max(before - mismatch_growth_, minimumHeight()));
+    mismatch_growth_ = 0;
+  }
+}
+
+// A run refused before any character was touched: nothing selected, no
+// patch, a patch that cannot be read, or another run working on the same
+// folder. Its message names the reason.
 void MainWindow::ShowRunRefusal(const Status& status) {
   dialogs_.Error(kErrorTitle, Shown(status.message()));
   SmartStatus();
@@ -287,20 +389,22 @@ void MainWindow::RefreshRecentDirectories() {
   for (const auto& r : recent) {
     const std::string directory =
         ReadIniValue(fs_, config_path_, kDirectoriesSection, r.key);
-    // An empty setting leaves the item as it was.
-    if (directory.empty()) continue;
+    // An empty setting leaves the item as it was; an "Empty" item does
+    // nothing.
+    if (directory.empty()) {
+      r.action->setEnabled(!r.action->data().toByteArray().isEmpty());
+      continue;
+    }
     r.action->setText(MenuCaption(Shown(directory)));
     r.action->setData(QByteArray::fromStdString(directory));
+    r.action->setEnabled(true);
   }
 }
 
 void MainWindow::OnRecentDirectory(QAction* action) {
   if (run_ != Run::kNone) return;
   const QByteArray directory = action->data().toByteArray();
-  if (directory.isEmpty()) {
-    BrowseForDirectory();
-    return;
-  }
+  if (directory.isEmpty()) return;
   ScanDirectory(directory.toStdString());
 }
 
@@ -319,7 +423,31 @@ void MainWindow::BrowseForDirectory() {
   }
   // The picker gives the platform's own separators; paths are UTF-8 bytes
   // for the file layer on every platform.
-  ScanDirectory(folder->toStdString());
+  OpenChosenFolder(folder->toStdString());
+}
+
+void MainWindow::OpenChosenFolder(const std::string& folder) {
+  if (run_ != Run::kNone) return;
+  const std::string chars = ResolveCaseInsensitive(fs_, folder, "chars");
+  if (DirectoryExists(fs_, chars) &&
+      dialogs_.Question(
+          QStringLiteral("Character Directory"),
+          QStringLiteral("%1 looks like the game's folder: the characters "
+                         "are usually in its chars folder.\n\nOpen %2 "
+                         "instead?")
+              .arg(Shown(folder), Shown(chars)))) {
+    ScanDirectory(chars);
+    return;
+  }
+  ScanDirectory(folder);
+}
+
+void MainWindow::RestoreLastDirectory() {
+  const std::string directory =
+      ReadIniValue(fs_, config_path_, kDirectoriesSection, kRecentDir1Key);
+  if (!directory.empty() && DirectoryExists(fs_, directory)) {
+    ScanDirectory(directory);
+  }
 }
 
 void MainWindow::ScanDirectory(const std::string& directory) {
@@ -339,14 +467,17 @@ void MainWindow::ScanDirectory(const std::string& directory) {
   entries_ = std::move(scan->entries);
   directory_ = directory;
   RefillList();
-  ShowScanResults(scan->recent_directories);
+  ShowScanResults(directory, scan->recent_directories);
 }
 
-void MainWindow::ShowScanResults(const Status& recent_directories) {
+void MainWindow::ShowScanResults(const std::string& searched,
+                                 const Status& recent_directories) {
   UpdateCountLabel();
   if (entries_.empty()) {
     dialogs_.Error(kNoCharactersFoundTitle,
-                   WithNewlines(QString::fromLatin1(kNoCharactersFoundText)));
+                   WithNewlines(QString::fromLatin1(kNoCharactersFoundText)) +
+                       QStringLiteral("\n\nFolder searched: ") +
+                       Shown(searched));
   } else if (!recent_directories.ok()) {
     dialogs_.Error(kErrorTitle,
                    QStringLiteral("The directory was not remembered: ") +
@@ -364,6 +495,20 @@ void MainWindow::SetNameDisplayOption(NameDisplayOption option) {
   // A failed write keeps the choice for this session only.
   (void)WriteIniValue(fs_, config_path_, kDirectoriesSection, kDisplayOptionKey,
                       by_folder ? "fn" : "dn");
+  // The list shows the new names at once and keeps its selection.
+  if (directory_.empty() || run_ != Run::kNone) return;
+  Result<std::vector<CharacterEntry>> found =
+      FindCharacters(fs_, directory_, name_option_);
+  if (!found.ok()) return;
+  std::map<std::string, bool> selected;
+  for (const CharacterEntry& old : entries_) {
+    selected[old.def_path] = old.selected;
+  }
+  for (CharacterEntry& entry : *found)
+    entry.selected = selected[entry.def_path];
+  entries_ = std::move(found).value();
+  RefillList();
+  UpdateCountLabel();
 }
 
 // --- Character list --------------------------------------------------------
@@ -371,10 +516,94 @@ void MainWindow::SetNameDisplayOption(NameDisplayOption option) {
 void MainWindow::RefillList() {
   const QSignalBlocker blocker(character_list_);
   character_list_->clear();
+  menu_row_ = -1;
+  // A new list: the last run's mismatches are not about it.
+  mismatch_list_->clear();
+  ShowMismatchArea(false);
   for (const CharacterEntry& entry : entries_) {
-    auto* item = new QListWidgetItem(Shown(entry.shown_name), character_list_);
+    auto* item = new QListWidgetItem(character_list_);
     item->setSelected(entry.selected);
   }
+  UpdateRowTexts();
+  ApplyFilter();
+}
+
+QString MainWindow::RowText(size_t index, NameShared shared) const {
+  const CharacterEntry& entry = entries_[index];
+  QString text = Shown(entry.shown_name);
+  if (shared != NameShared::kNo) {
+    const std::string file = FileNameOfPath(entry.def_path);
+    text += QStringLiteral(" (") +
+            Shown(shared == NameShared::kWithFileName
+                      ? ParentFolderName(entry.def_path) + "/" + file
+                      : file) +
+            QLatin1Char(')');
+  }
+  if (tagged_[index]) text += QString::fromLatin1(kTaggedMark);
+  return text;
+}
+
+void MainWindow::UpdateRowTexts() {
+  tagged_.assign(entries_.size(), false);
+  std::vector<std::string> tag_definitions(entries_.size());
+  // Names, and names with file names, compared as Windows compares them.
+  std::map<std::string, int> name_count;
+  std::map<std::string, int> file_count;
+  const auto file_key = [](const CharacterEntry& entry) {
+    return ToLowerAscii(entry.shown_name + '\n' +
+                        FileNameOfPath(entry.def_path));
+  };
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const CharacterEntry& entry = entries_[i];
+    ++name_count[ToLowerAscii(entry.shown_name)];
+    ++file_count[file_key(entry)];
+    tag_definitions[i] =
+        TagFileNames(FolderOfPath(entry.def_path), entry.def_path)
+            .tag_definition;
+    tagged_[i] = FileExists(fs_, tag_definitions[i]);
+  }
+  const QSignalBlocker blocker(character_list_);
+  const int rows =
+      std::min(character_list_->count(), static_cast<int>(entries_.size()));
+  for (int row = 0; row < rows; ++row) {
+    const CharacterEntry& entry = entries_[row];
+    QListWidgetItem* item = character_list_->item(row);
+    NameShared shared = NameShared::kNo;
+    if (file_count[file_key(entry)] > 1) {
+      shared = NameShared::kWithFileName;
+    } else if (name_count[ToLowerAscii(entry.shown_name)] > 1) {
+      shared = NameShared::kWithOthers;
+    }
+    item->setText(RowText(row, shared));
+    QString tip = Shown(entry.def_path);
+    if (tagged_[row]) {
+      tip +=
+          QStringLiteral("\nHas a tag variant: ") + Shown(tag_definitions[row]);
+    }
+    item->setToolTip(tip);
+  }
+}
+
+bool MainWindow::RowShown(int row) const {
+  return !character_list_->isRowHidden(row);
+}
+
+void MainWindow::ApplyFilter() {
+  const QString filter = filter_edit_->text().trimmed();
+  const int rows =
+      std::min(character_list_->count(), static_cast<int>(entries_.size()));
+  for (int row = 0; row < rows; ++row) {
+    const CharacterEntry& entry = entries_[row];
+    const bool shown =
+        filter.isEmpty() ||
+        Shown(entry.shown_name).contains(filter, Qt::CaseInsensitive) ||
+        Shown(ParentFolderName(entry.def_path))
+            .contains(filter, Qt::CaseInsensitive) ||
+        Shown(FileNameOfPath(entry.def_path))
+            .contains(filter, Qt::CaseInsensitive);
+    character_list_->setRowHidden(row, !shown);
+  }
+  UpdateCountLabel();
 }
 
 void MainWindow::OnListSelectionChanged() {
@@ -389,38 +618,67 @@ void MainWindow::OnListSelectionChanged() {
 }
 
 void MainWindow::UpdateCountLabel() {
-  count_label_->setText(QStringLiteral("Characters (%1/%2):")
-                            .arg(SelectedCount())
-                            .arg(static_cast<qsizetype>(entries_.size())));
+  if (filter_edit_->text().trimmed().isEmpty()) {
+    count_label_->setText(QStringLiteral("Characters (%1/%2):")
+                              .arg(SelectedCount())
+                              .arg(static_cast<qsizetype>(entries_.size())));
+    return;
+  }
+  int shown = 0;
+  for (int row = 0; row < character_list_->count(); ++row) {
+    if (RowShown(row)) ++shown;
+  }
+  const QLocale english(QLocale::English);
+  count_label_->setText(
+      QStringLiteral("Characters: %1 of %2 shown, %3 selected")
+          .arg(english.toString(shown),
+               english.toString(static_cast<qlonglong>(entries_.size())),
+               english.toString(SelectedCount())));
 }
 
 int32_t MainWindow::SelectedCount() const { return CountSelected(entries_); }
 
-void MainWindow::OpenCharacterMenu(const QPoint& /*pos*/) {
+void MainWindow::OpenCharacterMenu(const QPoint& pos) {
   if (run_ != Run::kNone) return;
-  // The commands for one character act on the line in focus; without one
-  // there is nothing for them to report on.
-  const bool has_focus = character_list_->currentRow() >= 0;
-  character_info_action_->setEnabled(has_focus);
-  check_compatibility_action_->setEnabled(has_focus);
-  character_menu_->popup(QCursor::pos());
+  // The commands for one character act on the line under the pointer;
+  // without one there is nothing for them to report on.
+  const QModelIndex index = character_list_->indexAt(pos);
+  menu_row_ = index.isValid() ? index.row() : -1;
+  const bool has_row = menu_row_ >= 0;
+  character_info_action_->setEnabled(has_row);
+  check_compatibility_action_->setEnabled(has_row);
+  character_menu_->popup(character_list_->viewport()->mapToGlobal(pos));
 }
 
-void MainWindow::SelectAll() {
+int MainWindow::CharacterMenuRow() const {
+  if (menu_row_ < 0 || static_cast<size_t>(menu_row_) >= entries_.size()) {
+    return -1;
+  }
+  return menu_row_;
+}
+
+void MainWindow::SelectShown(bool select) {
   if (run_ != Run::kNone) return;
-  character_list_->selectAll();
+  // One change for all rows shown, so the list reports it once.
+  QItemSelection rows;
+  for (int row = 0; row < character_list_->count(); ++row) {
+    if (!RowShown(row)) continue;
+    const QModelIndex index = character_list_->model()->index(row, 0);
+    rows.select(index, index);
+  }
+  character_list_->selectionModel()->select(
+      rows,
+      select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
   UpdateCountLabel();
 }
 
-void MainWindow::DeselectAll() {
-  if (run_ != Run::kNone) return;
-  character_list_->clearSelection();
-  UpdateCountLabel();
-}
+void MainWindow::SelectAll() { SelectShown(true); }
+
+void MainWindow::DeselectAll() { SelectShown(false); }
 
 void MainWindow::ShowCharacterInfo() {
-  const int row = character_list_->currentRow();
-  if (row < 0 || static_cast<size_t>(row) >= entries_.size()) return;
+  const int row = CharacterMenuRow();
+  if (row < 0) return;
   const std::string& def_path = entries_[row].def_path;
   Result<std::string> bytes = fs_.ReadFile(def_path);
   const IniFile definition(bytes.ok() ? std::move(bytes).value()
@@ -430,25 +688,45 @@ void MainWindow::ShowCharacterInfo() {
       Shown(CleanDisplayName(definition)) + QStringLiteral("\nFolder Name: ") +
       Shown(ParentFolderName(def_path)) +
       QStringLiteral("\nDef File Location: ") + Shown(def_path);
-  dialogs_.Message(kProgramName, text, Dialogs::Icon::kNone);
+  dialogs_.Message(QString::fromLatin1(kProgramName) + QStringLiteral(": ") +
+                       Shown(entries_[row].shown_name),
+                   text, Dialogs::Icon::kNone);
 }
 
 void MainWindow::CheckFocusedCompatibility() {
-  SetHeightTwips(kCompatibilityHeightTwips);
-  const int row = character_list_->currentRow();
-  if (row < 0 || static_cast<size_t>(row) >= entries_.size()) return;
-  const std::string& def_path = entries_[row].def_path;
+  const int row = CharacterMenuRow();
+  if (row < 0) return;
+  const CharacterEntry& entry = entries_[row];
+  const QString who = QStringLiteral("\n\n") + Shown(entry.shown_name) +
+                      QStringLiteral("\n") + Shown(entry.def_path);
+  // A file the patch needs that is not there makes patching skip the
+  // character, whatever its command count.
+  Result<CharacterFiles> files =
+      CharacterFiles::Read(fs_, FolderOfPath(entry.def_path), entry.def_path);
+  if (!files.ok()) {
+    dialogs_.Error(kErrorTitle, Shown(files.status().message()) + who);
+    return;
+  }
+  const std::string missing = MissingPatchFile(fs_, *files);
+  if (!missing.empty()) {
+    dialogs_.Error(kUnsupportedTitle, QString::fromLatin1(kUnsupportedText) +
+                                          who + QStringLiteral("\n\n") +
+                                          Shown(missing));
+    return;
+  }
   Result<CharacterCompatibility> answer =
-      CheckCharacterCompatibility(fs_, def_path, IniFile::Load(fs_, def_path));
+      CheckCharacterCompatibility(fs_, entry.def_path, files->definition());
   if (!answer.ok()) {
-    dialogs_.Error(kErrorTitle, Shown(answer.status().message()));
+    dialogs_.Error(kErrorTitle, Shown(answer.status().message()) + who);
   } else if (answer->supported) {
-    dialogs_.Information(kSupportedTitle, kSupportedText);
+    dialogs_.Information(kSupportedTitle,
+                         QString::fromLatin1(kSupportedText) + who);
   } else if (answer->reason.empty()) {
-    dialogs_.Error(kUnsupportedTitle, kUnsupportedText);
+    dialogs_.Error(kUnsupportedTitle,
+                   QString::fromLatin1(kUnsupportedText) + who);
   } else {
-    dialogs_.Error(kUnsupportedTitle, QString(kUnsupportedText) +
-                                          QStringLiteral("\n\n") +
+    dialogs_.Error(kUnsupportedTitle, QString::fromLatin1(kUnsupportedText) +
+                                          who + QStringLiteral("\n\n") +
                                           Shown(answer->reason));
   }
 }
@@ -470,7 +748,9 @@ void MainWindow::ShowPatchInfo() {
 void MainWindow::ShowReadMe() {
   const std::string path = ReadMePath(program_folder_);
   if (!FileExists(fs_, path)) {
-    dialogs_.Error(kErrorTitle, kReadMeDeletedText);
+    dialogs_.Error(kErrorTitle, QString::fromLatin1(kReadMeDeletedText) +
+                                    QStringLiteral("\n\nLooked for: ") +
+                                    Shown(path));
     return;
   }
   Result<std::string> bytes = fs_.ReadFile(path);
@@ -478,7 +758,7 @@ void MainWindow::ShowReadMe() {
     dialogs_.Error(kErrorTitle, Shown(bytes.status().message()));
     return;
   }
-  text_window_->ShowText(Shown(*bytes));
+  text_window_->ShowText(Shown(*bytes), QString::fromLatin1(kReadMeTitle));
 }
 
 void MainWindow::ShowAbout() {
@@ -499,9 +779,48 @@ void MainWindow::AskSecretPassword() {
   }
 }
 
-void MainWindow::SetHeightTwips(double twips) {
-  height_twips_ = twips;
-  setFixedHeight(TwipsToPixelsY(*this, twips));
+void MainWindow::RestoreGeometry() {
+  const auto number = [&](std::string_view key) {
+    return ReadIniNumber(fs_, config_path_, kWindowSection, key);
+  };
+  const int width = static_cast<int>(number(kWindowWidthKey));
+  const int height = static_cast<int>(number(kWindowHeightKey));
+  if (width > 0 && height > 0) resize(width, height);
+  // A place on a screen that is no longer there is not used.
+  if (!ReadIniValue(fs_, config_path_, kWindowSection, kWindowLeftKey)
+           .empty()) {
+    const QPoint place(static_cast<int>(number(kWindowLeftKey)),
+                       static_cast<int>(number(kWindowTopKey)));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+      if (screen->availableGeometry().contains(place + QPoint(20, 20))) {
+        move(place);
+        break;
+      }
+    }
+  }
+  if (number(kWindowMaximizedKey) == 1) {
+    setWindowState(windowState() | Qt::WindowMaximized);
+  }
+}
+
+void MainWindow::SaveGeometry() {
+  // The size and place at rest, not the maximised one, and without the
+  // mismatch area it grew by.
+  const bool maximized = isMaximized();
+  const QRect normal = maximized ? normalGeometry() : geometry();
+  const QPoint place = maximized ? normal.topLeft() : pos();
+  const std::pair<std::string_view, int> values[] = {
+      {kWindowLeftKey, place.x()},
+      {kWindowTopKey, place.y()},
+      {kWindowWidthKey, normal.width()},
+      {kWindowHeightKey, normal.height() - mismatch_growth_},
+      {kWindowMaximizedKey, maximized ? 1 : 0},
+  };
+  for (const auto& [key, value] : values) {
+    // A failed write keeps the place for this session only.
+    (void)WriteIniValue(fs_, config_path_, kWindowSection, key,
+                        std::to_string(value));
+  }
 }
 
 void MainWindow::SetStatus(const QString& text) {
@@ -534,10 +853,27 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  SaveGeometry();
   text_window_->close();
   tag_def_window_->close();
   first_run_window_->close();
   QMainWindow::closeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (run_ == Run::kNone && urls.size() == 1 && urls[0].isLocalFile() &&
+      QFileInfo(urls[0].toLocalFile()).isDir()) {
+    event->acceptProposedAction();
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (run_ != Run::kNone || urls.size() != 1 || !urls[0].isLocalFile()) return;
+  event->acceptProposedAction();
+  OpenChosenFolder(
+      QDir::toNativeSeparators(urls[0].toLocalFile()).toStdString());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -545,6 +881,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     AskSecretPassword();
     return true;
+  }
+  // Enter presses the button in focus, as Space does.
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+      if (button->isEnabled()) button->click();
+      return true;
+    }
   }
   return QMainWindow::eventFilter(watched, event);
 }

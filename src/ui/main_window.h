@@ -18,10 +18,12 @@
 #include "engine/batch_run.h"
 #include "foundation/file_system.h"
 #include "ui/dialogs.h"
+#include "ui/tag_def_window.h"
 
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
@@ -30,13 +32,13 @@ namespace zendri {
 
 class FirstRunWindow;
 class PBar;
-class TagDefWindow;
 class TextWindow;
 
-// The window's heights in twips: at rest (the mismatch list out of view),
-// after Check Compatibility, and with the mismatch list in view.
+// The window's size in twips when nothing else is stored, and its height
+// with the mismatch list in view: the window grows by the difference when
+// the list comes into view.
+inline constexpr double kWidthTwips = 7800;
 inline constexpr double kNormalHeightTwips = 3960;
-inline constexpr double kCompatibilityHeightTwips = 4275;
 inline constexpr double kMismatchHeightTwips = 5535;
 
 // The texts the window shows in its own words.
@@ -48,7 +50,9 @@ inline constexpr char kReadMeDeletedText[] =
 inline constexpr char kConfirmTitle[] = "Confirm";
 inline constexpr char kConfirmUnpatchText[] =
     "Un-Patch the selected characters...Are you sure?";
-inline constexpr char kBrowseTitle[] = "This is the title";
+inline constexpr char kBrowseTitle[] =
+    "Choose the folder that holds your character folders (the game's chars "
+    "folder)";
 inline constexpr char kEmptyDirectoryCaption[] = "Empty";
 inline constexpr char kSecretTitle[] = "Secret Area";
 inline constexpr char kSecretPrompt[] = "Enter Password";
@@ -66,6 +70,23 @@ inline constexpr char kNoPatchesStatus[] =
 inline constexpr char kPatchButtonText[] = "Patch Characters";
 inline constexpr char kUnpatchButtonText[] = "Un-Patch Characters";
 inline constexpr char kStopButtonText[] = "Stop";
+inline constexpr char kStoppingButtonText[] = "Stopping...";
+inline constexpr char kMismatchCaption[] =
+    "State Numbers did not match up in the following character's:";
+inline constexpr char kMismatchNote[] =
+    "These characters were patched, but their state numbers are not where "
+    "the patch expects them: they may not tag properly in the game.";
+inline constexpr char kRunReportTitle[] = "Run Report";
+inline constexpr char kReadMeTitle[] = "Read Me";
+// The Config.ini section that keeps the window's place and size.
+inline constexpr std::string_view kWindowSection = "Window";
+inline constexpr std::string_view kWindowLeftKey = "left";
+inline constexpr std::string_view kWindowTopKey = "top";
+inline constexpr std::string_view kWindowWidthKey = "width";
+inline constexpr std::string_view kWindowHeightKey = "height";
+inline constexpr std::string_view kWindowMaximizedKey = "maximized";
+// After the name of a character that has a tag variant beside it.
+inline constexpr char kTaggedMark[] = "  [tag]";
 
 // The lines of the run report: one per character that was not done
 // ("skipped: DEFPATH: REASON", "failed: ..."), and one per warning about a
@@ -107,15 +128,21 @@ class MainWindow : public QMainWindow {
 
   // Empties the list and scans `directory`, as choosing it from the
   // directory menu does: the list, the count label, "No Character's Found"
-  // when nothing is there, and the guidance text.
+  // (naming the folder) when nothing is there, and the guidance text.
   void ScanDirectory(const std::string& directory);
+  // A folder the user chose (picker or drop): a game folder that holds a
+  // chars folder is offered that folder instead; then ScanDirectory.
+  void OpenChosenFolder(const std::string& folder);
+  // Scans the character directory scanned last (Directories/dir1), as the
+  // program does at start; nothing when none is stored.
+  void RestoreLastDirectory();
+  // The report of the last run that had one ("" when none has).
+  const QString& last_report() const { return last_report_; }
 
   Run run_in_progress() const { return run_; }
   // The character list as the window holds it.
   const std::vector<CharacterEntry>& entries() const { return entries_; }
   NameDisplayOption name_display_option() const { return name_option_; }
-  // The window's height in twips as last set (3960, 4275 or 5535).
-  double height_twips() const { return height_twips_; }
 
   TextWindow* text_window() const { return text_window_; }
   TagDefWindow* tag_def_window() const { return tag_def_window_; }
@@ -131,11 +158,14 @@ class MainWindow : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   // Closing during a run stops the run after the character in hand and
-  // closes the window when it has ended. Closing the window closes every
-  // other window of the program.
+  // closes the window when it has ended. Closing the window keeps its place
+  // and size in Config.ini and closes every other window of the program.
   void closeEvent(QCloseEvent* event) override;
+  // A folder dropped on the window is opened as the character directory.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // A right click on the label above the patch chooser opens the secret
-  // area prompt.
+  // area prompt; Enter presses the button in focus.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -152,16 +182,31 @@ class MainWindow : public QMainWindow {
   void RequestStop();
   void ShowRunResults(const BatchResult& result, Run run);
   void ShowRunRefusal(const Status& status);
+  void ShowReport(const QString& report);
+  void ShowLastReport();
+  void SaveLastReport();
+  void ShowMismatchArea(bool shown);
 
   // Directory menu.
   void RefreshRecentDirectories();
   void OnRecentDirectory(QAction* action);
   void BrowseForDirectory();
-  void ShowScanResults(const Status& recent_directories);
+  void ShowScanResults(const std::string& searched,
+                       const Status& recent_directories);
   void SetNameDisplayOption(NameDisplayOption option);
 
   // Character list and its menu.
   void RefillList();
+  // The text and tooltip of each row: the shown name, the definition's file
+  // name when another row shows the same name (its folder too when that
+  // row's file has the same name), a mark on characters with a tag variant.
+  void UpdateRowTexts();
+  enum class NameShared { kNo, kWithOthers, kWithFileName };
+  QString RowText(size_t index, NameShared shared) const;
+  void ApplyFilter();
+  bool RowShown(int row) const;
+  void SelectShown(bool select);
+  int CharacterMenuRow() const;
   void OnListSelectionChanged();
   void UpdateCountLabel();
   void OpenCharacterMenu(const QPoint& pos);
@@ -176,7 +221,8 @@ class MainWindow : public QMainWindow {
   void ShowReadMe();
   void ShowAbout();
   void AskSecretPassword();
-  void SetHeightTwips(double twips);
+  void RestoreGeometry();
+  void SaveGeometry();
   void SetStatus(const QString& text);
   // The title the chooser shows, as the patch file holds it.
   std::string ChosenTitle() const;
@@ -187,6 +233,8 @@ class MainWindow : public QMainWindow {
   const std::string config_path_;
 
   std::vector<CharacterEntry> entries_;
+  // Per entry: it has a tag variant beside it.
+  std::vector<bool> tagged_;
   // The character directory the list was scanned from; "" while none is.
   std::string directory_;
   // The chooser's titles as the patch files hold them (the chooser shows
@@ -197,9 +245,15 @@ class MainWindow : public QMainWindow {
   bool stop_requested_ = false;
   bool close_when_run_ends_ = false;
   bool first_run_pending_ = false;
-  double height_twips_ = kNormalHeightTwips;
+  // How much the window grew when the mismatch list came into view.
+  int mismatch_growth_ = 0;
+  // The row the character menu was opened over; -1 for none.
+  int menu_row_ = -1;
+  QString last_report_;
+  std::vector<TagDefWindow::Caution> run_cautions_;
 
   QLabel* count_label_ = nullptr;
+  QLineEdit* filter_edit_ = nullptr;
   QListWidget* character_list_ = nullptr;
   QPushButton* select_all_button_ = nullptr;
   QPushButton* deselect_all_button_ = nullptr;
@@ -211,6 +265,7 @@ class MainWindow : public QMainWindow {
   QPushButton* patch_button_ = nullptr;
   QPushButton* unpatch_button_ = nullptr;
   QLabel* status_label_ = nullptr;
+  QWidget* mismatch_panel_ = nullptr;
   QLabel* mismatch_label_ = nullptr;
   QListWidget* mismatch_list_ = nullptr;
 
@@ -222,6 +277,7 @@ class MainWindow : public QMainWindow {
   QMenu* character_menu_ = nullptr;
   QAction* character_info_action_ = nullptr;
   QAction* check_compatibility_action_ = nullptr;
+  QAction* save_report_action_ = nullptr;
 
   TextWindow* text_window_ = nullptr;
   TagDefWindow* tag_def_window_ = nullptr;

@@ -18,7 +18,21 @@ void MainWindow::RunView::OnStatusText(std::string_view text) {
 }
 
 void MainWindow::RunView::OnCharacterDone(size_t index,
-                                          const CharacterOutcome& /*outcome*/) {
+                                          const CharacterOutcome& outcome) {
+  // A character the run warns about, or whose state numbers did not match
+  // up, goes into select.def only when the user says so.
+  if (outcome.done() && !tag_def_line_.empty()) {
+    if (mismatched_) {
+      window_.run_cautions_.push_back(
+          {tag_def_line_, QStringLiteral("its state numbers did not match up "
+                                         "(see the list in the main window)")});
+    } else if (!outcome.reason.empty()) {
+      window_.run_cautions_.push_back({tag_def_line_, Shown(outcome.reason)});
+    }
+  }
+  tag_def_line_.clear();
+  mismatched_ = false;
+
   QListWidget& list = *window_.character_list_;
   if (index < static_cast<size_t>(list.count())) {
     window_.entries_[index].selected = false;
@@ -30,11 +44,20 @@ void MainWindow::RunView::OnCharacterDone(size_t index,
 
 void MainWindow::RunView::OnStateMismatch(std::string_view line) {
   window_.mismatch_list_->addItem(Shown(line));
-  window_.SetHeightTwips(kMismatchHeightTwips);
+  window_.ShowMismatchArea(true);
+  mismatched_ = true;
+}
+
+void MainWindow::RunView::OnTagDefFiles(std::string_view text) {
+  // The line just added is the last one.
+  const size_t line_end = text.find_last_of("\r\n");
+  tag_def_line_ = std::string(
+      line_end == std::string_view::npos ? text : text.substr(line_end + 1));
 }
 
 void MainWindow::RunView::OnMissingMoves(std::string_view report) {
-  window_.text_window_->ShowText(Shown(report));
+  window_.text_window_->ShowText(Shown(report),
+                                 QString::fromLatin1(kRunReportTitle));
 }
 
 void MainWindow::RunView::Yield() { QCoreApplication::processEvents(); }

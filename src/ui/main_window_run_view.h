@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/outcome.h"
@@ -28,11 +29,15 @@ class MainWindow::RunView : public RunObserver {
   void OnCharacterDone(size_t index, const CharacterOutcome& outcome) override;
   void OnStateMismatch(std::string_view line) override;
   void OnMissingMoves(std::string_view report) override;
+  void OnTagDefFiles(std::string_view text) override;
   void Yield() override;
   bool StopRequested() override;
 
  private:
   MainWindow& window_;
+  // What the character in hand added: its Tag Def Files line, a mismatch.
+  std::string tag_def_line_;
+  bool mismatched_ = false;
 };
 
 }  // namespace zendri

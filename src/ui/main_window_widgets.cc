@@ -2,16 +2,22 @@
 // how they are laid out and wired to the window's operations.
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 #include "controls/progressbar/progress_bar.h"
 #include "controls/progressbar/twips.h"
@@ -20,16 +26,13 @@
 namespace zendri {
 namespace {
 
-constexpr double kWidthTwips = 7800;
-// The part of the window below the normal height: the mismatch caption and
-// list.
-constexpr double kMismatchAreaTwips = kMismatchHeightTwips - kNormalHeightTwips;
 constexpr double kRightColumnTwips = 2760;
 constexpr int kStatusLines = 3;
 
 // A list in which a click switches one line's selection on or off, and the
 // right mouse button moves neither the focus line nor the selection (it
-// only opens the menu).
+// only opens the menu). Typing the start of a name, like the arrow keys,
+// moves the focus line only; Space switches its selection.
 class CharacterListWidget : public QListWidget {
  public:
   explicit CharacterListWidget(QWidget* parent) : QListWidget(parent) {
@@ -38,6 +41,30 @@ class CharacterListWidget : public QListWidget {
   }
 
  protected:
+  // A Space inside a name being typed goes on with the search; otherwise it
+  // switches the focus line's selection.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Space && searching_.isValid() &&
+        searching_.elapsed() < QApplication::keyboardInputInterval()) {
+      keyboardSearch(event->text());
+      event->accept();
+      return;
+    }
+    // Any other key ends the search; a letter starts it again.
+    searching_.invalidate();
+    QListWidget::keyPressEvent(event);
+  }
+  void keyboardSearch(const QString& search) override {
+    searching_.start();
+    QListWidget::keyboardSearch(search);
+  }
+  // A move without an event of its own (the type-ahead search) selects
+  // nothing; clicks and Space still switch a line.
+  QItemSelectionModel::SelectionFlags selectionCommand(
+      const QModelIndex& index, const QEvent* event) const override {
+    if (event == nullptr) return QItemSelectionModel::NoUpdate;
+    return QListWidget::selectionCommand(index, event);
+  }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::RightButton) {
       event->accept();
@@ -52,6 +79,10 @@ class CharacterListWidget : public QListWidget {
     }
     QListWidget::mouseReleaseEvent(event);
   }
+
+ private:
+  // Since the last key of a type-ahead search.
+  QElapsedTimer searching_;
 };
 
 }  // namespace
@@ -62,6 +93,15 @@ void MainWindow::BuildMenus() {
   QAction* faq = options->addAction(QStringLiteral("FAQ"));
   faq->setObjectName(QStringLiteral("faqAction"));
   connect(faq, &QAction::triggered, this, &MainWindow::ShowReadMe);
+  QAction* last_report = options->addAction(QStringLiteral("Last Run Report"));
+  last_report->setObjectName(QStringLiteral("lastReportAction"));
+  connect(last_report, &QAction::triggered, this, &MainWindow::ShowLastReport);
+  save_report_action_ =
+      options->addAction(QStringLiteral("Save Last Run Report..."));
+  save_report_action_->setObjectName(QStringLiteral("saveReportAction"));
+  connect(save_report_action_, &QAction::triggered, this,
+          &MainWindow::SaveLastReport);
+  options->addSeparator();
   QAction* about = options->addAction(QStringLiteral("About"));
   about->setObjectName(QStringLiteral("aboutAction"));
   connect(about, &QAction::triggered, this, &MainWindow::ShowAbout);
@@ -145,6 +185,10 @@ void MainWindow::BuildWidgets() {
 
   count_label_ = new QLabel(QStringLiteral("Characters (0/0):"), top);
   count_label_->setObjectName(QStringLiteral("characterCountLabel"));
+  filter_edit_ = new QLineEdit(top);
+  filter_edit_->setObjectName(QStringLiteral("characterFilter"));
+  filter_edit_->setPlaceholderText(QStringLiteral("Filter by name"));
+  filter_edit_->setClearButtonEnabled(true);
   character_list_ = new CharacterListWidget(top);
   character_list_->setObjectName(QStringLiteral("characterList"));
   select_all_button_ = new QPushButton(QStringLiteral("Select All"), top);
@@ -184,6 +228,7 @@ void MainWindow::BuildWidgets() {
 
   auto* left = new QVBoxLayout;
   left->addWidget(count_label_);
+  left->addWidget(filter_edit_);
   left->addWidget(character_list_, 1);
   auto* select_buttons = new QHBoxLayout;
   select_buttons->addWidget(select_all_button_);
@@ -213,13 +258,16 @@ void MainWindow::BuildWidgets() {
   top_layout->addLayout(columns, 1);
   top_layout->addWidget(status_label_);
 
-  auto* bottom = new QWidget(central);
+  mismatch_panel_ = new QWidget(central);
+  QWidget* bottom = mismatch_panel_;
   bottom->setObjectName(QStringLiteral("mismatchPanel"));
-  mismatch_label_ = new QLabel(
-      QStringLiteral(
-          "State Numbers did not match up in the following character's:"),
-      bottom);
+  mismatch_label_ =
+      new QLabel(QString::fromLatin1(kMismatchCaption) + QLatin1Char('\n') +
+                     QString::fromLatin1(kMismatchNote),
+                 bottom);
   mismatch_label_->setObjectName(QStringLiteral("mismatchLabel"));
+  mismatch_label_->setWordWrap(true);
+  mismatch_label_->setTextFormat(Qt::PlainText);
   mismatch_list_ = new QListWidget(bottom);
   mismatch_list_->setObjectName(QStringLiteral("mismatchList"));
   // Lines wider than the list scroll sideways.
@@ -231,17 +279,44 @@ void MainWindow::BuildWidgets() {
   bottom_layout->addWidget(mismatch_label_);
   bottom_layout->addWidget(mismatch_list_, 1);
 
-  const int width = TwipsToPixelsX(*this, kWidthTwips);
-  const int top_height = TwipsToPixelsY(*this, kNormalHeightTwips) -
-                         menuBar()->sizeHint().height();
-  top->setGeometry(0, 0, width, top_height);
-  bottom->setGeometry(0, top_height, width,
-                      TwipsToPixelsY(*this, kMismatchAreaTwips));
-  setFixedWidth(width);
-  SetHeightTwips(kNormalHeightTwips);
+  // The list takes what the window gains in height; the mismatch area
+  // shows only while it has lines.
+  character_list_->setMinimumHeight(status_label_->fontMetrics().lineSpacing() *
+                                    3);
+  auto* central_layout = new QVBoxLayout(central);
+  central_layout->setContentsMargins(0, 0, 0, 0);
+  central_layout->setSpacing(0);
+  central_layout->addWidget(top, 1);
+  central_layout->addWidget(bottom);
+  bottom->setFixedHeight(
+      TwipsToPixelsY(*this, kMismatchHeightTwips - kNormalHeightTwips));
+  bottom->hide();
+  // The default size, or what the controls need when that is more.
+  resize(
+      std::max(TwipsToPixelsX(*this, kWidthTwips), minimumSizeHint().width()),
+      std::max(TwipsToPixelsY(*this, kNormalHeightTwips),
+               minimumSizeHint().height()));
+
+  // Tab follows the layout: the list's column, then the right one.
+  QWidget* tab_order[] = {filter_edit_,       character_list_,
+                          select_all_button_, deselect_all_button_,
+                          directory_button_,  patch_combo_,
+                          patch_info_button_, patch_button_,
+                          unpatch_button_,    mismatch_list_};
+  for (size_t i = 1; i < std::size(tab_order); ++i) {
+    setTabOrder(tab_order[i - 1], tab_order[i]);
+  }
+  for (QPushButton* button :
+       {select_all_button_, deselect_all_button_, directory_button_,
+        patch_info_button_, patch_button_, unpatch_button_}) {
+    button->installEventFilter(this);
+  }
+  setAcceptDrops(true);
 
   connect(character_list_, &QListWidget::itemSelectionChanged, this,
           &MainWindow::OnListSelectionChanged);
+  connect(filter_edit_, &QLineEdit::textChanged, this,
+          &MainWindow::ApplyFilter);
   connect(character_list_, &QWidget::customContextMenuRequested, this,
           &MainWindow::OpenCharacterMenu);
   connect(select_all_button_, &QPushButton::clicked, this,

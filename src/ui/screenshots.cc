@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -13,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/tag_def_window.h"
+#include "ui/text_window.h"
 
 namespace zendri {
 namespace {
@@ -35,6 +38,9 @@ class UnattendedDialogs : public Dialogs {
   }
   std::optional<QString> PickFile(const QString&, const QString&,
                                   const QString&) override {
+    return std::nullopt;
+  }
+  std::optional<QString> PickSaveFile(const QString&, const QString&) override {
     return std::nullopt;
   }
 };
@@ -71,7 +77,8 @@ bool Save(QWidget& widget, const QString& out_dir, const QString& name) {
 }  // namespace
 
 int RenderScreenshots(FileSystem& fs, const std::string& program_folder,
-                      const std::string& chars_dir, const QString& out_dir) {
+                      const std::string& chars_dir, const QString& out_dir,
+                      const std::string& many_dir, const QString& filter) {
   UnattendedDialogs dialogs;
   // No location file for a picture session.
   MainWindow window(fs, dialogs, program_folder, std::string());
@@ -96,6 +103,24 @@ int RenderScreenshots(FileSystem& fs, const std::string& program_folder,
   ok = Save(*window.tag_def_window(), out_dir,
             QStringLiteral("tag-def-files.png")) &&
        ok;
+  if (!many_dir.empty()) {
+    window.tag_def_window()->close();
+    window.text_window()->close();
+    window.resize(720, 560);
+    window.ScanDirectory(many_dir);
+    window.findChild<QLineEdit*>(QStringLiteral("characterFilter"))
+        ->setText(filter);
+    auto* list =
+        window.findChild<QListWidget*>(QStringLiteral("characterList"));
+    int picked = 0;
+    for (int row = 0; row < list->count() && picked < 3; ++row) {
+      if (list->isRowHidden(row)) continue;
+      if (++picked == 2) continue;  // a gap, as a hand-made choice has
+      list->item(row)->setSelected(true);
+    }
+    ok =
+        Save(window, out_dir, QStringLiteral("main-window-filtered.png")) && ok;
+  }
   return ok ? 0 : 1;
 }
 

@@ -15,12 +15,17 @@ namespace zendri {
 // Opens the main window on `program_folder`, scans `chars_dir`, selects
 // every character and patches them with the preselected patch, writing
 // main-window-before.png, main-window-during.png (after the first
-// character), main-window-after.png and tag-def-files.png into `out_dir`.
+// character), main-window-after.png and tag-def-files.png into `out_dir`;
+// then, when `many_dir` is not "", lists it in a larger window with the
+// filter set to `filter` and a few of the rows shown selected, and writes
+// main-window-filtered.png.
 // Writes the characters' patched variants and Config.ini as a run does, so
 // give it copies. Returns 0, or 1 with the reason on stderr when a picture
 // cannot be taken or written. Requires: a QApplication exists.
 int RenderScreenshots(FileSystem& fs, const std::string& program_folder,
-                      const std::string& chars_dir, const QString& out_dir);
+                      const std::string& chars_dir, const QString& out_dir,
+                      const std::string& many_dir = "",
+                      const QString& filter = QString());
 
 }  // namespace zendri
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -34,10 +35,34 @@ QString Lines(const std::vector<std::string>& lines) {
 
 // The box after an add: what went in, what was there already, what the game
 // could not have read, and where the old file is kept.
+// A line without the blanks and tabs around it.
+std::string TrimmedLine(std::string_view line) {
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = line.find_last_not_of(" \t");
+  return std::string(line.substr(first, last - first + 1));
+}
+
+QString PassedOverLines(
+    const std::vector<SelectListChange::PassedOver>& items) {
+  QStringList passed;
+  for (const SelectListChange::PassedOver& item : items) {
+    passed << Shown(item.line) + QStringLiteral(": ") + Shown(item.reason);
+  }
+  return passed.join(QLatin1Char('\n'));
+}
+
 QString ChangeReport(const std::string& select_def,
                      const SelectListChange& change) {
   QStringList parts;
-  if (change.changed()) {
+  if (!change.removed.empty()) {
+    const qsizetype removed = static_cast<qsizetype>(change.removed.size());
+    parts << QStringLiteral("%1 line%2 taken out of %3:\n")
+                     .arg(removed)
+                     .arg(removed == 1 ? "" : "s")
+                     .arg(Shown(select_def)) +
+                 Lines(change.removed);
+  } else if (change.changed()) {
     const qsizetype added = static_cast<qsizetype>(change.added.size());
     parts << QStringLiteral("%1 line%2 added to %3:\n")
                      .arg(added)
@@ -52,14 +77,14 @@ QString ChangeReport(const std::string& select_def,
     parts << QStringLiteral("Already listed:\n") + Lines(change.already_listed);
   }
   if (!change.passed_over.empty()) {
-    QStringList passed;
-    for (const SelectListChange::PassedOver& item : change.passed_over) {
-      passed << Shown(item.line) + QStringLiteral(": ") + Shown(item.reason);
-    }
-    parts << QStringLiteral("Not added:\n") + passed.join(QLatin1Char('\n'));
+    parts << (change.removed.empty() ? QStringLiteral("Not added:\n")
+                                     : QStringLiteral("Kept:\n")) +
+                 PassedOverLines(change.passed_over);
   }
   if (change.changed()) {
-    parts << QStringLiteral("The file as it was before is kept as %1.")
+    parts << QStringLiteral(
+                 "The file as it was before Zendri first changed it is kept as "
+                 "%1.")
                  .arg(Shown(change.backup_path));
   }
   return parts.join(QStringLiteral("\n\n"));
@@ -107,8 +132,10 @@ TagDefWindow::TagDefWindow(FileSystem& fs, Dialogs& dialogs, QWidget* owner)
 }
 
 void TagDefWindow::SetTagDefFiles(std::string_view tag_def_files,
-                                  std::string character_directory) {
+                                  std::string character_directory,
+                                  std::vector<Caution> cautions) {
   character_directory_ = std::move(character_directory);
+  cautions_ = std::move(cautions);
   lines_.clear();
   for (std::string_view line : SplitLines(tag_def_files)) {
     if (line.empty() || line == kTagDefFilesHeading) continue;
@@ -147,8 +174,58 @@ std::string TagDefWindow::SuggestedSelectDef() {
   return FileExists(fs_, select_def) ? select_def : std::string();
 }
 
+std::vector<std::string> TagDefWindow::LinesStillThere(
+    std::vector<SelectListChange::PassedOver>& gone) {
+  if (character_directory_.empty()) return lines_;
+  std::vector<std::string> there;
+  for (const std::string& line : lines_) {
+    if (FileExists(fs_,
+                   ResolveCaseInsensitive(fs_, character_directory_, line))) {
+      there.push_back(line);
+    } else {
+      gone.push_back({line,
+                      "its tag definition is no longer there (was the "
+                      "character un-patched since?)"});
+    }
+  }
+  return there;
+}
+
 void TagDefWindow::AddToSelectDef() {
   if (lines_.empty()) return;
+  std::vector<SelectListChange::PassedOver> left_out;
+  std::vector<std::string> lines = LinesStillThere(left_out);
+
+  // Characters the run warned about go in only when the user says so.
+  QStringList warned;
+  for (const Caution& caution : cautions_) {
+    if (std::find(lines.begin(), lines.end(), caution.line) != lines.end()) {
+      warned << Shown(caution.line) + QStringLiteral(": ") + caution.reason;
+    }
+  }
+  if (!warned.isEmpty() &&
+      !dialogs_.Question(
+          QString::fromLatin1(kAddToSelectTitle),
+          QStringLiteral("The run reported that these characters may not "
+                         "tag properly:\n") +
+              warned.join(QLatin1Char('\n')) +
+              QStringLiteral("\n\nAdd them to select.def too? (No adds only "
+                             "the others.)"))) {
+    for (const Caution& caution : cautions_) {
+      const auto it = std::find(lines.begin(), lines.end(), caution.line);
+      if (it == lines.end()) continue;
+      lines.erase(it);
+      left_out.push_back(
+          {caution.line, "left out: " + caution.reason.toStdString()});
+    }
+  }
+  if (lines.empty()) {
+    dialogs_.Information(QString::fromLatin1(kAddToSelectTitle),
+                         QStringLiteral("Nothing to add.\n\nNot added:\n") +
+                             PassedOverLines(left_out));
+    return;
+  }
+
   const std::optional<QString> picked =
       dialogs_.PickFile(QString::fromLatin1(kPickSelectDefTitle),
                         QString::fromLatin1(kSelectDefFilter),
@@ -158,7 +235,11 @@ void TagDefWindow::AddToSelectDef() {
   // separators, as the picker gives them.
   const std::string select_def = picked->toStdString();
   last_select_def_ = select_def;
-  Result<SelectListChange> change = AddToSelectList(fs_, select_def, lines_);
+  Result<SelectListChange> change = AddToSelectList(fs_, select_def, lines);
+  if (change.ok()) {
+    change->passed_over.insert(change->passed_over.end(), left_out.begin(),
+                               left_out.end());
+  }
   if (!change.ok()) {
     dialogs_.Error(QStringLiteral("Error"),
                    QStringLiteral("Nothing was added to select.def.\n") +
@@ -169,9 +250,63 @@ void TagDefWindow::AddToSelectDef() {
                        ChangeReport(select_def, *change));
 }
 
+void TagDefWindow::OfferRemoval(const std::vector<std::string>& unpatched_lines,
+                                const std::string& character_directory) {
+  if (unpatched_lines.empty() || character_directory.empty()) return;
+  character_directory_ = character_directory;
+  const std::string select_def = SuggestedSelectDef();
+  if (select_def.empty()) return;
+  Result<std::string> bytes = fs_.ReadFile(select_def);
+  if (!bytes.ok()) return;
+  // The un-patched characters that Zendri's block still lists.
+  std::vector<std::string> wanted;
+  for (const std::string& line : unpatched_lines) {
+    wanted.push_back(SelectEntryKey(line));
+  }
+  const std::string start_key = ToLowerAscii(std::string(kSelectBlockStart));
+  const std::string end_key = ToLowerAscii(std::string(kSelectBlockEnd));
+  QStringList listed;
+  bool in_block = false;
+  for (std::string_view line : SplitLines(*bytes)) {
+    const std::string trimmed = ToLowerAscii(TrimmedLine(line));
+    if (trimmed == start_key) {
+      in_block = true;
+    } else if (trimmed == end_key) {
+      in_block = false;
+    } else if (in_block && std::find(wanted.begin(), wanted.end(),
+                                     SelectEntryKey(line)) != wanted.end()) {
+      listed << Shown(line);
+    }
+  }
+  if (listed.isEmpty()) return;
+  if (!dialogs_.Question(
+          QString::fromLatin1(kRemoveFromSelectTitle),
+          QStringLiteral("%1 still lists %2 un-patched character%3:\n")
+                  .arg(Shown(select_def))
+                  .arg(listed.size())
+                  .arg(listed.size() == 1 ? "" : "s") +
+              listed.join(QLatin1Char('\n')) +
+              QStringLiteral("\n\nTake them out? (A backup of the file is "
+                             "kept.)"))) {
+    return;
+  }
+  Result<SelectListChange> change =
+      RemoveUnpatchedFromSelectList(fs_, select_def, character_directory);
+  if (!change.ok()) {
+    dialogs_.Error(QStringLiteral("Error"),
+                   QStringLiteral("Nothing was taken out of select.def.\n") +
+                       Shown(change.status().message()));
+    return;
+  }
+  last_select_def_ = select_def;
+  dialogs_.Information(QString::fromLatin1(kRemoveFromSelectTitle),
+                       ChangeReport(select_def, *change));
+}
+
 void TagDefWindow::closeEvent(QCloseEvent* event) {
   text_edit_->clear();
   lines_.clear();
+  cautions_.clear();
   add_to_select_button_->setEnabled(false);
   QWidget::closeEvent(event);
 }

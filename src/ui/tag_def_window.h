@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "characters/select_list.h"
 #include "foundation/file_system.h"
 #include "ui/dialogs.h"
 
@@ -24,6 +25,7 @@ namespace zendri {
 inline constexpr char kAddToSelectTitle[] = "Add to select.def";
 inline constexpr char kAddToSelectButtonText[] = "Add to select.def...";
 inline constexpr char kPickSelectDefTitle[] = "Choose the game's select.def";
+inline constexpr char kRemoveFromSelectTitle[] = "Take out of select.def";
 inline constexpr char kSelectDefFilter[] =
     "select.def (select.def);;Definition files (*.def);;All files (*)";
 
@@ -42,8 +44,15 @@ class TagDefWindow : public QWidget {
   // folder the lines are relative to ("" when not known); the game's
   // select.def is looked for beside it. The button acts only while the text
   // has a line besides its heading.
+  // `cautions` are the lines of characters the run reported as maybe not
+  // tagging properly, each with the reason.
+  struct Caution {
+    std::string line;
+    QString reason;
+  };
   void SetTagDefFiles(std::string_view tag_def_files,
-                      std::string character_directory);
+                      std::string character_directory,
+                      std::vector<Caution> cautions = {});
   QString Text() const;
   // The selected part of the text.
   QString SelectedText() const;
@@ -51,15 +60,27 @@ class TagDefWindow : public QWidget {
   // ctrl + c copies at once.
   void ShowWindow();
 
-  // What the "Add to select.def..." button does: asks for the game's
-  // select.def through the file picker, suggesting the last one chosen or
-  // else the data/select.def of the folder above the character directory
-  // when there is one, then adds the text's lines (not its heading) to its
-  // [Characters] section with AddToSelectList, which keeps a backup and
-  // never lists a line twice. Shows what was added, what was listed already
-  // and where the backup is, or an "Error" box naming the file and the
-  // problem. Cancelling the picker changes nothing.
+  // What the "Add to select.def..." button does. Lines whose tag definition
+  // is no longer in the character directory are not added. When some lines
+  // are of characters with a caution, asks whether they go in too (No adds
+  // the others only). Then asks for the game's select.def through the file
+  // picker, suggesting the last one chosen or else the data/select.def of
+  // the folder above the character directory when there is one, and adds
+  // the lines to its [Characters] section with AddToSelectList, which keeps
+  // a backup and never lists a line twice. Shows what was added, what was
+  // listed already, what was not added and why, and where the backup is,
+  // or an "Error" box naming the file and the problem. Cancelling the
+  // picker changes nothing.
   void AddToSelectDef();
+
+  // After an un-patch run: when the select.def last used (or the one beside
+  // `character_directory`) still lists, inside Zendri's block, any of
+  // `unpatched_lines` (Tag Def Files lines of the characters un-patched),
+  // asks whether to take them out, and on Yes takes out every block line
+  // whose tag definition is gone (RemoveUnpatchedFromSelectList) and shows
+  // what was taken out. Says nothing when there is nothing to take out.
+  void OfferRemoval(const std::vector<std::string>& unpatched_lines,
+                    const std::string& character_directory);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -67,6 +88,10 @@ class TagDefWindow : public QWidget {
  private:
   // The select.def to offer first; "" when none is known.
   std::string SuggestedSelectDef();
+  // The lines whose tag definition is still there; the others go into
+  // `gone` with the reason.
+  std::vector<std::string> LinesStillThere(
+      std::vector<SelectListChange::PassedOver>& gone);
 
   FileSystem& fs_;
   Dialogs& dialogs_;
@@ -74,6 +99,7 @@ class TagDefWindow : public QWidget {
   QPushButton* add_to_select_button_;
   // The text's lines without the heading, as the run wrote them.
   std::vector<std::string> lines_;
+  std::vector<Caution> cautions_;
   std::string character_directory_;
   std::string last_select_def_;
 };

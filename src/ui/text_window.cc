@@ -34,10 +34,13 @@ TextWindow::TextWindow(QWidget* owner)
          TwipsToPixelsY(*this, kHeightTwips));
 }
 
-void TextWindow::ShowText(const QString& text) {
+void TextWindow::ShowText(const QString& text, const QString& title) {
   text_edit_->setPlainText(WithNewlines(text));
+  setWindowTitle(title);
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   show();
   raise();
+  activateWindow();
 }
 
 QString TextWindow::Text() const { return text_edit_->toPlainText(); }

@@ -19,9 +19,10 @@ class TextWindow : public QWidget {
   // owner goes.
   explicit TextWindow(QWidget* owner);
 
-  // Opens the window (or brings it forward) showing `text`, which replaces
+  // Opens the window (or brings it forward, out of the task bar when it was
+  // minimised) showing `text` under the caption `title`; the text replaces
   // whatever it showed before. Line ends may be CR LF, CR or LF.
-  void ShowText(const QString& text);
+  void ShowText(const QString& text, const QString& title);
   QString Text() const;
 
  protected:

@@ -13,7 +13,7 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
                                     RunObserver& observer, const Clock& clock,
                                     int32_t threads) {
   const int32_t total = CountSelected(entries);
-  if (total == 0) return Status::NotFound(kNoCharactersToUnpatch);
+  if (total == 0) return Status::NothingSelected(kNoCharactersToUnpatch);
   Result<std::vector<FolderLock>> locks = LockCharacterDirectories(entries);
   if (!locks.ok()) return locks.status();
 
@@ -22,9 +22,9 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
   const double start = clock();
   int32_t walked = 0;
   // Stop ends an un-patch run between characters too, without asking.
-  WalkSelectedOnThreads<CharacterOutcome>(
+  WalkSelectedOnThreads<CharacterOutcome, FolderCacheFileSystem>(
       fs, entries, observer, result, threads,
-      [](const CharacterEntry& entry, FileSystem& folder_fs) {
+      [](const CharacterEntry& entry, FolderCacheFileSystem& folder_fs) {
         return UnpatchCharacter(folder_fs, FolderOfPath(entry.def_path),
                                 entry.def_path);
       },

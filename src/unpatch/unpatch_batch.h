@@ -15,7 +15,7 @@
 namespace zendri {
 
 // Un-patches the selected entries in list order; each walked entry is
-// deselected. Refused with NotFound, whose message is exactly
+// deselected. Refused with NothingSelected, whose message is exactly
 // kNoCharactersToUnpatch, when no entry is selected (nothing touched), and
 // with IOError naming the character directory, with kFolderBusyText, when
 // another run is working on it (LockCharacterDirectories, held until the

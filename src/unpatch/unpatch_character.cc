@@ -85,6 +85,16 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
   RemoveTagLeftovers(fs, names, *own);
 
   if (has_definition && !is_own(names.tag_definition)) {
+    // A file of the user's own, or a link, where the tag definition goes
+    // means this is not a variant patching made: nothing is touched.
+    if (Status replaceable = CheckReplaceableTagDefinition(
+            fs, names.tag_definition, names.tag_folder_name);
+        !replaceable.ok()) {
+      if (replaceable.IsUnsafe()) {
+        return {def_path, OutcomeKind::kSkipped, replaceable.message()};
+      }
+      return Failed(def_path, replaceable);
+    }
     // Gone first, so that a failure later never leaves a definition that
     // points at deleted copies.
     Status removed = fs.RemoveFile(names.tag_definition);

@@ -16,6 +16,7 @@
 #include "characters/compatibility.h"
 #include "foundation/file_system.h"
 #include "foundation/values.h"
+#include "support/random.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -104,26 +105,7 @@ void ExpectSameAsPlain(std::string_view text, const std::string& label) {
 
 // --- Generated files ------------------------------------------------------
 
-class Random {
- public:
-  explicit Random(uint32_t seed) : engine_(seed) {}
-  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(engine_() % n); }
-  bool OneIn(uint32_t n) { return Below(n) == 0; }
-  const std::string& Pick(const std::vector<std::string>& items) {
-    return items[Below(static_cast<uint32_t>(items.size()))];
-  }
-  std::string AnyCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-      if (c >= 'a' && c <= 'z' && OneIn(3)) c = static_cast<char>(c - 32);
-      if (c >= 'A' && c <= 'Z' && OneIn(3)) c = static_cast<char>(c + 32);
-    }
-    return out;
-  }
-
- private:
-  std::mt19937 engine_;
-};
+using testing::Random;
 
 const std::vector<std::string> kLineEnds = {"\r\n", "\n", "\r", ","};
 const std::vector<std::string> kLines = {"[Command]",

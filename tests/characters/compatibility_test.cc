@@ -11,7 +11,7 @@
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
-#include "support/real_disk_file_system.h"
+#include "support/faulty_file_system.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -153,20 +153,6 @@ TEST(CompatibilityTest, WhereCountingStartsAndEnds) {
   }
 }
 
-// The real disk, except that reading one chosen file fails.
-class FailingReadFileSystem : public testing::RealDiskFileSystem {
- public:
-  explicit FailingReadFileSystem(std::string failing)
-      : failing_(std::move(failing)) {}
-  Result<std::string> ReadFile(const std::string& path) override {
-    if (path == failing_) return Status::IOError(path, "input/output error");
-    return RealDiskFileSystem::ReadFile(path);
-  }
-
- private:
-  std::string failing_;
-};
-
 TEST(CompatibilityTest, CommandFileOnDisk) {
   testing::TempDir dir;
   dir.Write("full.cmd", CommandFile(Numbered(119)));
@@ -191,7 +177,8 @@ TEST(CompatibilityTest, CommandFileOnDisk) {
     EXPECT_EQ(*result, c.supported);
   }
 
-  FailingReadFileSystem failing(dir.Path("small.cmd"));
+  testing::FaultyFileSystem failing;
+  failing.FailReadsOf(dir.Path("small.cmd"));
   Result<bool> unreadable = CheckCompatibility(failing, dir.Path("small.cmd"));
   ASSERT_FALSE(unreadable.ok());
   EXPECT_TRUE(unreadable.status().IsIOError());

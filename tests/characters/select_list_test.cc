@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/file_system.h"
 #include "foundation/text.h"
 #include "support/faulty_file_system.h"
+#include "support/line_ends.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -20,10 +27,7 @@ using testing::TempDir;
 const std::string kStart(kSelectBlockStart);
 const std::string kEnd(kSelectBlockEnd);
 
-// The file with its LF line ends made `eol`.
-std::string WithLineEnds(std::string_view text, std::string_view eol) {
-  return ReplaceAll(text, "\n", eol);
-}
+using testing::WithLineEnds;
 
 // A select.def shaped like the game's own: remarks above the section, the
 // entries, and remark lines that introduce the next section.
@@ -158,16 +162,36 @@ TEST(AddToSelectListTest, AFileWithoutLineEndsGetsCrLf) {
 TEST(AddToSelectListTest, LinesTheGameCannotReadArePassedOverWithAReason) {
   TempDir dir;
   dir.Write("select.def", "[Characters]\r\n");
-  Result<SelectListChange> change = AddToSelectList(
-      FileSystem::Default(), dir.Path("select.def"),
-      {"a,b/a,b_tag.def", "c/c;d_tag.def", "[x]/x_tag.def", "ok/ok_tag.def"});
+  Result<SelectListChange> change =
+      AddToSelectList(FileSystem::Default(), dir.Path("select.def"),
+                      {"a,b/a,b_tag.def", "c/c;d_tag.def", "[x]/x_tag.def",
+                       "ok/ok_tag.def", "e\rf/ef_tag.def"});
   ASSERT_OK(change);
   EXPECT_EQ(change->added, std::vector<std::string>{"ok/ok_tag.def"});
-  ASSERT_EQ(change->passed_over.size(), 3u);
+  ASSERT_EQ(change->passed_over.size(), 4u);
   EXPECT_EQ(change->passed_over[0].line, "a,b/a,b_tag.def");
   EXPECT_NE(change->passed_over[0].reason.find("comma"), std::string::npos);
   EXPECT_NE(change->passed_over[1].reason.find("remark"), std::string::npos);
   EXPECT_NE(change->passed_over[2].reason.find("section"), std::string::npos);
+  EXPECT_NE(change->passed_over[3].reason.find("line break"),
+            std::string::npos);
+}
+
+TEST(AddToSelectTextTest, MixedLineEndsComeBackAsTheyWere) {
+  // The file's first line end is a lone CR, and an LF follows the place of
+  // the block: the block must not end in a CR that joins that LF.
+  const std::string before = "[Characters]\rkfm\n\n[ExtraStages]\n";
+  Result<SelectEdit> added =
+      AddToSelectText("select.def", before, {"kfm/kfm_tag.def"});
+  ASSERT_OK(added);
+  ASSERT_TRUE(added->bytes.has_value());
+  EXPECT_EQ(*added->bytes, "[Characters]\rkfm\n" + kStart +
+                               "\rkfm/kfm_tag.def\r" + kEnd +
+                               "\r\n\n[ExtraStages]\n");
+  Result<SelectEdit> removed = RemoveFromSelectText(
+      "select.def", *added->bytes, [](std::string_view) { return true; });
+  ASSERT_OK(removed);
+  EXPECT_EQ(removed->bytes, std::optional<std::string>(before));
 }
 
 TEST(AddToSelectListTest, RefusalsNameTheFileAndChangeNothing) {
@@ -228,6 +252,82 @@ TEST(AddToSelectListTest, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_NE(change.status().message().find(target), std::string::npos);
     EXPECT_EQ(dir.Read("select.def"), kSelect);
   }
+}
+
+TEST(AddToSelectListTest, TheBackupKeepsTheFileAsItWasBeforeTheFirstChange) {
+  TempDir dir;
+  dir.Write("select.def", kSelect);
+  const std::string path = dir.Path("select.def");
+  ASSERT_OK(AddToSelectList(FileSystem::Default(), path, {"kfm/kfm_tag.def"}));
+  Result<SelectListChange> second =
+      AddToSelectList(FileSystem::Default(), path, {"moss/moss_tag.def"});
+  ASSERT_OK(second);
+  EXPECT_EQ(second->backup_path, SelectBackupPath(path));
+  EXPECT_NE(dir.Read("select.def").find("moss/moss_tag.def"),
+            std::string::npos);
+  EXPECT_EQ(dir.Read("select.def.zendri-backup"), kSelect);
+}
+
+#ifndef _WIN32
+TEST(AddToSelectListTest, ABackupOfAPrivateFileIsPrivate) {
+  TempDir dir;
+  dir.Write("select.def", kSelect);
+  const std::string path = dir.Path("select.def");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_OK(AddToSelectList(FileSystem::Default(), path, {"kfm/kfm_tag.def"}));
+  struct stat backup, list;
+  ASSERT_EQ(::stat(SelectBackupPath(path).c_str(), &backup), 0);
+  ASSERT_EQ(::stat(path.c_str(), &list), 0);
+  EXPECT_EQ(backup.st_mode & 07777, 0600u);
+  EXPECT_EQ(list.st_mode & 07777, 0600u);
+}
+#endif
+
+TEST(AddToSelectListTest, ALinkIsWrittenThroughAndStays) {
+  // The game's select.def kept elsewhere (a shared copy, a dotfiles
+  // folder): the file the link names changes in its own folder.
+  TempDir dir;
+  dir.Write("kept/select.def", kSelect);
+  dir.Write("game/data/readme.txt", "x");
+  const std::string path = dir.Path("game/data/select.def");
+  if (!testing::MakeSymlink(dir.Path("kept/select.def"), path)) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
+  ASSERT_OK(AddToSelectList(FileSystem::Default(), path, {"kfm/kfm_tag.def"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_NE(dir.Read("kept/select.def").find("kfm/kfm_tag.def"),
+            std::string::npos);
+  EXPECT_EQ(dir.Read("game/data/select.def.zendri-backup"), kSelect);
+  // Nothing else appears in either folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("kept")),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(dir.Path("game/data")),
+                    std::filesystem::directory_iterator()),
+      3);
+}
+
+TEST(AddToSelectListTest, AReadOnlyFileIsRefusedNotReplaced) {
+  // Also when the test runs as root, who could replace it.
+  TempDir dir;
+  dir.Write("select.def", kSelect);
+  const std::string path = dir.Path("select.def");
+  std::filesystem::permissions(path,
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  Result<SelectListChange> change =
+      AddToSelectList(FileSystem::Default(), path, {"kfm/kfm_tag.def"});
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  ASSERT_FALSE(change.ok());
+  EXPECT_NE(change.status().message().find(path + ": is read-only"),
+            std::string::npos)
+      << change.status().message();
+  EXPECT_EQ(dir.Read("select.def"), kSelect);
+  EXPECT_FALSE(dir.Exists("select.def.zendri-backup"));
 }
 
 // A chars folder with three patched characters; tag definitions are

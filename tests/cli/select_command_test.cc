@@ -45,12 +45,14 @@ TEST_F(SelectCommandTest, AddsEveryPatchedCharacterOfTheCharsFolder) {
   CliRun run =
       RunCliForTest({"select", "add", SelectDef(), "--chars", Chars()});
   EXPECT_EQ(run.exit_code, kExitOk) << run.err;
-  EXPECT_EQ(run.out,
-            "added: kfm/kfm_tag.def\n"
-            "added: Rook/Rook_tag.def\n"
-            "2 lines added to " +
-                SelectDef() + " (the old file is kept as " + SelectDef() +
-                ".zendri-backup)\n");
+  EXPECT_EQ(
+      run.out,
+      "added: kfm/kfm_tag.def\n"
+      "added: Rook/Rook_tag.def\n"
+      "2 lines added to " +
+          SelectDef() +
+          " (the file as it was before Zendri first changed it is kept as " +
+          SelectDef() + ".zendri-backup)\n");
   EXPECT_EQ(game_.Read("data/select.def"),
             "[Characters]\r\nkfm, stages/kfm.def\r\n" +
                 Block("kfm/kfm_tag.def\r\nRook/Rook_tag.def\r\n") +
@@ -101,11 +103,13 @@ TEST_F(SelectCommandTest, RemoveTakesOutUnpatchedCharacters) {
   CliRun run =
       RunCliForTest({"select", "remove", SelectDef(), "--chars", Chars()});
   EXPECT_EQ(run.exit_code, kExitOk) << run.err;
-  EXPECT_EQ(run.out,
-            "removed: Rook/Rook_tag.def\n"
-            "1 line removed from " +
-                SelectDef() + " (the old file is kept as " + SelectDef() +
-                ".zendri-backup)\n");
+  EXPECT_EQ(
+      run.out,
+      "removed: Rook/Rook_tag.def\n"
+      "1 line removed from " +
+          SelectDef() +
+          " (the file as it was before Zendri first changed it is kept as " +
+          SelectDef() + ".zendri-backup)\n");
   std::filesystem::remove(game_.Path("chars/kfm/kfm_tag.def"));
   EXPECT_EQ(RunCliForTest({"select", "remove", SelectDef(), "--chars", Chars()})
                 .exit_code,

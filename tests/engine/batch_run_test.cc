@@ -316,13 +316,18 @@ TEST_F(BatchRunTest, RefusalsTouchNothing) {
     const char* title;
     bool select;
     std::string message_part;
+    Status::Code code;
   };
   const Case cases[] = {
-      {"Zendri Tag", false, kNoCharactersToPatch},
-      {"", true, kNoPatchSelected},
-      {"Nobody", true, "No patch has the title 'Nobody'"},
-      {"Broken", true, home_.Path("broken.ini") + ": "},
-      {"NoVar", true, home_.Path("novar.ini") + ": var"},
+      {"Zendri Tag", false, kNoCharactersToPatch,
+       Status::Code::kNothingSelected},
+      {"", true, kNoPatchSelected, Status::Code::kNotChosen},
+      {"Nobody", true, "No patch has the title 'Nobody'",
+       Status::Code::kNotFound},
+      {"Broken", true, home_.Path("broken.ini") + ": ",
+       Status::Code::kMalformed},
+      {"NoVar", true, home_.Path("novar.ini") + ": var",
+       Status::Code::kMalformed},
   };
   AddCharacter("a", "ember", false);
   const std::string before = Chars();
@@ -333,6 +338,7 @@ TEST_F(BatchRunTest, RefusalsTouchNothing) {
     ASSERT_FALSE(result.ok());
     EXPECT_NE(result.status().message().find(c.message_part), std::string::npos)
         << result.status().message();
+    EXPECT_EQ(result.status().code(), c.code);
     EXPECT_EQ(entries_[0].selected, c.select);
     EXPECT_EQ(Chars(), before);
     EXPECT_FALSE(home_.Exists("Config.ini"));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -13,22 +12,6 @@
 namespace zendri {
 namespace {
 
-// Counts reads as the shared fault-injecting layer does, and fails reads of
-// chosen paths, which that layer leaves alone.
-class UnreadableFiles : public testing::FaultyFileSystem {
- public:
-  Result<std::string> ReadFile(const std::string& path) override {
-    read_paths.insert(path);
-    if (unreadable.count(path) > 0) {
-      return Status::IOError(path, "permission denied");
-    }
-    return FaultyFileSystem::ReadFile(path);
-  }
-
-  std::set<std::string> unreadable;
-  std::set<std::string> read_paths;
-};
-
 class CharacterFilesTest : public ::testing::Test {
  protected:
   Result<CharacterFiles> Read(const std::string& def_text) {
@@ -38,7 +21,7 @@ class CharacterFilesTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  UnreadableFiles fs_;
+  testing::FaultyFileSystem fs_;
 };
 
 TEST_F(CharacterFilesTest, ReadsEachNamedFileOnce) {
@@ -51,10 +34,10 @@ TEST_F(CharacterFilesTest, ReadsEachNamedFileOnce) {
       "st1 = more.st\r\nst2 = kfm.cns\r\nanim = kfm.air\r\n");
   ASSERT_OK(files);
 
-  for (const std::string& path : fs_.read_paths) {
+  for (const std::string& path : fs_.ReadPaths()) {
     EXPECT_EQ(fs_.ReadsOf(path), 1) << path;
   }
-  EXPECT_EQ(fs_.read_paths.size(), 5u);  // the definition and four files
+  EXPECT_EQ(fs_.ReadPaths().size(), 5u);  // the definition and four files
   EXPECT_EQ(files->highest_state_file_number(), 2);
   EXPECT_EQ(files->states().value, "kfm.cns");
   EXPECT_TRUE(files->states().exists);
@@ -164,14 +147,14 @@ TEST_F(CharacterFilesTest, CnsDifferingOnlyInLetterCaseIsTheStatesFile) {
 
 TEST_F(CharacterFilesTest, ReadFailuresNameTheFile) {
   dir_.Write("kfm/kfm.cns", "x");
-  fs_.unreadable.insert(dir_.Path("kfm/kfm.cns"));
+  fs_.FailReadsOf(dir_.Path("kfm/kfm.cns"));
   Result<CharacterFiles> files = Read("[Files]\r\nst = kfm.cns\r\n");
   ASSERT_FALSE(files.ok());
   EXPECT_TRUE(files.status().IsIOError());
   EXPECT_NE(files.status().message().find(dir_.Path("kfm/kfm.cns")),
             std::string::npos);
 
-  fs_.unreadable.insert(dir_.Path("kfm/kfm.def"));
+  fs_.FailReadsOf(dir_.Path("kfm/kfm.def"));
   files = Read("[Files]\r\n");
   ASSERT_FALSE(files.ok());
   EXPECT_TRUE(files.status().IsIOError());
@@ -195,7 +178,7 @@ TEST_F(CharacterFilesTest, RealCharacterWithStatesInASubfolder) {
   EXPECT_TRUE(files->animation().exists);
   // cns, st and st1..st6 all exist.
   EXPECT_EQ(files->StateScanPaths().size(), 8u);
-  for (const std::string& path : fs_.read_paths) {
+  for (const std::string& path : fs_.ReadPaths()) {
     EXPECT_EQ(fs_.ReadsOf(path), 1) << path;
   }
 }

@@ -246,10 +246,12 @@ class HostileCharacterTest : public ::testing::Test {
     if (result.outcome.kind == OutcomeKind::kPatched) {
       EXPECT_EQ(after.count(TagDefRel()), 1u) << "patched, no tag definition";
     } else {
-      // The reason names a file of the character's or the patch's.
+      // The reason names a file of the character's or the patch's, or an
+      // absolute value of the definition as it stands.
       EXPECT_TRUE(testing::Slashed(result.outcome.reason)
                           .find(testing::Slashed(Base())) !=
                       std::string::npos ||
+                  CharacterPathRootLength(result.outcome.reason) > 0 ||
                   result.outcome.reason.find(patch_.definition.path) !=
                       std::string::npos)
           << result.outcome.reason;
@@ -319,18 +321,20 @@ TEST_F(HostileCharacterTest, DefinitionValuesThatLeadAnywhere) {
        with("kai.air", "linked.cns", "kai.cmd"),
        link("linked.cns", "../../outside/victim.cns"), OutcomeKind::kPatched,
        ""},
-      // Absolute paths, drive letters and network paths are read as names
+      // An absolute path is taken as it stands (nothing is there); drive
+      // letters off Windows and network paths everywhere are read as names
       // below the character folder, where nothing stands.
       {"absolute states path",
        with("kai.air", "/outside/victim.cns", "kai.cmd"), nothing,
-       OutcomeKind::kSkipped, "victim.cns: the states file is missing"},
+       OutcomeKind::kSkipped,
+       "/outside/victim.cns: the states file is missing"},
       {"drive letter", with("kai.air", "C:\\outside\\victim.cns", "kai.cmd"),
        nothing, OutcomeKind::kSkipped, "victim.cns: the states file"},
       {"network path",
        with("kai.air", "\\\\server\\share\\victim.cns", "kai.cmd"), nothing,
        OutcomeKind::kSkipped, "victim.cns: the states file"},
       {"absolute device path", with("/dev/zero", "kai.cns", "kai.cmd"), nothing,
-       OutcomeKind::kSkipped, "zero: the animation file is missing"},
+       OutcomeKind::kSkipped, "/dev/zero: the animation file is not a regular"},
       // Names that are no file.
       {"empty states name", with("kai.air", "", "kai.cmd"), nothing,
        OutcomeKind::kSkipped, "names no states file (st in [Files])"},
@@ -437,13 +441,14 @@ TEST_F(HostileCharacterTest, TagOutputThatIsALinkOrInTheWay) {
          return true;
        },
        OutcomeKind::kFailed, "kai_tag/kai.cmd"},
-      // Links where a file goes are replaced, never written through.
+      // Links where a file goes are replaced, never written through; a
+      // link where the tag definition goes is the user's and stays.
       {"tag definition links to a file outside",
        [](HostileCharacterTest& t) {
          return MakeLink(t.Path("outside/victim.cns"),
                          t.Path(t.Rel("kai_tag.def")));
        },
-       OutcomeKind::kPatched, ""},
+       OutcomeKind::kFailed, "kai_tag.def: is a link"},
       {"a copy links to a file outside",
        [](HostileCharacterTest& t) {
          t.Write(t.Rel("kai_tag/tag_system.cns"), "old");

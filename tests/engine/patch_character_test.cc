@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/lookup/action_lookup.h"
 #include "foundation/file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/test_support.h"
@@ -190,6 +191,27 @@ TEST_F(PatchCharacterTest, ReadsEachFileOnce) {
   EXPECT_EQ(fs.calls().read_file, 4);
 }
 
+// The indexes a folder's definitions share give what indexing afresh gives,
+// and are made once for a file while its bytes stay the same.
+TEST_F(PatchCharacterTest, SharedIndexesGiveWhatFreshOnesGive) {
+  ASSERT_EQ(Patch().outcome.kind, OutcomeKind::kPatched);
+  const std::string fresh = Snapshot();
+  LoadedPatch patch = Load();
+  SharedIndexes indexes;
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_EQ(
+        PatchCharacter(FileSystem::Default(), patch, Folder(), Def(), &indexes)
+            .outcome.kind,
+        OutcomeKind::kPatched);
+    EXPECT_EQ(Snapshot(), fresh);
+  }
+  const ActionIndex* first = &indexes.Actions("a.air", "[Begin Action 1]");
+  EXPECT_EQ(&indexes.Actions("a.air", "[Begin Action 1]"), first);
+  // The same path with other bytes is indexed anew.
+  EXPECT_TRUE(ActionExists(indexes.Actions("a.air", "[Begin Action 2]"), 2));
+  EXPECT_FALSE(ActionExists(indexes.Actions("a.air", "[Begin Action 2]"), 1));
+}
+
 TEST_F(PatchCharacterTest, PatchingTwiceGivesWhatPatchingOnceGives) {
   ASSERT_EQ(Patch().outcome.kind, OutcomeKind::kPatched);
   const std::string once = Snapshot();
@@ -221,6 +243,14 @@ TEST_F(PatchCharacterTest, SkipsACharacterWithoutItsFilesAndTouchesNothing) {
        nullptr, "the states file is a folder, not a file"},
       {"states value .", "st = .\r\ncmd = kai.cmd\r\nanim = kai.air\r\n",
        nullptr, "the states file is a folder, not a file"},
+      // A value that ends in a separator names a folder, though a file of
+      // that name is there.
+      {"animation value ending in /",
+       "st = kai.cns\r\ncmd = kai.cmd\r\nanim = kai.air/\r\n", nullptr,
+       "kai2/kai.air/: the animation file is missing or empty"},
+      {"command value ending in \\",
+       "st = kai.cns\r\ncmd = KAI.CMD\\\r\nanim = kai.air\r\n", nullptr,
+       "kai2/KAI.CMD/: the command file is missing or empty"},
       // The tag code is CNS; an engine refuses it in a script file.
       {"states in script",
        "st = kai.zss\r\ncmd = kai.cmd\r\nanim = kai.air\r\n", nullptr,
@@ -239,11 +269,29 @@ TEST_F(PatchCharacterTest, SkipsACharacterWithoutItsFilesAndTouchesNothing) {
     const std::string before = Snapshot();
     CharacterPatchResult result = Patch();
     EXPECT_EQ(result.outcome.kind, OutcomeKind::kSkipped);
-    EXPECT_NE(result.outcome.reason.find(c.reason_part), std::string::npos)
+    EXPECT_NE(testing::Slashed(result.outcome.reason).find(c.reason_part),
+              std::string::npos)
         << result.outcome.reason;
     EXPECT_EQ(result.tag_def_entry, "");
     EXPECT_EQ(Snapshot(), before);
   }
+}
+
+TEST_F(PatchCharacterTest, AnAbsoluteValueIsTakenAsItStands) {
+  const std::string states = home_.Path("abs/System.cns");
+  WriteKai("[Info]\r\nname = Kai\r\n[Files]\r\ncmd = kai.cmd\r\nst = " +
+           states + "\r\nanim = kai.air\r\n");
+  CharacterPatchResult result = Patch();
+  EXPECT_EQ(result.outcome.kind, OutcomeKind::kSkipped);
+  EXPECT_EQ(result.outcome.reason,
+            states + ": the states file is missing or empty");
+
+  home_.Write("abs/System.cns", kKaiStates);
+  result = Patch();
+  ASSERT_EQ(result.outcome.kind, OutcomeKind::kPatched)
+      << result.outcome.reason;
+  EXPECT_NE(chars_.Read("kai2/Kai_EX_tag/System.cns").find("[Statedef 4501]"),
+            std::string::npos);
 }
 
 TEST_F(PatchCharacterTest, MissingCnsFileDoesNotStopPatching) {
@@ -304,6 +352,65 @@ TEST_F(PatchCharacterTest, RefusesATagFolderThatIsALink) {
       << result.outcome.reason;
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(testing::SnapshotTree(elsewhere.path()), "");
+}
+
+TEST_F(PatchCharacterTest, NeverReplacesATagDefinitionOfTheUsersOwn) {
+  // A definition of the user's own that only shares the name, one that
+  // loads another tag folder's system file, and one written by an older
+  // patch with `\` and other letter case: only the last is replaced.
+  struct Case {
+    const char* name;
+    const char* text;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"hand-made", "[Info]\r\nname = my own tag team\r\n", false},
+      {"another tag folder", "[Files]\r\nst9 = Other_tag/tag_system.cns\r\n",
+       false},
+      {"older patch", "[files]\r\nST9 = \"kai_ex_TAG\\Tag_System.cns\" ;\r\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chars_.Write("kai2/Kai EX_tag.def", c.text);
+    const std::string before = Snapshot();
+    CharacterPatchResult result = Patch();
+    if (c.replaced) {
+      EXPECT_EQ(result.outcome.kind, OutcomeKind::kPatched)
+          << result.outcome.reason;
+      EXPECT_NE(chars_.Read("kai2/Kai EX_tag.def"), c.text);
+      continue;
+    }
+    EXPECT_EQ(result.outcome.kind, OutcomeKind::kFailed);
+    EXPECT_NE(result.outcome.reason.find(chars_.Path("kai2/Kai EX_tag.def") +
+                                         ": is not a tag definition"),
+              std::string::npos)
+        << result.outcome.reason;
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(PatchCharacterTest, NeverReplacesALinkWhereTheTagDefinitionGoes) {
+  // Even a link to a real tag definition: replacing it would cut the link
+  // the user made, writing through it would change a file elsewhere.
+  ASSERT_EQ(Patch().outcome.kind, OutcomeKind::kPatched);
+  testing::TempDir elsewhere;
+  elsewhere.Write("kept.def", chars_.Read("kai2/Kai EX_tag.def"));
+  stdfs::remove(chars_.Path("kai2/Kai EX_tag.def"));
+  if (!testing::MakeSymlink(elsewhere.Path("kept.def"),
+                            chars_.Path("kai2/Kai EX_tag.def"))) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
+  const std::string before = Snapshot();
+  const std::string target = elsewhere.Read("kept.def");
+  CharacterPatchResult result = Patch();
+  EXPECT_EQ(result.outcome.kind, OutcomeKind::kFailed);
+  EXPECT_NE(result.outcome.reason.find(chars_.Path("kai2/Kai EX_tag.def") +
+                                       ": is a link"),
+            std::string::npos)
+      << result.outcome.reason;
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(elsewhere.Read("kept.def"), target);
 }
 
 TEST_F(PatchCharacterTest,

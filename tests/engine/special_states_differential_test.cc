@@ -16,6 +16,7 @@
 #include "engine/patch_character.h"
 #include "engine/special_states.h"
 #include "foundation/file_system.h"
+#include "support/random.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -103,27 +104,7 @@ CommandCopy PlainCommandCopy(std::string_view command, std::string_view block) {
 
 // --- Generated files ------------------------------------------------------
 
-class Random {
- public:
-  explicit Random(uint32_t seed) : engine_(seed) {}
-  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(engine_() % n); }
-  bool OneIn(uint32_t n) { return Below(n) == 0; }
-  const std::string& Pick(const std::vector<std::string>& items) {
-    return items[Below(static_cast<uint32_t>(items.size()))];
-  }
-  // `text` with each letter in a random case.
-  std::string AnyCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-      if (c >= 'a' && c <= 'z' && OneIn(3)) c = static_cast<char>(c - 32);
-      if (c >= 'A' && c <= 'Z' && OneIn(3)) c = static_cast<char>(c + 32);
-    }
-    return out;
-  }
-
- private:
-  std::mt19937 engine_;
-};
+using testing::Random;
 
 const std::vector<std::string> kHeaders = {
     "[Statedef -1]", "[Statedef -2]", "[Statedef -3]", "[Statedef 200]",

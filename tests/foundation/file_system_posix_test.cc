@@ -19,6 +19,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/file_system.h"
@@ -221,6 +222,27 @@ TEST(PosixDeferredFlushTest, WritesStayAtomicAndFlushAtTheEnd) {
 }
 
 }  // namespace
+TEST(PosixFileSystemTest, AFileDeletedByAnotherRunMeanwhileIsGoneNotFailed) {
+  // Two runs deleting one file: one deletes it, the other finds it gone;
+  // neither may report a failure to delete.
+  testing::TempDir dir;
+  FileSystem& fs = FileSystem::Default();
+  const std::string path = dir.Path("kfm.cmd");
+  int deleted = 0;
+  for (int round = 0; round < 500; ++round) {
+    dir.Write("kfm.cmd", "x");
+    Status first, second;
+    std::thread other([&] { second = fs.RemoveFile(path); });
+    first = fs.RemoveFile(path);
+    other.join();
+    for (const Status* status : {&first, &second}) {
+      ASSERT_TRUE(status->ok() || status->IsNotFound()) << status->message();
+      if (status->ok()) ++deleted;
+    }
+  }
+  EXPECT_EQ(deleted, 500);
+}
+
 }  // namespace zendri
 
 #endif  // _WIN32

@@ -188,14 +188,21 @@ TEST_F(FileSystemTest, FailedAtomicWriteLeavesTheOldStateAndNoTemporary) {
   dir_.Write("kfm_tag.def/inside.txt", "x");
   Status status = fs_.WriteFileAtomic(dir_.Path("kfm_tag.def"), "new");
   EXPECT_TRUE(status.IsIOError()) << status.ToString();
-  EXPECT_NE(status.message().find(dir_.Path("kfm_tag.def")), std::string::npos)
-      << status.message();
   EXPECT_EQ(Names(fs_, dir_.path()), std::vector<std::string>{"kfm_tag.def"});
   EXPECT_EQ(dir_.Read("kfm_tag.def/inside.txt"), "x");
 
   Status no_folder = fs_.WriteFileAtomic(dir_.Path("none/kfm.cmd"), "new");
   EXPECT_TRUE(no_folder.IsIOError());
   EXPECT_FALSE(dir_.Exists("none"));
+
+  // Each message names the file being written, never the temporary one.
+  for (const auto& [failure, path] :
+       {std::pair{status, dir_.Path("kfm_tag.def")},
+        std::pair{no_folder, dir_.Path("none/kfm.cmd")}}) {
+    EXPECT_EQ(failure.message().rfind(path + ": ", 0), 0u) << failure.message();
+    EXPECT_EQ(failure.message().find("zendri-tmp"), std::string::npos)
+        << failure.message();
+  }
 }
 
 #ifndef _WIN32
@@ -326,12 +333,24 @@ TEST_F(ResolveTest, FindsNamesTheWayWindowsWould) {
       {"States/missing.cns.", "States/missing.cns"},
       {"nofolder/kfm.st", "nofolder/kfm.st"},
       {"kfm.st/x", "kfm.st/x"},  // a file is no folder
+      // A separator at the end names a folder, never the file of the name.
+      {"kfm.st/", "kfm.st/"},
+      {"KFM.ST\\", "KFM.ST/"},
+      {"STATES/", "States/"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResolveCaseInsensitive(fs_, base_, c.relative),
               JoinCharacterPath(base_, c.resolved))
         << "relative: \"" << c.relative << "\"";
   }
+}
+
+TEST_F(ResolveTest, AbsoluteValuesResolveFromTheirRoot) {
+  const std::string absolute = JoinPath(base_, "STATES/KFM.ST");
+  EXPECT_EQ(ResolveCaseInsensitive(fs_, "/elsewhere", absolute),
+            JoinPath(base_, "States/kfm.st"));
+  EXPECT_EQ(ResolveCaseInsensitive(fs_, base_, "/nowhere/x.st"),
+            "/nowhere/x.st");
 }
 
 TEST_F(ResolveTest, PathThatExistsAsWrittenCostsNoListing) {

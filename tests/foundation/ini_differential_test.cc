@@ -26,6 +26,7 @@
 
 #include "foundation/ini.h"
 #include "foundation/text.h"
+#include "support/random.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -36,19 +37,7 @@ constexpr int kFiles = 3200;
 constexpr DWORD kBuffer = 750;  // the buffer every Zendri lookup stands for
 
 // A deterministic source of choices (the same files on every run).
-class Random {
- public:
-  explicit Random(uint32_t seed) : engine_(seed) {}
-  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(engine_() % n); }
-  bool OneIn(uint32_t n) { return Below(n) == 0; }
-  template <typename T>
-  const T& Pick(const std::vector<T>& items) {
-    return items[Below(static_cast<uint32_t>(items.size()))];
-  }
-
- private:
-  std::mt19937 engine_;
-};
+using testing::Random;
 
 // --- The generator ----------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/text.h"
+#include "support/memory_file_system.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -20,52 +21,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// Files in memory, counting what is read and written, with writes that can
-// be made to fail and files that can be made unreadable.
-class MemoryFileSystem : public FileSystem {
- public:
-  std::map<std::string, std::string> files;
-  std::map<std::string, bool> unreadable;
-  bool fail_writes = false;
-  int reads = 0;
-  int writes = 0;
-
-  Result<std::string> ReadFile(const std::string& path) override {
-    ++reads;
-    if (unreadable[path]) return Status::IOError(path, "permission denied");
-    auto it = files.find(path);
-    if (it == files.end()) return Status::NotFound(path, "no such file");
-    return it->second;
-  }
-  FileInfo Stat(const std::string& path) override {
-    FileInfo info;
-    auto it = files.find(path);
-    if (it != files.end()) {
-      info.kind = FileKind::kFile;
-      info.size = it->second.size();
-    }
-    return info;
-  }
-  FileInfo StatFollow(const std::string& path) override { return Stat(path); }
-  Status WriteFileAtomic(const std::string& path,
-                         std::string_view data) override {
-    ++writes;
-    if (fail_writes) return Status::IOError(path, "disk full");
-    files[path] = std::string(data);
-    return Status::Ok();
-  }
-  Status RemoveFile(const std::string& path) override {
-    return files.erase(path) ? Status::Ok() : Status::NotFound(path);
-  }
-  Status RemoveEmptyDirectory(const std::string& path) override {
-    return Status::IOError(path, "not supported");
-  }
-  Status MakeDirectory(const std::string&) override { return Status::Ok(); }
-  Result<std::vector<DirEntry>> ListDirectory(
-      const std::string& path) override {
-    return Status::IOError(path, "not supported");
-  }
-};
+using testing::MemoryFileSystem;
 
 const std::string kPath = "/mem/Config.ini";
 
@@ -145,7 +101,7 @@ TEST(IniReadTest, LooksUpAsTheProfileFunctionsDo) {
     EXPECT_EQ(IniFile(c.file).Value(c.section, c.key), c.want);
 
     MemoryFileSystem fs;
-    fs.files[kPath] = c.file;
+    fs.Put(kPath, c.file);
     EXPECT_EQ(ReadIniValue(fs, kPath, c.section, c.key), c.want);
   }
 }
@@ -212,24 +168,24 @@ TEST(IniWriteTest, ChangesOnlyTheLineALookupFinds) {
     SCOPED_TRACE(::testing::PrintToString(c.file) + " [" + c.section + "] " +
                  c.key + "=" + c.value);
     MemoryFileSystem fs;
-    if (c.file) fs.files[kPath] = *c.file;
+    if (c.file) fs.Put(kPath, *c.file);
     EXPECT_OK(WriteIniValue(fs, kPath, c.section, c.key, c.value));
     if (c.want) {
-      ASSERT_EQ(fs.files.count(kPath), 1u);
-      EXPECT_EQ(fs.files[kPath], *c.want);
-      EXPECT_EQ(fs.writes, 1);
+      ASSERT_TRUE(fs.Has(kPath));
+      EXPECT_EQ(fs.Bytes(kPath), *c.want);
+      EXPECT_EQ(fs.writes(), 1);
     } else {
-      EXPECT_EQ(fs.files[kPath], *c.file);
-      EXPECT_EQ(fs.writes, 0) << "an unchanged file was rewritten";
+      EXPECT_EQ(fs.Bytes(kPath), *c.file);
+      EXPECT_EQ(fs.writes(), 0) << "an unchanged file was rewritten";
     }
   }
 }
 
 TEST(IniFileTest, ManyLookupsReadTheFileOnce) {
   MemoryFileSystem fs;
-  fs.files[kPath] =
-      "[Info]\r\nname=KFM\r\ndisplayname=\"Kung Fu Man\"\r\n"
-      "[Files]\r\ncmd=kfm.cmd\r\ncns=kfm.cns\r\nst=kfm.cns\r\n";
+  fs.Put(kPath,
+         "[Info]\r\nname=KFM\r\ndisplayname=\"Kung Fu Man\"\r\n"
+         "[Files]\r\ncmd=kfm.cmd\r\ncns=kfm.cns\r\nst=kfm.cns\r\n");
   const IniFile file = IniFile::Load(fs, kPath);
   for (int i = 0; i < 50; ++i) {
     EXPECT_EQ(file.Value("Info", "name"), "KFM");
@@ -239,14 +195,14 @@ TEST(IniFileTest, ManyLookupsReadTheFileOnce) {
     EXPECT_TRUE(file.HasSection("files"));
     EXPECT_FALSE(file.HasSection("Arcade"));
   }
-  EXPECT_EQ(fs.reads, 1);
+  EXPECT_EQ(fs.total_reads(), 1);
 }
 
 TEST(IniFileTest, MissingOrUnreadableFileReadsAsEmpty) {
   MemoryFileSystem fs;
   EXPECT_EQ(ReadIniValue(fs, kPath, "s", "k"), "");
-  fs.files[kPath] = "[s]\r\nk=1\r\n";
-  fs.unreadable[kPath] = true;
+  fs.Put(kPath, "[s]\r\nk=1\r\n");
+  fs.MakeUnreadable(kPath);
   EXPECT_EQ(ReadIniValue(fs, kPath, "s", "k"), "");
   EXPECT_EQ(ReadIniNumber(fs, kPath, "s", "k"), 0);
 }
@@ -264,22 +220,22 @@ TEST(IniFileTest, HasSection) {
 TEST(IniWriteTest, FailedWriteLeavesTheFileAsItWas) {
   MemoryFileSystem fs;
   const std::string before = "[Options]\r\npatch=a\r\n";
-  fs.files[kPath] = before;
-  fs.fail_writes = true;
+  fs.Put(kPath, before);
+  fs.FailWrites();
   const Status status = WriteIniValue(fs, kPath, "Options", "patch", "b");
   EXPECT_TRUE(status.IsIOError()) << status.ToString();
-  EXPECT_EQ(fs.files[kPath], before);
+  EXPECT_EQ(fs.Bytes(kPath), before);
 }
 
 TEST(IniWriteTest, UnreadableFileIsNotReplaced) {
   MemoryFileSystem fs;
   const std::string before = "[Options]\r\npatch=a\r\n[Directories]\r\n";
-  fs.files[kPath] = before;
-  fs.unreadable[kPath] = true;
+  fs.Put(kPath, before);
+  fs.MakeUnreadable(kPath);
   const Status status = WriteIniValue(fs, kPath, "Options", "patch", "b");
   EXPECT_TRUE(status.IsIOError()) << status.ToString();
-  EXPECT_EQ(fs.writes, 0);
-  EXPECT_EQ(fs.files[kPath], before);
+  EXPECT_EQ(fs.writes(), 0);
+  EXPECT_EQ(fs.Bytes(kPath), before);
 }
 
 TEST(IniWriteTest, SettingsThatWouldNotReadBackAreRefused) {
@@ -303,11 +259,11 @@ TEST(IniWriteTest, SettingsThatWouldNotReadBackAreRefused) {
         ::testing::PrintToString(c.section + "|" + c.key + "|" + c.value));
     MemoryFileSystem fs;
     const std::string before = "[Options]\r\npatch=a\r\n";
-    fs.files[kPath] = before;
+    fs.Put(kPath, before);
     const Status status = WriteIniValue(fs, kPath, c.section, c.key, c.value);
     EXPECT_TRUE(status.IsMalformed()) << status.ToString();
     EXPECT_NE(status.message().find(kPath), std::string::npos);
-    EXPECT_EQ(fs.files[kPath], before);
+    EXPECT_EQ(fs.Bytes(kPath), before);
     EXPECT_FALSE(IsStorableIniSetting(c.section, c.key, c.value));
   }
   EXPECT_TRUE(IsStorableIniSetting("", "k", ""));
@@ -333,9 +289,9 @@ TEST(IniNumberTest, ConvertsToAWholeNumberOrZero) {
   for (const auto& [value, want] : cases) {
     SCOPED_TRACE(value);
     MemoryFileSystem fs;
-    fs.files[kPath] = "[patch info]\r\nvar=" + value + "\r\n";
+    fs.Put(kPath, "[patch info]\r\nvar=" + value + "\r\n");
     EXPECT_EQ(ReadIniNumber(fs, kPath, "Patch Info", "VAR"), want);
-    EXPECT_EQ(IniFile(fs.files[kPath]).Number("patch info", "var"), want);
+    EXPECT_EQ(IniFile(fs.Bytes(kPath)).Number("patch info", "var"), want);
   }
   MemoryFileSystem fs;
   EXPECT_EQ(ReadIniNumber(fs, kPath, "patch info", "var"), 0);
@@ -579,7 +535,7 @@ TEST(IniFileTest, LoadThroughSectionAnswersAsLoadUpToThatSection) {
   sections.push_back("missing");
   for (int round = 0; round < 2000; ++round) {
     const std::string file = gen.File();
-    fs.files[kPath] = file;
+    fs.Put(kPath, file);
     const IniFile whole = IniFile::Load(fs, kPath);
     for (const std::string& last : sections) {
       SCOPED_TRACE(::testing::PrintToString(file) + " through [" + last + "]");

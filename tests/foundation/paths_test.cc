@@ -71,6 +71,21 @@ TEST(PathsTest, JoinsWithoutDoublingTheSeparator) {
   EXPECT_EQ(JoinPath("", "kfm.def"), "kfm.def");
 }
 
+TEST(PathsTest, AbsoluteCharacterValuesStandAsTheyAre) {
+  EXPECT_EQ(JoinCharacterPath(P("/c/kfm"), "/abs/System.cns"),
+            P("/abs/System.cns"));
+  EXPECT_EQ(JoinCharacterPath(P("/c/kfm"), "\\abs\\System.cns"),
+            P("/abs/System.cns"));
+  // A network path never leaves the folder.
+  EXPECT_EQ(CharacterPathRootLength("\\\\server\\share\\x.cns"), 0u);
+  EXPECT_EQ(CharacterPathRootLength("//server/share/x.cns"), 0u);
+#ifdef _WIN32
+  EXPECT_EQ(JoinCharacterPath("C:\\c\\kfm", "D:/abs/x.cns"), "D:\\abs\\x.cns");
+#else
+  EXPECT_EQ(JoinCharacterPath("/c/kfm", "D:/abs/x.cns"), "/c/kfm/D:/abs/x.cns");
+#endif
+}
+
 TEST(PathsTest, CharacterValuesUseEitherSlash) {
   EXPECT_EQ(JoinCharacterPath(P("/c/kfm"), "data\\sub/kfm.cmd"),
             P("/c/kfm/data/sub/kfm.cmd"));

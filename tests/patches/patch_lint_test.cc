@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/text.h"
-#include "memory_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/test_support.h"
 
 namespace zendri {

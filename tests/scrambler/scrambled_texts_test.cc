@@ -14,8 +14,9 @@ namespace zendri {
 namespace {
 
 // The plain wording and key of every stored text. The tests check that the
-// stored bytes decode to exactly these; the disabled test below prints the
-// bytes to paste into scrambled_texts.cc after a wording changes.
+// stored bytes decode to exactly these; when they do not (after a wording
+// changes here), the failure shows the bytes to paste into
+// scrambled_texts.cc.
 struct PlainText {
   const char* name;
   int32_t key;
@@ -54,6 +55,26 @@ const std::string& Plain(const char* name) {
   return kNone;
 }
 
+// The stored form of text `name` as scrambled_texts.cc holds it, to paste
+// there after its wording changed.
+std::string StoredBytes(const char* name) {
+  for (const PlainText& t : PlainTexts()) {
+    if (std::string(t.name) != name) continue;
+    const std::string scrambled = ScrambleText(t.plain, t.key);
+    std::ostringstream out;
+    out << "\nconstexpr unsigned char " << t.name << "[] = {";
+    for (size_t i = 0; i < scrambled.size(); ++i) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%s0x%02x", i ? ", " : "",
+                    static_cast<unsigned char>(scrambled[i]));
+      out << hex;
+    }
+    out << "};";
+    return out.str();
+  }
+  return {};
+}
+
 // Readable: printable ASCII and line breaks only, so a wrong key or a
 // mistyped byte shows up as a failure here.
 bool Readable(const std::string& text) {
@@ -65,12 +86,13 @@ bool Readable(const std::string& text) {
 }
 
 TEST(ScrambledTextsTest, CaptionDecodes) {
-  EXPECT_EQ(MainWindowCaption(), "Zendri - tag-team patcher");
+  EXPECT_EQ(MainWindowCaption(), "Zendri - tag-team patcher")
+      << StoredBytes("kCaption");
 }
 
 TEST(ScrambledTextsTest, FirstRunTextDecodesAndSaysWhatToDoFirst) {
   std::string text = FirstRunText();
-  EXPECT_EQ(text, Plain("kFirstRun"));
+  EXPECT_EQ(text, Plain("kFirstRun")) << StoredBytes("kFirstRun");
   EXPECT_TRUE(Readable(text)) << text;
   // The names of the controls it points the user to.
   for (const char* control :
@@ -84,23 +106,9 @@ TEST(ScrambledTextsTest, AboutTextIsNameAndVersionDescriptionAndCredit) {
   const std::string text = AboutText("1.2.3");
   EXPECT_TRUE(Readable(text)) << text;
   EXPECT_EQ(text, "Zendri version 1.2.3\n" + Plain("kAboutDescription") +
-                      "\n\nMade by the Zendri team");
-}
-
-TEST(ScrambledTextsTest, DISABLED_PrintStoredBytes) {
-  for (const PlainText& t : PlainTexts()) {
-    const std::string scrambled = ScrambleText(t.plain, t.key);
-    std::ostringstream out;
-    out << "constexpr unsigned char " << t.name << "[] = {";
-    for (size_t i = 0; i < scrambled.size(); ++i) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "%s0x%02x", i ? ", " : "",
-                    static_cast<unsigned char>(scrambled[i]));
-      out << hex;
-    }
-    out << "};\n";
-    std::fputs(out.str().c_str(), stdout);
-  }
+                      "\n\nMade by the Zendri team")
+      << StoredBytes("kAboutName") << StoredBytes("kAboutDescription")
+      << StoredBytes("kAboutCredit");
 }
 
 }  // namespace

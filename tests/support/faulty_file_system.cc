@@ -20,6 +20,7 @@ bool ShouldFail(int call_number, const std::vector<int>& numbers,
 }  // namespace
 
 void FaultyFileSystem::ClearFaults() {
+  failing_reads_.clear();
   failing_write_numbers_.clear();
   write_predicates_.clear();
   failing_remove_numbers_.clear();
@@ -30,6 +31,12 @@ void FaultyFileSystem::ClearFaults() {
 int FaultyFileSystem::ReadsOf(const std::string& path) const {
   auto it = reads_.find(path);
   return it == reads_.end() ? 0 : it->second.calls;
+}
+
+std::vector<std::string> FaultyFileSystem::ReadPaths() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, count] : reads_) paths.push_back(path);
+  return paths;
 }
 
 uint64_t FaultyFileSystem::BytesReadOf(const std::string& path) const {
@@ -54,9 +61,13 @@ void FaultyFileSystem::ResetCounts() {
 
 Result<std::string> FaultyFileSystem::ReadFile(const std::string& path) {
   ++calls_.read_file;
-  Result<std::string> bytes = inner_.ReadFile(path);
   ReadCount& count = reads_[path];
   ++count.calls;
+  if (failing_reads_.count(path) > 0) {
+    ++injected_failures_;
+    return Status::IOError(path, "injected failure");
+  }
+  Result<std::string> bytes = inner_.ReadFile(path);
   if (bytes.ok()) count.bytes += bytes->size();
   return bytes;
 }
@@ -73,13 +84,29 @@ FileInfo FaultyFileSystem::StatFollow(const std::string& path) {
 
 Status FaultyFileSystem::WriteFileAtomic(const std::string& path,
                                          std::string_view data) {
+  return Write(path, [&] { return inner_.WriteFileAtomic(path, data); });
+}
+
+Status FaultyFileSystem::WriteFileAtomicLike(const std::string& path,
+                                             std::string_view data,
+                                             const std::string& like) {
+  return Write(path,
+               [&] { return inner_.WriteFileAtomicLike(path, data, like); });
+}
+
+Result<std::string> FaultyFileSystem::ResolveLinks(const std::string& path) {
+  return inner_.ResolveLinks(path);
+}
+
+Status FaultyFileSystem::Write(const std::string& path,
+                               const std::function<Status()>& write) {
   ++calls_.write_file_atomic;
   if (ShouldFail(calls_.write_file_atomic, failing_write_numbers_,
                  write_predicates_, path)) {
     ++injected_failures_;
     return Status::IOError(path, "injected failure");
   }
-  Status status = inner_.WriteFileAtomic(path, data);
+  Status status = write();
   if (status.ok()) {
     written_.push_back(path);
     if (deferring_) deferred_.push_back(path);

@@ -1,6 +1,7 @@
 // A FileSystem for tests that wraps another one (the real disk by default),
-// counts what passes through it, and fails chosen writes and deletes on
-// purpose, to show that a failed write leaves nothing half-done.
+// counts what passes through it, and fails chosen reads, writes and deletes
+// on purpose, to show that a failed write leaves nothing half-done and that
+// a file that cannot be read is named.
 //
 //   FaultyFileSystem fs;                 // over FileSystem::Default()
 //   fs.FailNthWrite(2);                  // the 2nd WriteFileAtomic fails
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +65,8 @@ class FaultyFileSystem : public FileSystem {
   void FailRemovesWhere(PathPredicate predicate) {
     remove_predicates_.push_back(std::move(predicate));
   }
+  // ReadFile of `path` (as passed) fails.
+  void FailReadsOf(const std::string& path) { failing_reads_.insert(path); }
   // FlushDeferred fails with IOError("(flush)", "injected failure"), after
   // passing the call on (the writes are forgotten as a real failure would).
   void FailFlushDeferred() { fail_flush_deferred_ = true; }
@@ -73,6 +77,8 @@ class FaultyFileSystem : public FileSystem {
   const Calls& calls() const { return calls_; }
   // ReadFile calls for `path` (as passed) and the bytes they returned.
   int ReadsOf(const std::string& path) const;
+  // Every path ReadFile was called with, in byte order.
+  std::vector<std::string> ReadPaths() const;
   uint64_t BytesReadOf(const std::string& path) const;
   uint64_t TotalBytesRead() const;
   // Paths of the writes and removals that succeeded, in call order.
@@ -92,6 +98,10 @@ class FaultyFileSystem : public FileSystem {
   FileInfo StatFollow(const std::string& path) override;
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override;
+  // Counted, failed and recorded as WriteFileAtomic.
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override;
+  Result<std::string> ResolveLinks(const std::string& path) override;
   Status RemoveFile(const std::string& path) override;
   Status RemoveEmptyDirectory(const std::string& path) override;
   Status MakeDirectory(const std::string& path) override;
@@ -105,6 +115,9 @@ class FaultyFileSystem : public FileSystem {
     uint64_t bytes = 0;
   };
 
+  // One write, `write` doing it on the inner file system.
+  Status Write(const std::string& path, const std::function<Status()>& write);
+
   FileSystem& inner_;
   Calls calls_;
   std::map<std::string, ReadCount> reads_;
@@ -113,6 +126,7 @@ class FaultyFileSystem : public FileSystem {
   std::vector<std::string> deferred_;
   bool deferring_ = false;
   bool fail_flush_deferred_ = false;
+  std::set<std::string> failing_reads_;
   std::vector<int> failing_write_numbers_;
   std::vector<PathPredicate> write_predicates_;
   std::vector<int> failing_remove_numbers_;

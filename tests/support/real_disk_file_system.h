@@ -28,6 +28,13 @@ class RealDiskFileSystem : public FileSystem {
                          std::string_view data) override {
     return real_.WriteFileAtomic(path, data);
   }
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override {
+    return real_.WriteFileAtomicLike(path, data, like);
+  }
+  Result<std::string> ResolveLinks(const std::string& path) override {
+    return real_.ResolveLinks(path);
+  }
   Status RemoveFile(const std::string& path) override {
     return real_.RemoveFile(path);
   }

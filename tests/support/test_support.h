@@ -11,15 +11,15 @@
 
 #include "foundation/status.h"
 
-#define EXPECT_OK(expr)                                            \
-  do {                                                             \
+#define EXPECT_OK(expr)                                                        \
+  do {                                                                         \
     const ::zendri::Status zendri_status_ = ::zendri::testing::AsStatus(expr); \
-    EXPECT_TRUE(zendri_status_.ok()) << zendri_status_.ToString(); \
+    EXPECT_TRUE(zendri_status_.ok()) << zendri_status_.ToString();             \
   } while (0)
-#define ASSERT_OK(expr)                                            \
-  do {                                                             \
+#define ASSERT_OK(expr)                                                        \
+  do {                                                                         \
     const ::zendri::Status zendri_status_ = ::zendri::testing::AsStatus(expr); \
-    ASSERT_TRUE(zendri_status_.ok()) << zendri_status_.ToString(); \
+    ASSERT_TRUE(zendri_status_.ok()) << zendri_status_.ToString();             \
   } while (0)
 
 namespace zendri::testing {
@@ -78,11 +78,11 @@ std::string SourceDir();
 
 }  // namespace zendri::testing
 
-#define ZENDRI_REQUIRE_SHARED_DATA()                                   \
-  do {                                                                 \
-    if (::zendri::testing::SharedDataDir().empty())                    \
-      GTEST_SKIP() << "../shared/data is not beside this clone; the "  \
-                      "real-character tests need it";                  \
+#define ZENDRI_REQUIRE_SHARED_DATA()                                  \
+  do {                                                                \
+    if (::zendri::testing::SharedDataDir().empty())                   \
+      GTEST_SKIP() << "../shared/data is not beside this clone; the " \
+                      "real-character tests need it";                 \
   } while (0)
 
 #endif  // ZENDRI_TESTS_SUPPORT_TEST_SUPPORT_H_

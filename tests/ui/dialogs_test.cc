@@ -5,11 +5,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <functional>
@@ -97,6 +101,57 @@ TEST(QtDialogsTest, QuestionIsYesOnlyForYes) {
     });
     EXPECT_EQ(dialogs.Question("Confirm", "Are you sure?"), c.expected);
     EXPECT_EQ(icon, QMessageBox::NoIcon);
+  }
+}
+
+TEST(QtDialogsTest, ALongTextScrollsInAWindowThatFitsTheScreen) {
+  QStringList lines;
+  for (int i = 0; i < 400; ++i) lines << QStringLiteral("line %1").arg(i);
+  const QString text = lines.join(QLatin1Char('\n'));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (bool question : {false, true}) {
+    SCOPED_TRACE(question ? "question" : "message");
+    QtDialogs dialogs;
+    bool fits = false;
+    QString shown;
+    WhenModal([&](QWidget* w) {
+      EXPECT_EQ(w->objectName(), "scrollingBox");
+      fits = w->frameGeometry().height() <= screen.height();
+      auto* view = w->findChild<QPlainTextEdit*>("scrollingBoxText");
+      ASSERT_NE(view, nullptr);
+      shown = view->toPlainText();
+      auto* box = w->findChild<QDialogButtonBox*>();
+      ASSERT_NE(box, nullptr);
+      box->button(question ? QDialogButtonBox::Yes : QDialogButtonBox::Ok)
+          ->click();
+    });
+    if (question) {
+      EXPECT_TRUE(dialogs.Question("Confirm", text));
+    } else {
+      dialogs.Message("Add to select.def", text, Dialogs::Icon::kInformation);
+    }
+    EXPECT_TRUE(fits);
+    EXPECT_EQ(shown, text);
+  }
+}
+
+TEST(QtDialogsTest, OnlyTextsTallerThanHalfTheScreenScroll) {
+  const struct {
+    int lines;
+    int screen_height;
+    bool scrolls;
+  } kCases[] = {{1, 768, false},
+                {24, 768, false},
+                {25, 768, true},
+                {191, 768, true},
+                {40, 2160, false}};
+  for (const auto& c : kCases) {
+    QStringList lines;
+    for (int i = 0; i < c.lines; ++i) lines << QStringLiteral("x");
+    EXPECT_EQ(
+        NeedsScrollingBox(lines.join(QLatin1Char('\n')), 16, c.screen_height),
+        c.scrolls)
+        << c.lines << " lines on " << c.screen_height;
   }
 }
 

@@ -7,15 +7,22 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -153,8 +160,15 @@ class MainWindowTest : public ::testing::Test {
     for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
     return lines;
   }
-  static int HeightFor(MainWindow& w, double twips) {
-    return TwipsToPixelsY(w, twips);
+  // The window's height at rest: the default, or what its controls need
+  // when that is more; with the mismatch list it grows by the list's area.
+  static int NormalHeight(MainWindow& w) {
+    return std::max(TwipsToPixelsY(w, kNormalHeightTwips),
+                    w.minimumSizeHint().height());
+  }
+  static int MismatchHeight(MainWindow& w, int normal) {
+    return normal + TwipsToPixelsY(w, kMismatchHeightTwips) -
+           TwipsToPixelsY(w, kNormalHeightTwips);
   }
 
   // Opens the directory button's menu as a click does and gives it.
@@ -193,6 +207,13 @@ class MainWindowTest : public ::testing::Test {
     }
   }
 
+  static void WaitPastADoubleClick() {
+    QEventLoop loop;
+    QTimer::singleShot(QApplication::doubleClickInterval() + 50, &loop,
+                       &QEventLoop::quit);
+    loop.exec();
+  }
+
   std::string Setting(std::string_view section, std::string_view key) {
     return ReadIniValue(FileSystem::Default(), config(), section, key);
   }
@@ -221,7 +242,7 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyProgramFolder) {
   EXPECT_EQ(Text(*window, "patchLabel"), "Available Patches (0):");
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
   EXPECT_EQ(Status(*window), kNoPatchesStatus);
-  EXPECT_EQ(window->height(), HeightFor(*window, kNormalHeightTwips));
+  EXPECT_EQ(window->height(), NormalHeight(*window));
   EXPECT_EQ(Find<PBar>(*window, "progressBar")->LineColor(), 0xC00000u);
   // Nothing is written to the program folder at start.
   EXPECT_FALSE(dir_.Exists("home/Config.ini"));
@@ -326,13 +347,18 @@ TEST_F(MainWindowTest, RecentDirectoriesFollowTheScans) {
   auto window = Open();
   EXPECT_EQ(RecentCaptions(*window), QStringList({"Empty", "Empty"}));
 
-  // An "Empty" item browses for a folder instead.
-  dialogs_.AnswerPickFolder(Q(chars()));
+  // An "Empty" item does nothing.
   OpenDirectoryMenu(*window);
+  EXPECT_FALSE(Find<QAction>(*window, "directory1Action")->isEnabled());
   Find<QAction>(*window, "directory1Action")->trigger();
+  EXPECT_TRUE(dialogs_.shown().empty());
+  EXPECT_TRUE(window->entries().empty());
+
+  dialogs_.AnswerPickFolder(Q(chars()));
+  Find<QAction>(*window, "selectDirectoryAction")->trigger();
   ASSERT_EQ(dialogs_.shown().size(), 1u);
   EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kPickFolder);
-  EXPECT_EQ(dialogs_.shown()[0].title, "This is the title");
+  EXPECT_EQ(dialogs_.shown()[0].title, kBrowseTitle);
   EXPECT_EQ(Lines(List(*window)),
             QStringList({"Ember", "Moss", "Rook the Wall"}));
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/3):");
@@ -365,7 +391,9 @@ TEST_F(MainWindowTest, ScansThatFindNothing) {
   EXPECT_EQ(dialogs_.shown()[0].title, "No Character's Found");
   EXPECT_EQ(dialogs_.shown()[0].text,
             "No Character's were found. Please select the directory where "
-            "your mugen chars are located\n\nExample: C:\\Mugen\\Chars");
+            "your mugen chars are located\n\nExample: C:\\Mugen\\Chars"
+            "\n\nFolder searched: " +
+                Q(dir_.Path("nothing")));
   EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kCritical);
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
   EXPECT_EQ(Status(*window), kNoCharactersLoadedStatus);
@@ -391,7 +419,7 @@ TEST_F(MainWindowTest, ScansThatFindNothing) {
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
 }
 
-TEST_F(MainWindowTest, NameDisplayOptionAppliesFromTheNextScan) {
+TEST_F(MainWindowTest, NameDisplayOptionAppliesAtOnce) {
   auto window = Open();
   window->ScanDirectory(chars());
   const std::string before = dir_.Read("home/Config.ini");
@@ -400,18 +428,20 @@ TEST_F(MainWindowTest, NameDisplayOptionAppliesFromTheNextScan) {
   EXPECT_EQ(dir_.Read("home/Config.ini"), before);
   EXPECT_EQ(Setting(kDirectoriesSection, kDisplayOptionKey), "");
 
+  ClickRow(List(*window), 2);
   Find<QAction>(*window, "byFolderNameAction")->trigger();
   EXPECT_EQ(Setting(kDirectoriesSection, kDisplayOptionKey), "fn");
   EXPECT_TRUE(Find<QAction>(*window, "byFolderNameAction")->isChecked());
   EXPECT_FALSE(Find<QAction>(*window, "byDisplayNameAction")->isChecked());
-  EXPECT_EQ(Lines(List(*window)),
-            QStringList({"Ember", "Moss", "Rook the Wall"}));
-  OpenDirectoryMenu(*window);
-  Find<QAction>(*window, "directory1Action")->trigger();
+  // The list shows the folder names now, with the selection it had.
   EXPECT_EQ(Lines(List(*window)), QStringList({"ember", "moss", "Rook"}));
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
+  EXPECT_TRUE(List(*window)->item(2)->isSelected());
 
   Find<QAction>(*window, "byDisplayNameAction")->trigger();
   EXPECT_EQ(Setting(kDirectoriesSection, kDisplayOptionKey), "dn");
+  EXPECT_EQ(Lines(List(*window)),
+            QStringList({"Ember", "Moss", "Rook the Wall"}));
 }
 
 // --- Character list ----------------------------------------------------------
@@ -449,7 +479,7 @@ TEST_F(MainWindowTest, SelectAllOnAnEmptyListKeepsTheCountAtNought) {
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
 }
 
-TEST_F(MainWindowTest, TheMenuActsOnTheLineInFocusNotTheOneRightClicked) {
+TEST_F(MainWindowTest, TheMenuActsOnTheLineRightClicked) {
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
@@ -457,17 +487,18 @@ TEST_F(MainWindowTest, TheMenuActsOnTheLineInFocusNotTheOneRightClicked) {
   ClickRow(list, 0);
   ClickRow(list, 2, Qt::RightButton);
   EXPECT_TRUE(Find<QMenu>(*window, "characterMenu")->isVisible());
+  // The right click changes neither the focus nor the selection.
   EXPECT_EQ(list->currentRow(), 0);
   EXPECT_EQ(Selection(*window), std::vector<bool>({true, false, false}));
 
   Find<QAction>(*window, "characterInfoAction")->trigger();
   ASSERT_EQ(dialogs_.shown().size(), 1u);
-  EXPECT_EQ(dialogs_.shown()[0].title, "Zendri");
+  EXPECT_EQ(dialogs_.shown()[0].title, "Zendri: Rook the Wall");
   EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kNone);
   EXPECT_EQ(dialogs_.shown()[0].text,
-            "Character Display Name: Ember\nFolder Name: ember\n"
+            "Character Display Name: Rook the Wall\nFolder Name: Rook\n"
             "Def File Location: " +
-                Q(def("ember/ember.def")));
+                Q(def("Rook/Rook.def")));
 }
 
 TEST_F(MainWindowTest, CharacterInfoReadsTheDisplayNameAfresh) {
@@ -475,14 +506,14 @@ TEST_F(MainWindowTest, CharacterInfoReadsTheDisplayNameAfresh) {
   auto window = Open();
   window->ScanDirectory(chars());
   ASSERT_EQ(List(*window)->item(2)->text(), "Rook");
-  ClickRow(List(*window), 2);
+  ClickRow(List(*window), 2, Qt::RightButton);
   Find<QAction>(*window, "characterInfoAction")->trigger();
   ASSERT_EQ(dialogs_.shown().size(), 1u);
   EXPECT_TRUE(dialogs_.shown()[0].text.startsWith(
       "Character Display Name: Rook the Wall\nFolder Name: Rook\n"));
 }
 
-TEST_F(MainWindowTest, OneCharacterCommandsNeedALineInFocus) {
+TEST_F(MainWindowTest, OneCharacterCommandsNeedALineUnderThePointer) {
   WriteConfig();
   auto window = Open();
   // An empty list has no line in focus.
@@ -494,6 +525,16 @@ TEST_F(MainWindowTest, OneCharacterCommandsNeedALineInFocus) {
   EXPECT_FALSE(Find<QAction>(*window, "characterInfoAction")->isEnabled());
   EXPECT_FALSE(Find<QAction>(*window, "checkCompatibilityAction")->isEnabled());
   EXPECT_TRUE(Find<QAction>(*window, "selectAllAction")->isEnabled());
+
+  // Below the last line of a list, with a line in focus, neither.
+  window->ScanDirectory(chars());
+  ClickRow(List(*window), 0);
+  const QPoint below(
+      5, List(*window)->visualItemRect(List(*window)->item(2)).bottom() + 10);
+  QContextMenuEvent under(QContextMenuEvent::Mouse, below,
+                          viewport->mapToGlobal(below));
+  QApplication::sendEvent(viewport, &under);
+  EXPECT_FALSE(Find<QAction>(*window, "characterInfoAction")->isEnabled());
 }
 
 TEST_F(MainWindowTest, CheckCompatibilityAnswersForTheLineInFocus) {
@@ -502,8 +543,9 @@ TEST_F(MainWindowTest, CheckCompatibilityAnswersForTheLineInFocus) {
   dir_.Write("chars/full/full.cmd", CommandFile(119));
   dir_.Write("chars/script/script.def",
              "[Info]\r\nname=Script\r\n[Files]\r\ncmd=script.cmd\r\n"
-             "st=script.zss\r\n");
+             "st=script.zss\r\nanim=script.air\r\n");
   dir_.Write("chars/script/script.cmd", CommandFile(2));
+  dir_.Write("chars/script/script.air", "[Begin Action 0]\r\n0,0, 0,0, 10\r\n");
   dir_.Write("chars/script/script.zss", "[StateDef 0;]\r\n");
   WriteConfig();
   auto window = Open();
@@ -514,31 +556,153 @@ TEST_F(MainWindowTest, CheckCompatibilityAnswersForTheLineInFocus) {
       "\n\n" + dir_.Path("chars/script/script.zss") +
       ": the states file is written in ZSS, an engine's script language; the "
       "tag code is CNS and cannot go into it";
+  // The answer names the character; a file the patch needs that is
+  // missing makes it unsupported whatever its commands.
   const struct {
     int row;
     const char* title;
-    std::string text;
+    QString text;
     Dialogs::Icon icon;
   } kCases[] = {
-      {0, "Supported", "Character will support being patched",
+      {0, "Supported",
+       "Character will support being patched\n\nEmber\n" +
+           Q(def("ember/ember.def")),
        Dialogs::Icon::kInformation},
-      {1, "Unsupported", "Character will not support being patched",
+      {1, "Unsupported",
+       "Character will not support being patched\n\nFull\n" +
+           Q(def("full/full.def")) + "\n\n" + Q(def("full/full.def")) +
+           ": the definition names no states file (st in [Files])",
        Dialogs::Icon::kCritical},
       {4, "Unsupported",
-       "Character will not support being patched" + script_reason,
+       "Character will not support being patched\n\nScript\n" +
+           Q(def("script/script.def")) + Q(script_reason),
        Dialogs::Icon::kCritical},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.row);
     dialogs_.Clear();
-    ClickRow(List(*window), c.row);
+    ClickRow(List(*window), c.row, Qt::RightButton);
     Find<QAction>(*window, "checkCompatibilityAction")->trigger();
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, c.title);
-    EXPECT_EQ(dialogs_.shown()[0].text, QString::fromStdString(c.text));
+    EXPECT_EQ(dialogs_.shown()[0].text, c.text);
     EXPECT_EQ(dialogs_.shown()[0].icon, c.icon);
-    EXPECT_EQ(window->height(), HeightFor(*window, kCompatibilityHeightTwips));
   }
+  // All files there, but too many commands.
+  dir_.Write("chars/full/full.def",
+             "[Info]\r\nname=Full\r\n[Files]\r\ncmd=full.cmd\r\n"
+             "st=full.cns\r\nanim=full.air\r\n");
+  dir_.Write("chars/full/full.cns", "[Statedef 0]\r\n");
+  dir_.Write("chars/full/full.air", "[Begin Action 0]\r\n0,0, 0,0, 10\r\n");
+  dialogs_.Clear();
+  ClickRow(List(*window), 1, Qt::RightButton);
+  Find<QAction>(*window, "checkCompatibilityAction")->trigger();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].text,
+            "Character will not support being patched\n\nFull\n" +
+                Q(def("full/full.def")));
+}
+
+TEST_F(MainWindowTest, TypingFindsARowWithoutTickingIt) {
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  QListWidget* list = List(*window);
+  list->setFocus();
+  // A blank inside the name goes on with the search.
+  for (const char* key : {"r", "o", "o", "k", " ", "t"}) {
+    QKeyEvent press(QEvent::KeyPress,
+                    key[0] == ' ' ? Qt::Key_Space : Qt::Key_A + (key[0] - 'a'),
+                    Qt::NoModifier, QString::fromLatin1(key));
+    QApplication::sendEvent(list, &press);
+  }
+  EXPECT_EQ(list->currentRow(), 2);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/3):");
+  // The arrow keys move the focus only as well; Space ticks its row.
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(list, &up);
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
+                  QStringLiteral(" "));
+  QApplication::sendEvent(list, &space);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, true, false}));
+}
+
+TEST_F(MainWindowTest, TheFilterNarrowsTheRowsThatSelectAllActsOn) {
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  QListWidget* list = List(*window);
+  auto* filter = Find<QLineEdit>(*window, "characterFilter");
+  ClickRow(list, 0);
+  const struct {
+    const char* filter;
+    std::vector<bool> shown;
+    const char* label;
+  } kCases[] = {
+      {"O", {false, true, true}, "Characters: 2 of 3 shown, 1 selected"},
+      {"wall", {false, false, true}, "Characters: 1 of 3 shown, 1 selected"},
+      // The folder and file names count too.
+      {"rook.def",
+       {false, false, true},
+       "Characters: 1 of 3 shown, 1 selected"},
+      {"zzz", {false, false, false}, "Characters: 0 of 3 shown, 1 selected"},
+      {"", {true, true, true}, "Characters (1/3):"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.filter);
+    filter->setText(QString::fromLatin1(c.filter));
+    std::vector<bool> shown;
+    for (int row = 0; row < list->count(); ++row) {
+      shown.push_back(!list->isRowHidden(row));
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(Text(*window, "characterCountLabel"), c.label);
+  }
+  filter->setText("o");
+  Button(*window, "selectAllButton")->click();
+  EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, true}));
+  filter->setText("wall");
+  Button(*window, "deselectAllButton")->click();
+  EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, false}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"),
+            "Characters: 1 of 3 shown, 2 selected");
+  // A run takes the selected rows, shown or not.
+  Button(*window, "patchButton")->click();
+  EXPECT_TRUE(
+      Status(*window).startsWith("Patching Completed: Patched 2/2 characters"));
+}
+
+TEST_F(MainWindowTest, RowsThatShareANameShowTheirFileAndTagVariantsAMark) {
+  dir_.Write("chars/twin/twin.def", dir_.Read("chars/ember/ember.def"));
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  ASSERT_EQ(window->entries().size(), 4u);
+  EXPECT_EQ(Lines(List(*window)),
+            QStringList({"Ember (ember.def)", "Moss", "Rook the Wall",
+                         "Ember (twin.def)"}));
+  EXPECT_EQ(List(*window)->item(3)->toolTip(), Q(def("twin/twin.def")));
+  ClickRow(List(*window), 3);  // twin's files are not there
+  Button(*window, "patchButton")->click();
+  EXPECT_EQ(Lines(List(*window)),
+            QStringList({"Ember (ember.def)  [tag]", "Moss  [tag]",
+                         "Rook the Wall  [tag]", "Ember (twin.def)"}));
+  EXPECT_EQ(List(*window)->item(1)->toolTip(),
+            Q(def("moss/moss.def")) +
+                "\nHas a tag variant: " + Q(def("moss/moss_tag.def")));
+  Button(*window, "selectAllButton")->click();
+  dialogs_.AnswerQuestion(true);
+  Button(*window, "unpatchButton")->click();
+  EXPECT_EQ(List(*window)->item(1)->text(), "Moss");
+
+  // The same file name in two folders: the folder tells them apart.
+  stdfs::copy(dir_.Path("chars/moss"), dir_.Path("chars/moss2"),
+              stdfs::copy_options::recursive);
+  window->ScanDirectory(chars());
+  EXPECT_EQ(List(*window)->item(1)->text(), "Moss (moss/moss.def)");
+  EXPECT_EQ(List(*window)->item(2)->text(), "Moss (moss2/moss.def)");
 }
 
 // --- Runs
@@ -584,7 +748,8 @@ TEST_F(MainWindowTest, AWholePatchAndUnpatchRunOnTheExamples) {
                 ")\nMoss - is missing the following move: Hyper        (" +
                 Q(def("moss/moss.def")) + ")");
   EXPECT_EQ(Find<QListWidget>(*window, "mismatchList")->count(), 0);
-  EXPECT_EQ(window->height(), HeightFor(*window, kNormalHeightTwips));
+  EXPECT_FALSE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
+  EXPECT_EQ(window->height(), NormalHeight(*window));
   EXPECT_TRUE(dialogs_.shown().empty());
 
   Button(*window, "selectAllButton")->click();
@@ -625,12 +790,48 @@ TEST_F(MainWindowTest, TheRunsTagDefFilesGoIntoTheGamesSelectDef) {
       std::string(kSelectBlockEnd) + "\r\n";
   EXPECT_EQ(dir_.Read("data/select.def"), listed);
 
+  // After un-patching, the window offers to take them out again.
   dialogs_.Clear();
   Button(*window, "selectAllButton")->click();
   dialogs_.AnswerQuestion(true);
+  dialogs_.AnswerQuestion(false);
   Button(*window, "unpatchButton")->click();
-  EXPECT_EQ(dialogs_.shown().size(), 1u);  // the question only
-  EXPECT_EQ(dir_.Read("data/select.def"), listed);
+  ASSERT_EQ(dialogs_.shown().size(), 2u);
+  EXPECT_EQ(dialogs_.shown()[1].kind, Kind::kQuestion);
+  EXPECT_EQ(dialogs_.shown()[1].title, "Take out of select.def");
+  EXPECT_TRUE(dialogs_.shown()[1].text.startsWith(
+      Q(select_def) +
+      " still lists 3 un-patched characters:\n"
+      "ember/ember_tag.def\nmoss/moss_tag.def\n"
+      "Rook/Rook_tag.def\n"));
+  EXPECT_EQ(dir_.Read("data/select.def"), listed);  // No keeps them
+
+  // Patch them again, un-patch one and say Yes: only its line goes.
+  Button(*window, "selectAllButton")->click();
+  Button(*window, "patchButton")->click();
+  dialogs_.Clear();
+  ClickRow(List(*window), 1);
+  dialogs_.AnswerQuestion(true);
+  dialogs_.AnswerQuestion(true);
+  Button(*window, "unpatchButton")->click();
+  ASSERT_EQ(dialogs_.shown().size(), 3u);
+  EXPECT_EQ(dialogs_.shown()[2].icon, Dialogs::Icon::kInformation);
+  EXPECT_TRUE(dialogs_.shown()[2].text.startsWith(
+      "1 line taken out of " + Q(select_def) + ":\nmoss/moss_tag.def"))
+      << dialogs_.shown()[2].text.toStdString();
+  EXPECT_EQ(dir_.Read("data/select.def"),
+            "[Characters]\r\nkfm\r\n" + std::string(kSelectBlockStart) +
+                "\r\nember/ember_tag.def\r\nRook/Rook_tag.def\r\n" +
+                std::string(kSelectBlockEnd) + "\r\n");
+
+  // Nothing left to take out: nothing asked.
+  dialogs_.Clear();
+  ClickRow(List(*window), 1);
+  Button(*window, "patchButton")->click();
+  ClickRow(List(*window), 1);
+  dialogs_.AnswerQuestion(true);
+  Button(*window, "unpatchButton")->click();
+  EXPECT_EQ(dialogs_.shown().size(), 1u);  // the confirmation only
 }
 
 TEST_F(MainWindowTest, AnsweringNoToTheQuestionUnpatchesNothing) {
@@ -672,21 +873,31 @@ TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
     if (index != 0) return;
     EXPECT_EQ(patch->text(), "Stop");
     patch->click();
-    // Back to its caption at once, but dead until the run has ended.
-    EXPECT_EQ(patch->text(), "Patch Characters");
+    // It says it is stopping at once, and takes no click until the run has
+    // ended.
+    EXPECT_EQ(patch->text(), "Stopping...");
     EXPECT_FALSE(patch->isEnabled());
+    patch->click();
   });
   patch->click();
   EXPECT_TRUE(
       Status(*window).startsWith("Patching Completed: Patched 1/3 characters"));
+  EXPECT_TRUE(
+      Status(*window).endsWith(" - stopped before the end, 2 left selected"))
+      << Status(*window).toStdString();
+  EXPECT_TRUE(dialogs_.shown().empty());
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, true, true}));
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (2/3):");
   EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
   EXPECT_EQ(window->tag_def_window()->Text(),
             ";Tag def files...ctrl + c to copy\nember/ember_tag.def");
   EXPECT_FALSE(dir_.Exists("chars/moss/moss_tag.def"));
-  EXPECT_TRUE(patch->isEnabled());
   EXPECT_EQ(patch->text(), "Patch Characters");
+  // A double click on Stop starts nothing: the button wakes up a moment
+  // later.
+  EXPECT_FALSE(patch->isEnabled());
+  WaitPastADoubleClick();
+  EXPECT_TRUE(patch->isEnabled());
   EXPECT_EQ(Setting(kOptionsSection, kPatchKey), patch_path());
 }
 
@@ -712,6 +923,7 @@ TEST_F(MainWindowTest, StopEndsAnUnpatchRunWithoutAsking) {
   EXPECT_FALSE(dir_.Exists("chars/ember/ember_tag.def"));
   EXPECT_TRUE(dir_.Exists("chars/moss/moss_tag.def"));
   EXPECT_EQ(unpatch->text(), "Un-Patch Characters");
+  WaitPastADoubleClick();
   EXPECT_TRUE(unpatch->isEnabled());
 }
 
@@ -829,25 +1041,203 @@ TEST_F(MainWindowTest, MismatchedStateNumbersShowTheListBelow) {
   dir_.Write("chars/ember/ember.cns", states + "\r\n[Statedef 4501]\r\n");
   WriteConfig();
   auto window = OpenWithAllSelected();
+  const int normal = NormalHeight(*window);
   Button(*window, "patchButton")->click();
   QListWidget* mismatches = Find<QListWidget>(*window, "mismatchList");
   ASSERT_EQ(mismatches->count(), 1);
   EXPECT_TRUE(mismatches->item(0)->text().startsWith(
       "(" + Q(def("ember/ember.def")) + ") Highest State #("));
-  EXPECT_EQ(window->height(), HeightFor(*window, kMismatchHeightTwips));
+  EXPECT_EQ(window->height(), MismatchHeight(*window, normal));
   EXPECT_EQ(Text(*window, "mismatchLabel"),
-            "State Numbers did not match up in the following character's:");
-  // The list lies below the normal height and comes into view now.
-  EXPECT_GE(mismatches->mapTo(window.get(), QPoint(0, 0)).y(),
-            HeightFor(*window, kNormalHeightTwips) - 30);
+            QString::fromLatin1(kMismatchCaption) + "\n" + kMismatchNote);
+  // The list lies below the controls and comes into view now.
+  EXPECT_TRUE(mismatches->isVisible());
+  EXPECT_GE(mismatches->mapTo(window.get(), QPoint(0, 0)).y(), normal - 30);
   EXPECT_LT(mismatches->mapTo(window.get(), QPoint(0, 0)).y() + 20,
             window->height());
 
-  // The next run starts with an empty list at the normal height.
-  ClickRow(List(*window), 1);
+  // A run without mismatches goes back to the normal height, and so does
+  // a new list.
+  for (bool rescan : {false, true}) {
+    SCOPED_TRACE(rescan ? "new list" : "next run");
+    if (rescan) {
+      Button(*window, "selectAllButton")->click();
+      Button(*window, "patchButton")->click();
+      ASSERT_TRUE(mismatches->isVisible());
+      window->ScanDirectory(chars());
+    } else {
+      ClickRow(List(*window), 1);
+      Button(*window, "patchButton")->click();
+    }
+    EXPECT_EQ(mismatches->count(), 0);
+    EXPECT_FALSE(mismatches->isVisible());
+    EXPECT_EQ(window->height(), normal);
+  }
+}
+
+// Characters the run reported as maybe not tagging properly are named
+// before they go into select.def.
+TEST_F(MainWindowTest, AddingAsksAboutCharactersWithMismatchedStates) {
+  std::string states = dir_.Read("chars/ember/ember.cns");
+  dir_.Write("chars/ember/ember.cns", states + "\r\n[Statedef 4501]\r\n");
+  dir_.Write("data/select.def", "[Characters]\r\n");
+  WriteConfig();
+  auto window = OpenWithAllSelected();
   Button(*window, "patchButton")->click();
-  EXPECT_EQ(mismatches->count(), 0);
-  EXPECT_EQ(window->height(), HeightFor(*window, kNormalHeightTwips));
+  dialogs_.AnswerQuestion(false);
+  dialogs_.AnswerPickFile(Q(Native(dir_.Path("data/select.def"))));
+  Find<QPushButton>(*window->tag_def_window(), "addToSelectButton")->click();
+  ASSERT_EQ(dialogs_.shown().size(), 3u);
+  EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kQuestion);
+  EXPECT_TRUE(dialogs_.shown()[0].text.contains(
+      "\nember/ember_tag.def: its state numbers did not match up"))
+      << dialogs_.shown()[0].text.toStdString();
+  EXPECT_FALSE(dialogs_.shown()[0].text.contains("moss"));
+  const std::string listed = dir_.Read("data/select.def");
+  EXPECT_EQ(listed.find("ember/"), std::string::npos);
+  EXPECT_NE(listed.find("moss/moss_tag.def"), std::string::npos);
+
+  // An un-patch run closes the window: its lines may be gone now.
+  ClickRow(List(*window), 0);
+  dialogs_.Clear();
+  dialogs_.AnswerQuestion(true);
+  Button(*window, "unpatchButton")->click();
+  EXPECT_FALSE(window->tag_def_window()->isVisible());
+  EXPECT_EQ(window->tag_def_window()->Text(), "");
+  EXPECT_FALSE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
+}
+
+TEST_F(MainWindowTest, TheRunReportComesBackFromTheMenuAndCanBeSaved) {
+  WriteConfig();
+  auto window = Open();
+  // Before any run there is nothing to show.
+  Find<QAction>(*window, "lastReportAction")->trigger();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].text, "No run has made a report yet.");
+
+  window->ScanDirectory(chars());
+  Button(*window, "selectAllButton")->click();
+  window->text_window()->show();
+  window->text_window()->showMinimized();
+  Button(*window, "patchButton")->click();
+  TextWindow* report = window->text_window();
+  // Moss lacks moves: the report is up, in front and named.
+  EXPECT_TRUE(report->isVisible());
+  EXPECT_FALSE(report->isMinimized());
+  EXPECT_EQ(report->windowTitle(), "Run Report");
+  const QString text = report->Text();
+  EXPECT_EQ(window->last_report(), text);
+
+  report->close();
+  Find<QAction>(*window, "lastReportAction")->trigger();
+  EXPECT_TRUE(report->isVisible());
+  EXPECT_EQ(report->Text(), text);
+
+  const std::string saved = Native(dir_.Path("report.txt"));
+  dialogs_.Clear();
+  dialogs_.AnswerPickSaveFile(Q(saved));
+  Find<QAction>(*window, "saveReportAction")->trigger();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kPickSaveFile);
+  QString expected = text;
+  expected.replace("\n", "\r\n");
+  EXPECT_EQ(dir_.Read("report.txt"), expected.toStdString() + "\r\n");
+
+  // The read-me has a caption of its own.
+  Find<QAction>(*window, "faqAction")->trigger();
+  EXPECT_EQ(report->windowTitle(), "Read Me");
+}
+
+TEST_F(MainWindowTest, SizePlaceAndFolderComeBackAtTheNextStart) {
+  WriteConfig();
+  {
+    auto window = Open();
+    window->ScanDirectory(chars());
+    window->resize(700, 500);
+    window->move(40, 30);
+    window->close();
+  }
+  EXPECT_EQ(Setting(kWindowSection, kWindowWidthKey), "700");
+  EXPECT_EQ(Setting(kWindowSection, kWindowHeightKey), "500");
+  EXPECT_EQ(Setting(kWindowSection, kWindowMaximizedKey), "0");
+  auto window = Open();
+  EXPECT_EQ(window->size(), QSize(700, 500));
+  EXPECT_TRUE(window->entries().empty());
+  window->RestoreLastDirectory();
+  EXPECT_EQ(window->entries().size(), 3u);
+  // The list takes what the window gains.
+  const int list_height = List(*window)->height();
+  window->resize(700, 650);
+  QApplication::processEvents();
+  EXPECT_EQ(List(*window)->height(), list_height + 150);
+
+  // A maximised window comes back maximised, with its size at rest kept.
+  window->showMaximized();
+  window->close();
+  EXPECT_EQ(Setting(kWindowSection, kWindowMaximizedKey), "1");
+  EXPECT_EQ(Open()->windowState() & Qt::WindowMaximized, Qt::WindowMaximized);
+}
+
+TEST_F(MainWindowTest, AGameFolderIsOfferedItsCharsFolder) {
+  stdfs::create_directories(dir_.Path("game"));
+  stdfs::copy(chars(), dir_.Path("game/chars"), stdfs::copy_options::recursive);
+  const std::string game = Native(dir_.Path("game"));
+  const std::string game_chars = Native(dir_.Path("game/chars"));
+  WriteConfig();
+  auto window = Open();
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    dialogs_.Clear();
+    dialogs_.AnswerPickFolder(Q(game));
+    dialogs_.AnswerQuestion(yes);
+    OpenDirectoryMenu(*window);
+    Find<QAction>(*window, "selectDirectoryAction")->trigger();
+    ASSERT_GE(dialogs_.shown().size(), 2u);
+    EXPECT_EQ(dialogs_.shown()[1].text,
+              Q(game) +
+                  " looks like the game's folder: the characters are "
+                  "usually in its chars folder.\n\nOpen " +
+                  Q(game_chars) + " instead?");
+    EXPECT_EQ(window->entries().size(), yes ? 3u : 0u);
+  }
+  // A folder dropped on the window is opened the same way.
+  dialogs_.Clear();
+  dialogs_.AnswerQuestion(true);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(Q(game))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                  Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+  EXPECT_EQ(window->entries().size(), 3u);
+  EXPECT_EQ(Setting(kDirectoriesSection, kRecentDir1Key), game_chars);
+}
+
+TEST_F(MainWindowTest, EnterPressesTheButtonInFocusAndTabFollowsTheLayout) {
+  WriteConfig();
+  auto window = Open();
+  QPushButton* patch = Button(*window, "patchButton");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(patch, &enter);
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].text,
+            "Unable to continue.. No character's have been selected to patch");
+
+  const char* kOrder[] = {
+      "characterFilter",   "characterList",   "selectAllButton",
+      "deselectAllButton", "directoryButton", "patchComboBox",
+      "patchInfoButton",   "patchButton",     "unpatchButton"};
+  for (size_t i = 1; i < std::size(kOrder); ++i) {
+    QWidget* from = Find<QWidget>(*window, kOrder[i - 1]);
+    QWidget* next = from->nextInFocusChain();
+    while (next != nullptr && next->focusPolicy() == Qt::NoFocus) {
+      next = next->nextInFocusChain();
+    }
+    EXPECT_EQ(next, Find<QWidget>(*window, kOrder[i])) << kOrder[i - 1];
+  }
 }
 
 // --- Refusals
@@ -1000,7 +1390,9 @@ TEST_F(MainWindowTest, FaqShowsTheReadMeOrSaysItIsGone) {
     Find<QAction>(*window, "faqAction")->trigger();
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, "Error");
-    EXPECT_EQ(dialogs_.shown()[0].text, "The Read Me file has been deleted");
+    EXPECT_EQ(dialogs_.shown()[0].text,
+              "The Read Me file has been deleted\n\nLooked for: " +
+                  Q(ReadMePath(home())));
     EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kCritical);
   }
 }

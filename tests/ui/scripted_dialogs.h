@@ -20,7 +20,14 @@ namespace zendri::testing {
 
 class ScriptedDialogs : public Dialogs {
  public:
-  enum class Kind { kMessage, kQuestion, kTextInput, kPickFolder, kPickFile };
+  enum class Kind {
+    kMessage,
+    kQuestion,
+    kTextInput,
+    kPickFolder,
+    kPickFile,
+    kPickSaveFile
+  };
 
   // One box as the window asked for it. `text` is the prompt of a text
   // input, and the suggested start of a file picker; `position` and `echo`
@@ -43,6 +50,8 @@ class ScriptedDialogs : public Dialogs {
     EXPECT_TRUE(texts_.empty()) << texts_.size() << " text answers unused";
     EXPECT_TRUE(folders_.empty()) << folders_.size() << " folders unused";
     EXPECT_TRUE(files_.empty()) << files_.size() << " files unused";
+    EXPECT_TRUE(save_files_.empty())
+        << save_files_.size() << " files to save unused";
   }
 
   // The answers, used in the order queued. nullopt stands for Cancel.
@@ -55,6 +64,9 @@ class ScriptedDialogs : public Dialogs {
   }
   void AnswerPickFile(const std::optional<QString>& file) {
     files_.push_back({file.has_value(), file.value_or(QString())});
+  }
+  void AnswerPickSaveFile(const std::optional<QString>& file) {
+    save_files_.push_back({file.has_value(), file.value_or(QString())});
   }
 
   // Every box so far, oldest first; Clear() forgets them.
@@ -129,6 +141,23 @@ class ScriptedDialogs : public Dialogs {
     return Pop(files_);
   }
 
+  std::optional<QString> PickSaveFile(const QString& title,
+                                      const QString& suggested) override {
+    shown_.push_back({Kind::kPickSaveFile,
+                      title,
+                      suggested,
+                      Icon::kNone,
+                      {},
+                      Echo::kNormal,
+                      {}});
+    if (save_files_.empty()) {
+      ADD_FAILURE() << "unexpected save picker \"" << title.toStdString()
+                    << "\"";
+      return std::nullopt;
+    }
+    return Pop(save_files_);
+  }
+
  private:
   // A queued text, folder or file; `given` false stands for Cancel.
   struct Answer {
@@ -147,6 +176,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<Answer> texts_;
   std::deque<Answer> folders_;
   std::deque<Answer> files_;
+  std::deque<Answer> save_files_;
 };
 
 }  // namespace zendri::testing

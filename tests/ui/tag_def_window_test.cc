@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <filesystem>
 #include <string>
 
 #include "characters/select_list.h"
@@ -19,6 +20,7 @@ namespace {
 
 using testing::ScriptedDialogs;
 using Kind = ScriptedDialogs::Kind;
+namespace stdfs = std::filesystem;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -117,11 +119,12 @@ TEST_F(AddToSelectTest, AddedLinesLandInTheBlockOnceWithABackup) {
   EXPECT_EQ(dialogs_.shown()[1].kind, Kind::kMessage);
   EXPECT_EQ(dialogs_.shown()[1].icon, Dialogs::Icon::kInformation);
   EXPECT_EQ(dialogs_.shown()[1].title, "Add to select.def");
-  EXPECT_EQ(dialogs_.shown()[1].text,
-            "1 line added to " + Q(select_def()) +
-                ":\nember/ember_tag.def\n\nAlready listed:\nkfm/kfm_tag.def"
-                "\n\nThe file as it was before is kept as " +
-                Q(backup()) + ".");
+  EXPECT_EQ(
+      dialogs_.shown()[1].text,
+      "1 line added to " + Q(select_def()) +
+          ":\nember/ember_tag.def\n\nAlready listed:\nkfm/kfm_tag.def"
+          "\n\nThe file as it was before Zendri first changed it is kept as " +
+          Q(backup()) + ".");
   const std::string added =
       "; the game's own list\r\n[Characters]\r\nkfm/kfm_tag.def\r\n"
       "kfm, stages/kfm.def\r\n" +
@@ -144,6 +147,54 @@ TEST_F(AddToSelectTest, AddedLinesLandInTheBlockOnceWithABackup) {
                 "kfm/kfm_tag.def");
   EXPECT_EQ(dir_.Read("game/data/select.def"), added);
   EXPECT_EQ(dir_.Read("game/data/select.def.zendri-backup"), kSelectDef);
+}
+
+// A line whose tag definition went (the character was un-patched since the
+// run) is never added, and the box says why; a character the run warned
+// about goes in only on Yes.
+TEST_F(AddToSelectTest, GoneAndWarnedLinesAreLeftOutWithTheReason) {
+  dir_.Write("game/chars/moss/moss_tag.def", "[Info]\r\n");
+  window_.SetTagDefFiles(
+      ";Tag def files...ctrl + c to copy\r\nember/ember_tag.def\r\n"
+      "gone/gone_tag.def\r\nmoss/moss_tag.def",
+      chars(), {{"moss/moss_tag.def", "no tag commands"}});
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    dir_.Write("game/data/select.def", kSelectDef);
+    dialogs_.Clear();
+    dialogs_.AnswerQuestion(yes);
+    dialogs_.AnswerPickFile(Q(select_def()));
+    Button()->click();
+    ASSERT_EQ(dialogs_.shown().size(), 3u);
+    EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kQuestion);
+    EXPECT_EQ(dialogs_.shown()[0].text,
+              "The run reported that these characters may not tag "
+              "properly:\nmoss/moss_tag.def: no tag commands\n\nAdd them to "
+              "select.def too? (No adds only the others.)");
+    const QString report = dialogs_.shown()[2].text;
+    EXPECT_TRUE(report.contains(
+        "Not added:\ngone/gone_tag.def: its tag definition is no longer "
+        "there"))
+        << report.toStdString();
+    const std::string listed = dir_.Read("game/data/select.def");
+    EXPECT_NE(listed.find("ember/ember_tag.def"), std::string::npos);
+    EXPECT_EQ(listed.find("gone/gone_tag.def"), std::string::npos);
+    EXPECT_EQ(listed.find("moss/moss_tag.def") != std::string::npos, yes);
+    EXPECT_EQ(report.contains("moss/moss_tag.def: left out: no tag commands"),
+              !yes)
+        << report.toStdString();
+  }
+}
+
+TEST_F(AddToSelectTest, NothingLeftToAddAsksForNoFile) {
+  stdfs::remove(dir_.Path("game/chars/ember/ember_tag.def"));
+  stdfs::remove(dir_.Path("game/chars/kfm/kfm_tag.def"));
+  Button()->click();
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kMessage);
+  EXPECT_TRUE(dialogs_.shown()[0].text.startsWith(
+      "Nothing to add.\n\nNot added:\nember/ember_tag.def: "));
+  EXPECT_EQ(dir_.Read("game/data/select.def"), kSelectDef);
 }
 
 TEST_F(AddToSelectTest, CancelChangesNothing) {

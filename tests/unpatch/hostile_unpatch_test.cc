@@ -66,7 +66,9 @@ TEST(HostileUnpatchTest, OwnFilesInAFolderNamedLikeTheTagFolderStay) {
       dir.Write(std::string("kai/kai_tag/") + c.own_file,
                 "the character's own");
       if (patched) {
-        dir.Write("kai/kai_tag.def", "[Files]\r\ncmd = kai_tag/kai.cmd\r\n");
+        dir.Write("kai/kai_tag.def",
+                  "[Files]\r\ncmd = kai_tag/kai.cmd\r\n"
+                  "st9 = kai_tag/tag_system.cns\r\n");
         dir.Write("kai/kai_tag/kai.cmd", "command copy");
         dir.Write("kai/kai_tag/tag_system.cns", "tag system");
       }

@@ -141,6 +141,7 @@ TEST_F(UnpatchBatchTest, RefusedWhenNothingIsSelected) {
       RunUnpatchBatch(FileSystem::Default(), entries, observer);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.status().message(), kNoCharactersToUnpatch);
+  EXPECT_TRUE(result.status().IsNothingSelected());
   EXPECT_TRUE(observer.calls.empty());
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include "foundation/file_system.h"
@@ -15,18 +14,9 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// The shared fault-injecting layer, also failing reads of chosen paths.
-class UnreadableFiles : public testing::FaultyFileSystem {
- public:
-  Result<std::string> ReadFile(const std::string& path) override {
-    if (unreadable.count(path) > 0) {
-      return Status::IOError(path, "permission denied");
-    }
-    return FaultyFileSystem::ReadFile(path);
-  }
-
-  std::set<std::string> unreadable;
-};
+// The least a tag definition patching wrote for Hero X holds.
+constexpr char kHeroTagDefinition[] =
+    "[Files]\r\nst9 = Hero_X_tag/tag_system.cns\r\n";
 
 class UnpatchCharacterTest : public ::testing::Test {
  protected:
@@ -45,7 +35,7 @@ class UnpatchCharacterTest : public ::testing::Test {
   std::string Folder() const { return dir_.Path("hero2"); }
 
   testing::TempDir dir_;
-  UnreadableFiles fs_;
+  testing::FaultyFileSystem fs_;
 };
 
 TEST_F(UnpatchCharacterTest, RestoresTheFolderAsItWasBeforePatching) {
@@ -53,7 +43,9 @@ TEST_F(UnpatchCharacterTest, RestoresTheFolderAsItWasBeforePatching) {
       "cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n"
       "anim = hero.air\r\n");
   const std::string before = testing::SnapshotTree(Folder());
-  dir_.Write("hero2/Hero X_tag.def", "[Files]\r\ncmd=Hero_X_tag/hero.cmd");
+  dir_.Write("hero2/Hero X_tag.def",
+             "[Files]\r\ncmd=Hero_X_tag/hero.cmd\r\n"
+             "st9=Hero_X_tag/tag_system.cns\r\n");
   dir_.Write("hero2/Hero_X_tag/hero.cns", "states copy");
   dir_.Write("hero2/Hero_X_tag/hero.cmd", "command copy");
   dir_.Write("hero2/Hero_X_tag/tag_system.cns", "tag");
@@ -94,7 +86,7 @@ TEST_F(UnpatchCharacterTest, CopyNamesDropTrailingBlanksAndDots) {
 
 TEST_F(UnpatchCharacterTest, FilesOfTheUsersOwnKeepTheTagFolder) {
   MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
-  dir_.Write("hero2/Hero X_tag.def", "x");
+  dir_.Write("hero2/Hero X_tag.def", kHeroTagDefinition);
   dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
   dir_.Write("hero2/Hero_X_tag/hero.cmd", "x");
   dir_.Write("hero2/Hero_X_tag/tag_system.cns", "x");
@@ -134,17 +126,55 @@ TEST_F(UnpatchCharacterTest, NothingToUnpatchIsSkippedAndTouchesNothing) {
   EXPECT_EQ(testing::SnapshotTree(Folder()), before);
 
   // A second un-patch after a real one finds nothing either.
-  dir_.Write("hero2/Hero X_tag.def", "x");
+  dir_.Write("hero2/Hero X_tag.def", kHeroTagDefinition);
   EXPECT_EQ(Unpatch().kind, OutcomeKind::kUnpatched);
   EXPECT_EQ(Unpatch().kind, OutcomeKind::kSkipped);
   EXPECT_EQ(testing::SnapshotTree(Folder()), before);
+}
+
+TEST_F(UnpatchCharacterTest, LeavesATagDefinitionOfTheUsersOwnAlone) {
+  // Never patched, or patched with the user's own definition put in place
+  // since: either way the character is not un-patched and nothing goes.
+  MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
+  for (bool with_folder : {false, true}) {
+    SCOPED_TRACE(with_folder ? "with a tag folder" : "alone");
+    dir_.Write("hero2/Hero X_tag.def", "[Info]\r\nname = my team\r\n");
+    if (with_folder) dir_.Write("hero2/Hero_X_tag/tag_system.cns", "x");
+    const std::string before = testing::SnapshotTree(Folder());
+    CharacterOutcome outcome = Unpatch();
+    EXPECT_EQ(outcome.kind, OutcomeKind::kSkipped);
+    EXPECT_NE(outcome.reason.find(dir_.Path("hero2/Hero X_tag.def") +
+                                  ": is not a tag definition"),
+              std::string::npos)
+        << outcome.reason;
+    EXPECT_EQ(fs_.calls().remove_file, 0);
+    EXPECT_EQ(testing::SnapshotTree(Folder()), before);
+  }
+}
+
+TEST_F(UnpatchCharacterTest, LeavesALinkWhereTheTagDefinitionGoesAlone) {
+  MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
+  dir_.Write("elsewhere/team.def", kHeroTagDefinition);
+  dir_.Write("hero2/Hero_X_tag/tag_system.cns", "x");
+  if (!testing::MakeSymlink(dir_.Path("elsewhere/team.def"),
+                            dir_.Path("hero2/Hero X_tag.def"))) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
+  const std::string before = testing::SnapshotTree(dir_.path());
+  CharacterOutcome outcome = Unpatch();
+  EXPECT_EQ(outcome.kind, OutcomeKind::kSkipped);
+  EXPECT_NE(
+      outcome.reason.find(dir_.Path("hero2/Hero X_tag.def") + ": is a link"),
+      std::string::npos)
+      << outcome.reason;
+  EXPECT_EQ(testing::SnapshotTree(dir_.path()), before);
 }
 
 TEST_F(UnpatchCharacterTest, SymlinkedTagFolderIsRefused) {
   MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
   dir_.Write("elsewhere/hero.cns", "not ours");
   dir_.Write("elsewhere/tag_system.cns", "not ours");
-  dir_.Write("hero2/Hero X_tag.def", "x");
+  dir_.Write("hero2/Hero X_tag.def", kHeroTagDefinition);
   if (!testing::MakeSymlink(dir_.Path("elsewhere"),
                             dir_.Path("hero2/Hero_X_tag"),
                             /*to_folder=*/true)) {
@@ -188,7 +218,7 @@ TEST_F(UnpatchCharacterTest, NamesThatLeaveTheTagFolderAreNotDeleted) {
 
 TEST_F(UnpatchCharacterTest, TagDefinitionThatCannotBeDeletedStopsTheWork) {
   MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
-  dir_.Write("hero2/Hero X_tag.def", "x");
+  dir_.Write("hero2/Hero X_tag.def", kHeroTagDefinition);
   dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
   const std::string tag_definition = dir_.Path("hero2/Hero X_tag.def");
   fs_.FailRemovesWhere(
@@ -205,7 +235,7 @@ TEST_F(UnpatchCharacterTest, TagDefinitionThatCannotBeDeletedStopsTheWork) {
 
 TEST_F(UnpatchCharacterTest, CopyThatCannotBeDeletedFailsButOthersGo) {
   MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
-  dir_.Write("hero2/Hero X_tag.def", "x");
+  dir_.Write("hero2/Hero X_tag.def", kHeroTagDefinition);
   dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
   dir_.Write("hero2/Hero_X_tag/hero.cmd", "x");
   dir_.Write("hero2/Hero_X_tag/tag_system.cns", "x");
@@ -224,9 +254,9 @@ TEST_F(UnpatchCharacterTest, CopyThatCannotBeDeletedFailsButOthersGo) {
 
 TEST_F(UnpatchCharacterTest, UnreadableDefinitionTouchesNothing) {
   MakeCharacter("cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n");
-  dir_.Write("hero2/Hero X_tag.def", "x");
+  dir_.Write("hero2/Hero X_tag.def", kHeroTagDefinition);
   dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
-  fs_.unreadable.insert(dir_.Path("hero2/Hero X.def"));
+  fs_.FailReadsOf(dir_.Path("hero2/Hero X.def"));
   const std::string before = testing::SnapshotTree(Folder());
 
   CharacterOutcome outcome = Unpatch();
@@ -253,7 +283,7 @@ TEST(UnpatchRealCharacterTest, KungFuManPatchedByHandThenUnpatched) {
   testing::TempDir dir;
   ASSERT_TRUE(testing::CopySharedCharacters(dir.path(), "kfm"));
   const std::string before = testing::SnapshotTree(dir.Path("kfm"));
-  dir.Write("kfm/kfm_tag.def", "x");
+  dir.Write("kfm/kfm_tag.def", "[Files]\r\nst9 = kfm_tag/tag_system.cns\r\n");
   dir.Write("kfm/kfm_tag/kfm.cns", "x");
   dir.Write("kfm/kfm_tag/kfm.cmd", "x");
   dir.Write("kfm/kfm_tag/tag_system.cns", "x");

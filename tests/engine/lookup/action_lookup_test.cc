@@ -7,6 +7,7 @@
 
 #include "engine/lookup/state_lookup.h"
 #include "foundation/file_system.h"
+#include "support/line_ends.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -14,30 +15,9 @@ namespace {
 
 // The same fixture text written with each kind of line end a character may
 // come with, and with a byte order mark in front.
-struct LineStyle {
-  const char* name;
-  const char* eol;
-  bool bom;
-};
-constexpr LineStyle kLineStyles[] = {
-    {"LF", "\n", false},
-    {"CRLF", "\r\n", false},
-    {"CR", "\r", false},
-    {"BOM+CRLF", "\r\n", true},
-};
-
-// `text` is written with "\n"; gives it in `style`.
-std::string Styled(std::string_view text, const LineStyle& style) {
-  std::string out = style.bom ? "\xEF\xBB\xBF" : "";
-  for (char c : text) {
-    if (c == '\n') {
-      out += style.eol;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+using testing::kLineStyles;
+using testing::LineStyle;
+using testing::Styled;
 
 TEST(ParseActionNumberTest, ReadsTheNumberOfAHeaderLine) {
   struct Case {

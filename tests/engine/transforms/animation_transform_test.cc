@@ -7,6 +7,7 @@
 #include "engine/lookup/action_lookup.h"
 #include "engine/lookup/state_lookup.h"
 #include "engine/patch_context.h"
+#include "engine/transforms/section_test_fixture.h"
 #include "engine/transforms/transform.h"
 #include "foundation/ini.h"
 #include "foundation/text.h"
@@ -15,34 +16,13 @@
 namespace zendri {
 namespace {
 
-constexpr char kPatchPath[] = "/zendri/tag.ini";
-
-// One character and one patch, all from strings.
-struct Fixture {
-  Fixture(std::string ini, std::string animation, std::string commands,
-          std::string system, std::string statedef2 = "",
-          std::string statedef3 = "")
-      : patch(std::move(ini)),
-        actions(std::move(animation)),
-        states(std::move(commands)) {
-    ctx.patch_path = kPatchPath;
-    ctx.system_text = std::move(system);
-    ctx.statedef2_block = std::move(statedef2);
-    ctx.statedef3_block = std::move(statedef3);
-    ctx.patch = &patch;
-    ctx.actions = &actions;
-    ctx.states = &states;
-  }
-
-  IniFile patch;
-  ActionIndex actions;
-  StateIndex states;
-  PatchContext ctx;
-};
+using testing::kPatchPath;
+using testing::SectionFixture;
 
 enum class Section { kAnimation, kLast };
 
-Result<std::string> Apply(Fixture& f, Section section, int32_t count = 1) {
+Result<std::string> Apply(SectionFixture& f, Section section,
+                          int32_t count = 1) {
   return section == Section::kAnimation
              ? ApplyAnimationSection(f.ctx, count)
              : ApplyLastAnimationSection(f.ctx, count);
@@ -60,7 +40,8 @@ std::string Outcome(Section section, const std::string& keys,
   patch += SectionName(section);
   patch += "]\r\nt=1\r\n1=mv\r\n";
   patch += keys;
-  Fixture f(patch, animation, commands, "x=!mv!");
+  SectionFixture f(patch, commands, animation);
+  f.SetTexts("x=!mv!");
   Result<std::string> result = Apply(f, section);
   if (!result.ok()) return result.status().message();
   return *result;
@@ -145,8 +126,9 @@ TEST(AnimationTransformTest, TheStepsForOneEntry) {
 }
 
 TEST(AnimationTransformTest, ReplacesInAllThreeTexts) {
-  Fixture f("[animation]\r\nt=1\r\n1=stand\r\n", "[Begin Action 200] ; Stand",
-            kCommands, "a=!stand! b=!stand!", "c=!stand!", "d=!stand!!stand!");
+  SectionFixture f("[animation]\r\nt=1\r\n1=stand\r\n", kCommands,
+                   "[Begin Action 200] ; Stand");
+  f.SetTexts("a=!stand! b=!stand!", "c=!stand!", "d=!stand!!stand!");
   Result<std::string> result = ApplyAnimationSection(f.ctx, 1);
   ASSERT_OK(result);
   EXPECT_EQ(*result, "a=200 b=200");
@@ -158,22 +140,23 @@ TEST(AnimationTransformTest, ReplacesInAllThreeTexts) {
 TEST(AnimationTransformTest, EntriesWhosePlaceholderIsNotInTheSystemText) {
   // The placeholder stands only in a statedef block: nothing is replaced,
   // and the missing default is never needed.
-  Fixture only_block("[animation]\r\nt=1\r\n1=stand\r\n", "; other", "", "code",
-                     "!stand!");
+  SectionFixture only_block("[animation]\r\nt=1\r\n1=stand\r\n", "", "; other");
+  only_block.SetTexts("code", "!stand!");
   Result<std::string> result = ApplyAnimationSection(only_block.ctx, 1);
   ASSERT_OK(result);
   EXPECT_EQ(*result, "code");
   EXPECT_EQ(only_block.ctx.statedef2_block, "!stand!");
 
   // The placeholder is matched with its case.
-  Fixture other_case("[animation]\r\nt=1\r\n1=Stand\r\n", "; other", "",
-                     "!stand!");
+  SectionFixture other_case("[animation]\r\nt=1\r\n1=Stand\r\n", "", "; other");
+  other_case.SetTexts("!stand!");
   ASSERT_OK(ApplyAnimationSection(other_case.ctx, 1));
 
   // Two entries with one token: the first replaces it, the second (which
   // would need its missing default) is skipped.
-  Fixture twice("[animation]\r\nt=2\r\n1=stand\r\n2=stand\r\n",
-                "; Stand\r\n[Begin Action 3]", "", "!stand!", "!stand!");
+  SectionFixture twice("[animation]\r\nt=2\r\n1=stand\r\n2=stand\r\n", "",
+                       "; Stand\r\n[Begin Action 3]");
+  twice.SetTexts("!stand!", "!stand!");
   result = ApplyAnimationSection(twice.ctx, 2);
   ASSERT_OK(result);
   EXPECT_EQ(*result, "3");
@@ -200,9 +183,11 @@ TEST(AnimationTransformTest, ADefaultNeededButMissingFailsAndChangesNothing) {
       SCOPED_TRACE(c.what);
       const std::string name = SectionName(section);
       // Entry 1 succeeds first, so a half-done run would show.
-      Fixture f("[" + name + "]\r\nt=2\r\n1=ok\r\n1default=1\r\n2=mv\r\n" +
-                    std::string(ReplaceAll(c.keys, "1", "2")),
-                c.animation, kCommands, "!ok! !mv!", "!ok!", "!mv!");
+      SectionFixture f("[" + name +
+                           "]\r\nt=2\r\n1=ok\r\n1default=1\r\n2=mv\r\n" +
+                           std::string(ReplaceAll(c.keys, "1", "2")),
+                       kCommands, c.animation);
+      f.SetTexts("!ok! !mv!", "!ok!", "!mv!");
       f.ctx.missing_moves = {"Assist"};
       Result<std::string> result = Apply(f, section, 2);
       ASSERT_FALSE(result.ok());
@@ -223,8 +208,9 @@ TEST(AnimationTransformTest, HyperActionsInTheLastMatchSearch) {
       "; mv\r\n[Begin Action 200]\r\n; mv\r\n[Begin Action 3000]\r\n";
   // Dropped by the search unless 0hyper is above 0.
   EXPECT_EQ(Outcome(Section::kLast, "", animation, kCommands), "x=200");
-  Fixture allowed("[lastanimation]\r\n0hyper=1\r\nt=1\r\n1=mv\r\n", animation,
-                  kCommands, "!mv!");
+  SectionFixture allowed("[lastanimation]\r\n0hyper=1\r\nt=1\r\n1=mv\r\n",
+                         kCommands, animation);
+  allowed.SetTexts("!mv!");
   Result<std::string> result = ApplyLastAnimationSection(allowed.ctx, 1);
   ASSERT_OK(result);
   EXPECT_EQ(*result, "3000");
@@ -235,7 +221,8 @@ TEST(AnimationTransformTest, HyperActionsInTheLastMatchSearch) {
 }
 
 TEST(AnimationTransformTest, ACountOfZeroChangesNothing) {
-  Fixture f("[animation]\r\nt=0\r\n1=mv\r\n", "", "", "!mv!");
+  SectionFixture f("[animation]\r\nt=0\r\n1=mv\r\n", "", "");
+  f.SetTexts("!mv!");
   Result<std::string> result = ApplyAnimationSection(f.ctx, 0);
   ASSERT_OK(result);
   EXPECT_EQ(*result, "!mv!");

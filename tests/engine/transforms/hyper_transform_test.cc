@@ -7,6 +7,7 @@
 #include "engine/lookup/action_lookup.h"
 #include "engine/lookup/state_lookup.h"
 #include "engine/patch_context.h"
+#include "engine/transforms/section_test_fixture.h"
 #include "engine/transforms/transform.h"
 #include "foundation/ini.h"
 #include "support/test_support.h"
@@ -14,29 +15,8 @@
 namespace zendri {
 namespace {
 
-constexpr char kPatchPath[] = "/zendri/tag.ini";
-
-struct Fixture {
-  Fixture(std::string ini, std::string animation, std::string commands,
-          std::string system, std::string statedef2 = "",
-          std::string statedef3 = "")
-      : patch(std::move(ini)),
-        actions(std::move(animation)),
-        states(std::move(commands)) {
-    ctx.patch_path = kPatchPath;
-    ctx.system_text = std::move(system);
-    ctx.statedef2_block = std::move(statedef2);
-    ctx.statedef3_block = std::move(statedef3);
-    ctx.patch = &patch;
-    ctx.actions = &actions;
-    ctx.states = &states;
-  }
-
-  IniFile patch;
-  ActionIndex actions;
-  StateIndex states;
-  PatchContext ctx;
-};
+using testing::kPatchPath;
+using testing::SectionFixture;
 
 constexpr char kHyper3000[] =
     "[State -1]\r\nvalue = 3000\r\ntrigger1 = power >= 1000\r\n";
@@ -75,9 +55,10 @@ TEST(HyperTransformTest, TheNumberSurvivesOnlyWhenItFits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Fixture f(
+    SectionFixture f(
         std::string("[hyper]\r\nt=1\r\n1=assist\r\n1num=3000\r\n") + c.keys,
-        c.animation, c.commands, "a=!assist!", "b=!assist!", "c=!assist!");
+        c.commands, c.animation);
+    f.SetTexts("a=!assist!", "b=!assist!", "c=!assist!");
     Result<std::string> result = ApplyHyperSection(f.ctx, 1);
     ASSERT_OK(result);
     EXPECT_EQ(*result, std::string("a=") + c.result);
@@ -90,10 +71,11 @@ TEST(HyperTransformTest, TheNumberSurvivesOnlyWhenItFits) {
 }
 
 TEST(HyperTransformTest, TheAssistEntryInAnyCase) {
-  Fixture f(
+  SectionFixture f(
       "[hyper]\r\nt=2\r\n1=ASSIST\r\n1num=3000\r\n1default=0\r\n"
       "2=super\r\n2num=3000\r\n2default=0\r\n",
-      "", "", "!ASSIST! !super! !assist!");
+      "", "");
+  f.SetTexts("!ASSIST! !super! !assist!");
   Result<std::string> result = ApplyHyperSection(f.ctx, 2);
   ASSERT_OK(result);
   EXPECT_EQ(*result, "0 0 !assist!");
@@ -104,7 +86,8 @@ TEST(HyperTransformTest, TheAssistEntryInAnyCase) {
 TEST(HyperTransformTest, AnEntryNotInTheCodeIsSkipped) {
   // No report for an assist the code does not use, and its missing num is
   // never needed.
-  Fixture f("[hyper]\r\nt=1\r\n1=assist\r\n", "", "", "code", "!assist!");
+  SectionFixture f("[hyper]\r\nt=1\r\n1=assist\r\n", "", "");
+  f.SetTexts("code", "!assist!");
   Result<std::string> result = ApplyHyperSection(f.ctx, 1);
   ASSERT_OK(result);
   EXPECT_EQ(*result, "code");
@@ -113,8 +96,9 @@ TEST(HyperTransformTest, AnEntryNotInTheCodeIsSkipped) {
 }
 
 TEST(HyperTransformTest, ZeroPaddedActionsArePresent) {
-  Fixture f("[hyper]\r\nt=1\r\n1=h\r\n1num=20\r\n", "[Begin Action 020]", "",
-            "!h!");
+  SectionFixture f("[hyper]\r\nt=1\r\n1=h\r\n1num=20\r\n", "",
+                   "[Begin Action 020]");
+  f.SetTexts("!h!");
   Result<std::string> result = ApplyHyperSection(f.ctx, 1);
   ASSERT_OK(result);
   EXPECT_EQ(*result, "20");
@@ -136,10 +120,11 @@ TEST(HyperTransformTest, ANeededNumberMissingFailsAndChangesNothing) {
     SCOPED_TRACE(c.keys);
     // Entry 1 is the assist and would be reported; a failure later must
     // leave no report behind.
-    Fixture f(std::string("[hyper]\r\nt=2\r\n1=assist\r\n1num=1\r\n"
-                          "1default=0\r\n2=h\r\n") +
-                  c.keys,
-              "", "", "!assist! !h!", "!assist!", "!h!");
+    SectionFixture f(std::string("[hyper]\r\nt=2\r\n1=assist\r\n1num=1\r\n"
+                                 "1default=0\r\n2=h\r\n") +
+                         c.keys,
+                     "", "");
+    f.SetTexts("!assist! !h!", "!assist!", "!h!");
     Result<std::string> result = ApplyHyperSection(f.ctx, 2);
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(result.status().IsMalformed());
@@ -154,8 +139,9 @@ TEST(HyperTransformTest, ANeededNumberMissingFailsAndChangesNothing) {
 }
 
 TEST(HyperTransformTest, ADefaultIsNotNeededWhenTheNumberFits) {
-  Fixture f("[hyper]\r\nt=1\r\n1=h\r\n1num=3000\r\n1true=1\r\n", kHas3000,
-            kHyper3000, "!h!");
+  SectionFixture f("[hyper]\r\nt=1\r\n1=h\r\n1num=3000\r\n1true=1\r\n",
+                   kHyper3000, kHas3000);
+  f.SetTexts("!h!");
   Result<std::string> result = ApplyHyperSection(f.ctx, 1);
   ASSERT_OK(result);
   EXPECT_EQ(*result, "3000");

@@ -12,24 +12,12 @@
 #include "engine/lookup/state_lookup.h"
 #include "engine/patch_context.h"
 #include "foundation/ini.h"
+#include "support/line_ends.h"
 
 namespace zendri::testing {
 
 inline constexpr std::string_view kPatchPath = "/mugen/zendri/tag.ini";
 inline constexpr std::string_view kLineEnds[] = {"\n", "\r\n"};
-
-// `text` with every "\n" written as `eol`.
-inline std::string WithLineEnds(std::string_view text, std::string_view eol) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') {
-      out += eol;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 class SectionFixture {
  public:

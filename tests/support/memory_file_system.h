@@ -1,8 +1,9 @@
-// A file layer held in memory for the patch tests: files by full path,
-// folder listings derived from them, and a count of the reads of each file,
-// so a test can see that a catalogue walk opens every file once.
-#ifndef ZENDRI_TESTS_PATCHES_MEMORY_FILE_SYSTEM_H_
-#define ZENDRI_TESTS_PATCHES_MEMORY_FILE_SYSTEM_H_
+// A file layer held in memory for tests: files by full path, folder
+// listings derived from them, a count of the reads of each file (so a test
+// can see that a catalogue walk opens every file once) and of the writes,
+// and files that cannot be read and writes that fail, on request.
+#ifndef ZENDRI_TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
+#define ZENDRI_TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
 
 #include <map>
 #include <set>
@@ -23,7 +24,27 @@ class MemoryFileSystem : public FileSystem {
            std::string bytes) {
     files_[Key(JoinPath(folder, name))] = std::move(bytes);
   }
+  // Adds (or replaces) the file at `path`.
+  void Put(const std::string& path, std::string bytes) {
+    files_[Key(path)] = std::move(bytes);
+  }
+  bool Has(const std::string& path) const {
+    return files_.count(Key(path)) > 0;
+  }
+  // The bytes of the file at `path`; "" when there is none.
+  std::string Bytes(const std::string& path) const {
+    auto it = files_.find(Key(path));
+    return it == files_.end() ? std::string() : it->second;
+  }
   void AddFolder(const std::string& path) { folders_.insert(Key(path)); }
+  // Reading `path` fails with IOError "permission denied".
+  void MakeUnreadable(const std::string& path) {
+    unreadable_.insert(Key(path));
+  }
+  // Every later WriteFileAtomic fails with IOError "disk full".
+  void FailWrites() { fail_writes_ = true; }
+  // WriteFileAtomic calls, failed ones included.
+  int writes() const { return writes_; }
   void Remove(const std::string& path) { files_.erase(Key(path)); }
   int reads(const std::string& path) const {
     auto it = reads_.find(Key(path));
@@ -37,6 +58,9 @@ class MemoryFileSystem : public FileSystem {
 
   Result<std::string> ReadFile(const std::string& path) override {
     ++reads_[Key(path)];
+    if (unreadable_.count(Key(path)) > 0) {
+      return Status::IOError(path, "permission denied");
+    }
     auto it = files_.find(Key(path));
     if (it == files_.end()) return Status::NotFound(path, "no such file");
     return it->second;
@@ -54,6 +78,8 @@ class MemoryFileSystem : public FileSystem {
   FileInfo StatFollow(const std::string& path) override { return Stat(path); }
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
+    ++writes_;
+    if (fail_writes_) return Status::IOError(path, "disk full");
     files_[Key(path)] = std::string(data);
     return Status::Ok();
   }
@@ -108,8 +134,11 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files_;
   std::set<std::string> folders_;
   std::map<std::string, int> reads_;
+  std::set<std::string> unreadable_;
+  bool fail_writes_ = false;
+  int writes_ = 0;
 };
 
 }  // namespace zendri::testing
 
-#endif  // ZENDRI_TESTS_PATCHES_MEMORY_FILE_SYSTEM_H_
+#endif  // ZENDRI_TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H_
