@@ -430,9 +430,10 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   }
   // A value of the definition may name an output's place even where no
   // file is yet; un-patching would then keep what patching wrote there.
+  const std::vector<std::string> named_by_definition =
+      DefinitionFilePaths(fs, character_folder, files.definition());
   if (const Output* output = output_named(
-          DefinitionFilePaths(fs, character_folder, files.definition()),
-          [](const std::string& a, const std::string& b) {
+          named_by_definition, [](const std::string& a, const std::string& b) {
             return MayNameSameFile(a, b);
           })) {
     return Failed(def_path, Status::Unsafe(output->path,
@@ -445,6 +446,8 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   // part names a file below the tag folder, or outside it, that patching
   // never wrote; it is left alone.
 
+  // What a killed run left goes before anything new is written.
+  RemoveTagLeftovers(fs, names, named_by_definition);
   Status written = WriteOutputs(fs, names, folder_files, definition_file);
   if (!written.ok()) return Failed(def_path, written);
 

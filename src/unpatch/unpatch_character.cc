@@ -80,6 +80,10 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
            "files";
   };
 
+  // What a killed run left goes too, so the folder ends as it was.
+  if (!own) own = DefinitionFilePaths(fs, character_folder, definition);
+  RemoveTagLeftovers(fs, names, *own);
+
   if (has_definition && !is_own(names.tag_definition)) {
     // A file of the user's own, or a link, where the tag definition goes
     // means this is not a variant patching made: nothing is touched.
