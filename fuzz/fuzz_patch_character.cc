@@ -9,8 +9,12 @@
 // folder changes, the files the definition names never change, a tag
 // definition names files that are there, a character not patched gets a
 // reason, and un-patching gives back exactly the folder the character had.
-// The layout may also make one change of the disk fail or kill the run
-// just before it; the killed run is then run again.
+// The layout may also make one change of the disk fail, or kill the patch
+// or the un-patch run just before it (a write killed so leaves its
+// temporary file half written, as a killed process does). After a killed
+// patch, un-patching alone gives back the folder, and so do patching again
+// and then un-patching; after a killed un-patch, un-patching again does:
+// byte for byte, the temporary files left included.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -160,6 +164,18 @@ std::string SafeRelative(std::string_view value) {
   return relative;
 }
 
+// True for a temporary file of the tag definition, beside it (paths or
+// paths below the root alike).
+bool IsTagDefinitionLeftover(const std::string& path,
+                             const std::string& tag_def) {
+  const size_t slash = tag_def.rfind('/');
+  const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+  return path.compare(0, cut, tag_def, 0, cut) == 0 &&
+         path.find('/', cut) == std::string::npos &&
+         zendri::IsTemporaryFileOf(std::string_view(path).substr(cut),
+                                   std::string_view(tag_def).substr(cut));
+}
+
 // --- A file layer that refuses to change anything outside the tag output --
 
 class GuardedFileSystem : public FileSystem {
@@ -180,6 +196,11 @@ class GuardedFileSystem : public FileSystem {
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
     CheckAllowed("write", path, false);
+    if (changes_ + 1 == kill_at_) {
+      // Killed in the middle of the write: its temporary file stays.
+      WriteBytes(zendri::TemporaryPathFor(path),
+                 data.substr(0, data.size() / 2));
+    }
     if (Fault()) return Status::IOError(path, "injected failure");
     return inner_.WriteFileAtomic(path, data);
   }
@@ -225,6 +246,7 @@ class GuardedFileSystem : public FileSystem {
           path.substr(std::min(prefix.size(), path.size()));
       allowed =
           path == names_.tag_definition ||
+          IsTagDefinitionLeftover(path, names_.tag_definition) ||
           (path.compare(0, prefix.size(), prefix) == 0 && !name.empty() &&
            name.find('/') == std::string::npos && name != "." && name != "..");
     }
@@ -361,6 +383,7 @@ std::vector<std::string> OwnFiles(const Sandbox& box,
 bool InTagOutput(const std::string& relative, const std::string& tag_def,
                  const std::string& tag_folder) {
   if (relative == tag_def || relative == tag_folder) return true;
+  if (IsTagDefinitionLeftover(relative, tag_def)) return true;
   const std::string prefix = tag_folder + "/";
   return relative.compare(0, prefix.size(), prefix) == 0 &&
          relative.find('/', prefix.size()) == std::string::npos;
@@ -462,13 +485,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t laid_out = 0;
   int fail_at = 0;
   int kill_at = 0;
+  int unpatch_kill_at = 0;
   zendri::ForEachLine(layout, [&](std::string_view line) {
-    // !fail=n and !kill=n: the run's n-th change of the disk fails, or the
-    // run is killed just before it.
+    // !fail=n and !kill=n: the patch run's n-th change of the disk fails,
+    // or the run is killed just before it; !ukill=n: the un-patch run is
+    // killed just before its n-th change.
     if (line.size() == 7 && line.substr(0, 6) == "!fail=") {
       fail_at = line[6] - '0';
     } else if (line.size() == 7 && line.substr(0, 6) == "!kill=") {
       kill_at = line[6] - '0';
+    } else if (line.size() == 8 && line.substr(0, 7) == "!ukill=") {
+      unpatch_kill_at = line[7] - '0';
     } else {
       LayOut(box, line, states);
     }
@@ -513,25 +540,74 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool had_tag_output =
       before.count(tag_def) != 0 || before.count(tag_folder) != 0;
 
+  // Zendri's temporary files of this character's tag output that a killed
+  // run would leave (the layout may lay such names out): every later run
+  // may remove them, and none may add one that stays.
+  auto is_leftover = [&](const std::string& relative) {
+    for (const std::string& o : own_relative) {
+      if (o == relative) return false;
+    }
+    if (IsTagDefinitionLeftover(relative, tag_def)) return true;
+    const std::string prefix = tag_folder + "/";
+    return relative.compare(0, prefix.size(), prefix) == 0 &&
+           relative.find('/', prefix.size()) == std::string::npos &&
+           zendri::IsTemporaryFileName(relative.substr(prefix.size()));
+  };
+  auto without_leftovers = [&](const Tree& tree) {
+    Tree kept;
+    for (const auto& [path, node] : tree) {
+      if (!is_leftover(path)) kept.emplace(path, node);
+    }
+    return kept;
+  };
+  const Tree before_kept = without_leftovers(before);
+  // The folder is the character's again: as before, less leftovers, and
+  // no leftover that was not there before.
+  auto check_given_back = [&](const Tree& after, std::string_view step,
+                              const std::string& reason) {
+    ZENDRI_FUZZ_CHECK(without_leftovers(after) == before_kept,
+                      std::string(step) + " left" + Describe(before, after) +
+                          " (" + reason + ")");
+    for (const auto& [path, node] : after) {
+      ZENDRI_FUZZ_CHECK(!is_leftover(path) || before.count(path) != 0,
+                        std::string(step) + " left the temporary file " + path);
+    }
+  };
+
   GuardedFileSystem fs(names, own);
-  fs.Arm(fail_at, kill_at);
-  zendri::CharacterPatchResult result;
-  bool killed = false;
-  try {
-    result = zendri::PatchCharacter(fs, box.patch, box.folder, def_path);
-  } catch (const GuardedFileSystem::Killed&) {
-    killed = true;
-  }
+  auto patch_killed_at = [&](int fail, int kill) {
+    fs.Arm(fail, kill);
+    bool was_killed = false;
+    zendri::CharacterPatchResult run;
+    try {
+      run = zendri::PatchCharacter(fs, box.patch, box.folder, def_path);
+    } catch (const GuardedFileSystem::Killed&) {
+      was_killed = true;
+    }
+    return std::pair{std::move(run), was_killed};
+  };
+  auto [result, killed] = patch_killed_at(fail_at, kill_at);
+  const bool failed = fs.failed();
   fs.Arm(0, 0);
   if (killed) {
     // Whatever the killed run left, no tag definition that names missing
-    // files, and nothing outside the tag output; then the run again.
+    // files, and nothing outside the tag output.
     const Tree half = Snapshot(box.root);
     CheckOutsideUnchanged(before, half, tag_def, tag_folder, own_relative,
                           "a killed run");
     CheckTagDefinition(before, half, tag_def);
+    if (!had_tag_output) {
+      // Un-patching alone gives the folder back; then the same kill again,
+      // and the run again.
+      const zendri::CharacterOutcome cleaned =
+          zendri::UnpatchCharacter(fs, box.folder, def_path);
+      check_given_back(Snapshot(box.root), "un-patching after a kill",
+                       cleaned.reason);
+      (void)patch_killed_at(0, kill_at);
+      fs.Arm(0, 0);
+    }
     result = zendri::PatchCharacter(fs, box.patch, box.folder, def_path);
-  } else if (fs.failed()) {
+  } else if (failed) {
     ZENDRI_FUZZ_CHECK(result.outcome.kind != zendri::OutcomeKind::kPatched,
                       "patched although a change of the disk failed");
   }
@@ -558,24 +634,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A tag definition left from before must still name files that are
     // there; nothing new is left behind.
     if (!had_tag_output && !killed) {
-      ZENDRI_FUZZ_CHECK(patched == before, "a character not patched left" +
-                                               Describe(before, patched));
+      check_given_back(patched, "a character not patched", "");
     }
   }
 
+  if (unpatch_kill_at > 0) {
+    // The un-patch killed just before its n-th change; the next one
+    // finishes the work.
+    fs.Arm(0, unpatch_kill_at);
+    try {
+      (void)zendri::UnpatchCharacter(fs, box.folder, def_path);
+    } catch (const GuardedFileSystem::Killed&) {
+      CheckOutsideUnchanged(before, Snapshot(box.root), tag_def, tag_folder,
+                            own_relative, "a killed un-patch");
+    }
+    fs.Arm(0, 0);
+  }
   const zendri::CharacterOutcome unpatched =
       zendri::UnpatchCharacter(fs, box.folder, def_path);
   const Tree after = Snapshot(box.root);
   CheckOutsideUnchanged(before, after, tag_def, tag_folder, own_relative,
                         "un-patching");
-  if (!had_tag_output && !killed) {
-    if (result.outcome.kind == zendri::OutcomeKind::kPatched) {
+  if (!had_tag_output) {
+    if (result.outcome.kind == zendri::OutcomeKind::kPatched &&
+        unpatch_kill_at == 0) {
       ZENDRI_FUZZ_CHECK(unpatched.kind == zendri::OutcomeKind::kUnpatched,
                         unpatched.reason);
+      ZENDRI_FUZZ_CHECK(!zendri::Contains(unpatched.reason, "did not write"),
+                        unpatched.reason);
     }
-    ZENDRI_FUZZ_CHECK(after == before, "un-patching left" +
-                                           Describe(before, after) + " (" +
-                                           unpatched.reason + ")");
+    check_given_back(after, "un-patching", unpatched.reason);
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "characters/tag_names.h"
+#include "foundation/folder_lock.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "foundation/program_folder.h"
@@ -223,6 +224,11 @@ Status RememberRecentDirectory(FileSystem& fs, const std::string& config_path,
                              "cannot store the directory " + directory +
                                  " (it holds a line break or a NUL byte)");
   }
+  // Read, changed and written back under the program folder's lock, so a
+  // setting another front end stores meanwhile is never lost.
+  Result<FolderLock> lock =
+      LockFileForChange(fs, config_path, LockWait::kBriefly);
+  if (!lock.ok()) return lock.status();
   std::string bytes;
   Result<std::string> read = fs.ReadFile(config_path);
   if (read.ok()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "characters/tag_names.h"
+#include "foundation/folder_lock.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/user_files.h"
@@ -54,6 +55,17 @@ Result<SelectListChange> EditList(
     FileSystem& fs, const std::string& path,
     const std::function<Result<SelectEdit>(std::string_view bytes)>&
         edit_text) {
+  // One change of a select.def at a time: its folder's lock, held from the
+  // read to the last write. What an interrupted write left goes first.
+  Result<FolderLock> lock =
+      LockFileForChange(fs, path, LockWait::kRefuseAtOnce,
+                        {FileNameOfPath(SelectBackupPath(path))});
+  if (!lock.ok()) return lock.status();
+  if (Result<std::string> target = UserFileTarget(fs, path);
+      target.ok() && *target != path) {
+    RemoveLeftoverTemporaryFiles(fs, FolderOfPath(*target),
+                                 FileNameOfPath(*target));
+  }
   Result<std::string> bytes = LoadList(fs, path);
   if (!bytes.ok()) return bytes.status();
   Result<SelectEdit> edit = edit_text(*bytes);

@@ -1,5 +1,7 @@
 #include "characters/tag_names.h"
 
+#include <algorithm>
+
 #include "foundation/paths.h"
 #include "foundation/text.h"
 
@@ -21,6 +23,18 @@ TagFiles TagFileNames(std::string_view character_folder,
                names.definition_base_name + std::string(kTagDefinitionSuffix));
   names.folder_name = FileNameOfPath(character_folder);
   return names;
+}
+
+void RemoveTagLeftovers(FileSystem& fs, const TagFiles& names,
+                        const std::vector<std::string>& own) {
+  auto is_own = [&own](const std::string& path) {
+    return std::any_of(own.begin(), own.end(), [&](const std::string& file) {
+      return MayNameSameFile(file, path);
+    });
+  };
+  RemoveLeftoverTemporaryFiles(fs, names.tag_folder, "", is_own);
+  RemoveLeftoverTemporaryFiles(fs, FolderOfPath(names.tag_definition),
+                               FileNameOfPath(names.tag_definition), is_own);
 }
 
 }  // namespace zendri

@@ -7,6 +7,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "foundation/file_system.h"
 
 namespace zendri {
 
@@ -25,6 +28,15 @@ struct TagFiles {
 // Requires: def_path lies in character_folder.
 TagFiles TagFileNames(std::string_view character_folder,
                       std::string_view def_path);
+
+// Deletes the temporary files a killed patch or un-patch left of this
+// character's tag variant: any in the tag folder (when it is a real folder)
+// and those of the tag definition beside the character's definition.
+// Nothing else is touched, and never a file `own` names (MayNameSameFile:
+// the character's own files, however they are named). For a run that holds
+// the character directory's lock.
+void RemoveTagLeftovers(FileSystem& fs, const TagFiles& names,
+                        const std::vector<std::string>& own);
 
 }  // namespace zendri
 

@@ -23,7 +23,9 @@ constexpr char kAbout[] =
 constexpr char kExitStatusNote[] =
     "Exit status: 0 done; 1 nothing found, a character not done, or the "
     "answer is no;\n2 refused before anything was touched (usage, a missing "
-    "file, an unknown patch).";
+    "file, an unknown patch, another run working on the folder);\n3 a run "
+    "stopped "
+    "by Ctrl+C, SIGTERM or SIGHUP.";
 
 std::string MainFooter(const std::vector<std::unique_ptr<Command>>& commands) {
   std::string footer = "Examples:\n";

@@ -10,7 +10,9 @@
 
 #include "characters/character_scan.h"
 #include "cli/exit_codes.h"
+#include "cli/stop_signals.h"
 #include "foundation/display_text.h"
+#include "foundation/folder_lock.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 
@@ -83,6 +85,8 @@ Result<CharacterSelection> SelectCharacters(
 TerminalProgress::~TerminalProgress() {
   if (drawn_) context_.err << "\r\x1b[K" << std::flush;
 }
+
+bool TerminalProgress::StopRequested() { return StopOnSignals::Requested(); }
 
 void TerminalProgress::OnProgress(int32_t done, int32_t total,
                                   std::string_view shown_name) {
@@ -158,6 +162,7 @@ int RunBatchCommand(CommandContext& context, const BatchArguments& args,
     PrintFailure(context.err, selection.status());
     return kExitRefused;
   }
+  const StopOnSignals stop_on_signals;
   Result<BatchResult> result = [&] {
     // The progress line is cleared before anything else is printed.
     TerminalProgress progress(context);
@@ -173,6 +178,11 @@ int RunBatchCommand(CommandContext& context, const BatchArguments& args,
                 << result->patch_setting.message() << '\n';
   }
   PrintBatchResult(context.out, *result, args.json);
+  if (result->stopped || StopOnSignals::Requested()) {
+    context.err << "zendri-cli: stopped on request; the characters not yet "
+                   "reached were not touched\n";
+    return kExitStopped;
+  }
   return BatchExitStatus(*result, selection->unknown_defs);
 }
 

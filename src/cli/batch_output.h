@@ -49,6 +49,8 @@ class TerminalProgress : public RunObserver {
 
   void OnProgress(int32_t done, int32_t total,
                   std::string_view shown_name) override;
+  // True once Ctrl+C, SIGTERM or SIGHUP came (StopOnSignals).
+  bool StopRequested() override;
 
  private:
   CommandContext& context_;
@@ -78,8 +80,11 @@ void AddBatchArguments(CLI::App& command, BatchArguments& args);
 // the terminal progress line, then prints the result (a warning first when
 // the patch setting was not stored) and returns BatchExitStatus. A failed
 // selection is printed and gives kExitRefused; a failed run is printed and
-// gives RefusedRunExit(status). Touches the disk only through `run` and the
-// scan.
+// gives RefusedRunExit(status) (kExitRefused too when another run is
+// working on the directory). Touches the disk only through `run` and the
+// scan. While the run goes, Ctrl+C, SIGTERM and SIGHUP stop it after the
+// character in hand (StopOnSignals); the result is printed and the status
+// is kExitStopped.
 using BatchRunner = std::function<Result<BatchResult>(
     std::vector<CharacterEntry>& entries, RunObserver& progress)>;
 int RunBatchCommand(CommandContext& context, const BatchArguments& args,

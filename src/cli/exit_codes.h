@@ -16,6 +16,10 @@ inline constexpr int kExitProblem = 1;
 // Refused before anything was touched: a usage error, a missing or
 // unreadable input file, an unknown patch title, a malformed patch.
 inline constexpr int kExitRefused = 2;
+// A run over a character directory was stopped by Ctrl+C, SIGTERM or
+// SIGHUP: the characters before were done (see the printed report), the
+// rest not touched.
+inline constexpr int kExitStopped = 3;
 
 // The exit status of a run that refused before touching anything: with no
 // character selected the answer is "no" (kExitProblem); every other refusal

@@ -34,7 +34,10 @@ class PatchCommand : public Command {
            "Exit status: 0 every character patched; 1 a character skipped or "
            "failed, a DEF\nthat names no character, or no character "
            "selected; 2 refused before any\ncharacter was touched (unknown "
-           "title, malformed patch, missing CHARDIR).";
+           "title, malformed patch, missing CHARDIR, another run working "
+           "on\nit); 3 "
+           "stopped by Ctrl+C, SIGTERM or SIGHUP after the character in "
+           "hand.";
   }
 
   void Setup(CLI::App& command) override {

@@ -35,7 +35,10 @@ class UnpatchCommand : public Command {
            "one JSON object instead.\n"
            "Exit status: 0 every character un-patched; 1 a character skipped "
            "or failed, a\nDEF that names no character, or no character "
-           "selected; 2 CHARDIR is missing\nor cannot be listed.";
+           "selected; 2 CHARDIR is missing\nor cannot be listed, or another "
+           "run "
+           "is working on it; 3 stopped by Ctrl+C,\nSIGTERM or SIGHUP after "
+           "the character in hand.";
   }
 
   void Setup(CLI::App& command) override { AddBatchArguments(command, args_); }

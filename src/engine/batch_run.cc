@@ -1,5 +1,6 @@
 #include "engine/batch_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -91,6 +92,26 @@ void AddMissingMoveLine(std::string& report, std::string_view display_name,
   report += ')';
 }
 
+Result<std::vector<FolderLock>> LockCharacterDirectories(
+    const std::vector<CharacterEntry>& entries) {
+  std::vector<std::string> directories;
+  for (const CharacterEntry& entry : entries) {
+    if (!entry.selected) continue;
+    std::string directory = FolderOfPath(FolderOfPath(entry.def_path));
+    if (std::find(directories.begin(), directories.end(), directory) ==
+        directories.end()) {
+      directories.push_back(std::move(directory));
+    }
+  }
+  std::vector<FolderLock> locks;
+  for (const std::string& directory : directories) {
+    Result<FolderLock> lock = LockFolder(directory, LockWait::kRefuseAtOnce);
+    if (!lock.ok()) return lock.status();
+    locks.push_back(std::move(lock).value());
+  }
+  return locks;
+}
+
 int32_t CountSelected(const std::vector<CharacterEntry>& entries) {
   int32_t count = 0;
   for (const CharacterEntry& entry : entries) {
@@ -127,6 +148,8 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
   const int32_t total = CountSelected(entries);
   if (total == 0) return Status::NothingSelected(kNoCharactersToPatch);
   if (title.empty()) return Status::NotChosen(kNoPatchSelected);
+  Result<std::vector<FolderLock>> locks = LockCharacterDirectories(entries);
+  if (!locks.ok()) return locks.status();
   Result<std::string> patch_path = FindPatchFile(fs, program_folder, title);
   if (!patch_path.ok()) {
     return Status::NotFound("No patch has the title '" + title + "'");

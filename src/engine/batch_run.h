@@ -17,6 +17,7 @@
 #include "engine/outcome.h"
 #include "engine/run_observer.h"
 #include "foundation/file_system.h"
+#include "foundation/folder_lock.h"
 #include "foundation/status.h"
 
 namespace zendri {
@@ -78,13 +79,16 @@ inline constexpr std::string_view kLoadingPatchesText = "Loading Patches";
 //   folder has it;
 //   NotFound, IOError or Malformed naming the patch file: it cannot be read,
 //   or LoadPatch refuses it.
-// Then writes Options/patch (the patch file's path) into Config.ini of
-// `program_folder` (a failure is kept in patch_setting), even when the type
-// is not 4 or the run is stopped at once. A patch whose type is not 4
-// touches no other file and reports every selected character skipped, with
-// a reason naming the type. Otherwise PatchCharacter for each selected entry;
-// only characters really patched count in `done` and add their lines to the
-// reports. Reads StopRequested() after each position and, when it is true,
+//   IOError naming the character directory, with kFolderBusyText: another
+//   run (this process's other threads included) is working on it.
+// The character directories stay locked (LockCharacterDirectories) until
+// the run returns. Then writes Options/patch (the patch file's path) into
+// Config.ini of `program_folder` (a failure is kept in patch_setting), even
+// when the type is not 4 or the run is stopped at once. A patch whose type is
+// not 4 touches no other file and reports every selected character skipped,
+// with a reason naming the type. Otherwise PatchCharacter for each selected
+// entry; only characters really patched count in `done` and add their lines to
+// the reports. Reads StopRequested() after each position and, when it is true,
 // ends the walk there: later entries stay selected.
 // The walk's writes are flushed to the disk together when it ends (stopped
 // or not; fs.DeferFlushes / FlushDeferred), Config.ini is written before
@@ -126,6 +130,13 @@ int32_t ProgressPercent(int32_t done, int32_t total);
 // Pure.
 void AddMissingMoveLine(std::string& report, std::string_view display_name,
                         std::string_view move, std::string_view def_path);
+
+// The locks of the character directories (the folders that hold the
+// character folders) of the selected entries, each taken at once; entries of
+// a character list all lie in one. IOError naming the directory, with
+// kFolderBusyText, when another run holds one: then none is held.
+Result<std::vector<FolderLock>> LockCharacterDirectories(
+    const std::vector<CharacterEntry>& entries);
 
 // How many entries are selected. Pure.
 int32_t CountSelected(const std::vector<CharacterEntry>& entries);

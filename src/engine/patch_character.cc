@@ -355,11 +355,11 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
 
 // Unsafe, naming the output, when an output would land on a file of the
 // character's own: one it reads, or any place a value of its definition's
-// [Files] leads to, file there or not.
-Status RefuseOutputsOverOwnFiles(FileSystem& fs, const CharacterFiles& files,
-                                 const std::string& character_folder,
-                                 const std::string& def_path,
-                                 const std::vector<const Output*>& outputs) {
+// [Files] leads to (`named_by_definition`), file there or not.
+Status RefuseOutputsOverOwnFiles(
+    const CharacterFiles& files, const std::string& def_path,
+    const std::vector<std::string>& named_by_definition,
+    const std::vector<const Output*>& outputs) {
   // The first output that one of `paths` may name. Characters are made on
   // Windows, where the tag folder and a folder of the character's own could
   // be the same folder written in different letter case.
@@ -387,8 +387,7 @@ Status RefuseOutputsOverOwnFiles(FileSystem& fs, const CharacterFiles& files,
   }
   // A value of the definition may name an output's place even where no
   // file is yet; un-patching would then keep what patching wrote there.
-  if (const Output* output = output_named(
-          DefinitionFilePaths(fs, character_folder, files.definition()))) {
+  if (const Output* output = output_named(named_by_definition)) {
     return Status::Unsafe(output->path,
                           "the character's definition names it as one of "
                           "its own files");
@@ -468,8 +467,12 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
        std::move(texts->command_copy.text)}};
   const Output definition_file = {names.tag_definition,
                                   std::move(tag_definition).value()};
+  // A value of the definition may name an output's place even where no
+  // file is yet.
+  const std::vector<std::string> named_by_definition =
+      DefinitionFilePaths(fs, character_folder, files.definition());
   Status refused = RefuseOutputsOverOwnFiles(
-      fs, files, character_folder, def_path,
+      files, def_path, named_by_definition,
       {&folder_files[0], &folder_files[1], &folder_files[2], &definition_file});
   if (!refused.ok()) return Failed(def_path, refused);
   // The stale command copy of an earlier run is the file of the command
@@ -477,6 +480,8 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   // part names a file below the tag folder, or outside it, that patching
   // never wrote; it is left alone.
 
+  // What a killed run left goes before anything new is written.
+  RemoveTagLeftovers(fs, names, named_by_definition);
   Status written = WriteOutputs(fs, names, folder_files, definition_file);
   if (!written.ok()) return Failed(def_path, written);
 

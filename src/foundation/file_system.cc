@@ -1,6 +1,20 @@
 #include "foundation/file_system.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <optional>
 
 #include "foundation/paths.h"
@@ -18,6 +32,63 @@ bool DirectoryExists(FileSystem& fs, const std::string& path) {
 }
 
 namespace {
+
+constexpr std::string_view kTemporaryMark = ".zendri-tmp-";
+// The longest file name kept to, in bytes.
+constexpr size_t kLongestName = 255;
+// Room kept for the dot in front and the mark with the process id and
+// counter behind (both up to 20 digits).
+constexpr size_t kTemporaryRoom = 1 + kTemporaryMark.size() + 20 + 1 + 20;
+// "~" and 16 hex digits.
+constexpr size_t kHashRoom = 17;
+
+uint64_t ProcessId() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<uint64_t>(::getpid());
+#endif
+}
+
+// FNV-1a: stable across runs and systems, which is all a name needs.
+uint64_t NameHash(std::string_view name) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// What stands between the dot and the mark in a temporary name for `name`.
+std::string TemporaryStem(std::string_view name) {
+  if (name.size() + kTemporaryRoom <= kLongestName) return std::string(name);
+  size_t keep = kLongestName - kTemporaryRoom - kHashRoom;
+  // Never cut a UTF-8 character in two.
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80) {
+    --keep;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string stem(name.substr(0, keep));
+  stem += '~';
+  const uint64_t hash = NameHash(name);
+  for (int shift = 60; shift >= 0; shift -= 4)
+    stem += kHex[(hash >> shift) & 15];
+  return stem;
+}
+
+bool IsDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+}
+
+// True when `tail` is "<digits>-<digits>", what follows the mark.
+bool IsTemporaryTail(std::string_view tail) {
+  const size_t dash = tail.find('-');
+  return dash != std::string_view::npos && IsDigits(tail.substr(0, dash)) &&
+         IsDigits(tail.substr(dash + 1));
+}
 
 std::vector<std::string_view> SplitComponents(std::string_view relative) {
   std::vector<std::string_view> parts;
@@ -66,6 +137,56 @@ std::optional<std::string> FindComponent(FileSystem& fs,
 }
 
 }  // namespace
+
+std::string TemporaryPathFor(std::string_view path) {
+  static std::atomic<uint64_t> counter{0};
+  size_t cut = path.size();
+  while (cut > 0 && !IsPathSeparator(path[cut - 1])) --cut;
+  const std::string_view folder = path.substr(0, cut);
+  const std::string_view name = path.substr(cut);
+  std::string temporary(folder);
+  temporary += '.';
+  temporary += TemporaryStem(name);
+  temporary += kTemporaryMark;
+  temporary += std::to_string(ProcessId());
+  temporary += '-';
+  temporary += std::to_string(counter.fetch_add(1));
+  return temporary;
+}
+
+bool IsTemporaryFileOf(std::string_view entry, std::string_view name) {
+  const std::string prefix =
+      "." + TemporaryStem(name) + std::string(kTemporaryMark);
+  return entry.starts_with(prefix) &&
+         IsTemporaryTail(entry.substr(prefix.size()));
+}
+
+bool IsTemporaryFileName(std::string_view entry) {
+  const size_t mark = entry.rfind(kTemporaryMark);
+  return entry.starts_with('.') && mark != std::string_view::npos && mark > 1 &&
+         IsTemporaryTail(entry.substr(mark + kTemporaryMark.size()));
+}
+
+int RemoveLeftoverTemporaryFiles(
+    FileSystem& fs, const std::string& folder, std::string_view name,
+    const std::function<bool(const std::string& path)>& keep) {
+  if (fs.Stat(folder).kind != FileKind::kDirectory) return 0;
+  Result<std::vector<DirEntry>> listing = fs.ListDirectory(folder);
+  if (!listing.ok()) return 0;
+  int removed = 0;
+  for (const DirEntry& entry : *listing) {
+    if (entry.kind != FileKind::kFile && entry.kind != FileKind::kSymlink) {
+      continue;
+    }
+    const bool leftover = name.empty() ? IsTemporaryFileName(entry.name)
+                                       : IsTemporaryFileOf(entry.name, name);
+    if (!leftover) continue;
+    const std::string path = JoinPath(folder, entry.name);
+    if (keep && keep(path)) continue;
+    if (fs.RemoveFile(path).ok()) ++removed;
+  }
+  return removed;
+}
 
 std::string ResolveCaseInsensitive(FileSystem& fs, std::string_view base,
                                    std::string_view relative) {

@@ -11,6 +11,7 @@
 #define ZENDRI_FOUNDATION_FILE_SYSTEM_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +142,35 @@ class FileSystem {
   virtual Result<std::vector<DirEntry>> ListDirectory(
       const std::string& path) = 0;
 };
+
+// Temporary files. WriteFileAtomic writes `name` first to
+// ".<name>.zendri-tmp-<process id>-<counter>" in the same folder, so that a
+// write cut short by a killed process leaves a file whose name says it is
+// Zendri's and which file it was for. A name too long for that to fit in
+// 255 bytes (the longest file name most file systems take) is shortened,
+// at a UTF-8 character boundary, and ends in "~" and 16 hex digits of a
+// hash of the whole name, so the temporary name still fits and still tells
+// which file it was for.
+//
+// The path of the next temporary file for `path` (folder kept as given).
+std::string TemporaryPathFor(std::string_view path);
+// True when the file name `entry` is a temporary file Zendri made for a file
+// named `name` (any process, any counter).
+bool IsTemporaryFileOf(std::string_view entry, std::string_view name);
+// True when the file name `entry` is a temporary file Zendri made for any
+// file.
+bool IsTemporaryFileName(std::string_view entry);
+// Deletes from `folder` the temporary files an interrupted write left: those
+// made for a file named `name`, or for any name when `name` is empty. Only
+// regular files and links directly in `folder` are deleted, and none for
+// which `keep` (when given) answers true; a folder that is missing or
+// cannot be listed is left alone. Call it only while holding
+// the lock that keeps other runs from writing there (folder_lock.h), so a
+// write in progress is never taken for a leftover. Returns how many were
+// deleted.
+int RemoveLeftoverTemporaryFiles(
+    FileSystem& fs, const std::string& folder, std::string_view name,
+    const std::function<bool(const std::string& path)>& keep = nullptr);
 
 // True when `path` is a regular file (links followed) of at least one byte:
 // an empty file counts as absent.

@@ -95,19 +95,6 @@ Status RefuseUnlessRegular(const std::string& path, const struct stat& st) {
   return Status::Ok();
 }
 
-// A name for the temporary file beside `path` that no other writer in this
-// process or another one picks: the process id and a counter.
-std::string TemporaryPathFor(const std::string& path) {
-  static std::atomic<uint64_t> counter{0};
-  const size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name =
-      slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name + ".zendri-tmp-" + std::to_string(::getpid()) +
-         "-" + std::to_string(counter.fetch_add(1));
-}
-
 Status WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t written = ::write(fd, data.data(), data.size());

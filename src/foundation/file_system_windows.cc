@@ -267,20 +267,6 @@ FileInfo StatThroughLinks(const std::wstring& wide) {
   return info;
 }
 
-// A name for the temporary file beside `path` that no other writer in this
-// process or another one picks: the process id and a counter.
-std::string TemporaryPathFor(const std::string& path) {
-  static std::atomic<uint64_t> counter{0};
-  const size_t slash = path.find_last_of("\\/");
-  const std::string folder =
-      slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name =
-      slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name + ".zendri-tmp-" +
-         std::to_string(GetCurrentProcessId()) + "-" +
-         std::to_string(counter.fetch_add(1));
-}
-
 bool WriteAll(HANDLE handle, std::string_view data, DWORD* error) {
   while (!data.empty()) {
     const DWORD chunk = static_cast<DWORD>(

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/folder_lock.h"
 #include "foundation/text.h"
 #include "foundation/user_files.h"
 
@@ -389,6 +390,10 @@ Status WriteIniValue(FileSystem& fs, const std::string& path,
                                        "] " + std::string(TrimIniBlanks(key)) +
                                        ": " + std::string(unstorable));
   }
+  // Read, changed and written back under the folder's lock, so a change
+  // another front end makes meanwhile is never lost.
+  Result<FolderLock> lock = LockFileForChange(fs, path, LockWait::kBriefly);
+  if (!lock.ok()) return lock.status();
   std::string bytes;
   Result<std::string> read = fs.ReadFile(path);
   if (read.ok()) {

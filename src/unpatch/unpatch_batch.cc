@@ -14,6 +14,8 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
                                     int32_t threads) {
   const int32_t total = CountSelected(entries);
   if (total == 0) return Status::NothingSelected(kNoCharactersToUnpatch);
+  Result<std::vector<FolderLock>> locks = LockCharacterDirectories(entries);
+  if (!locks.ok()) return locks.status();
 
   BatchResult result;
   result.total = total;

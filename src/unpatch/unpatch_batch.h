@@ -16,7 +16,10 @@ namespace zendri {
 
 // Un-patches the selected entries in list order; each walked entry is
 // deselected. Refused with NothingSelected, whose message is exactly
-// kNoCharactersToUnpatch, when no entry is selected (nothing touched).
+// kNoCharactersToUnpatch, when no entry is selected (nothing touched), and
+// with IOError naming the character directory, with kFolderBusyText, when
+// another run is working on it (LockCharacterDirectories, held until the
+// run returns).
 // `done` counts the characters really un-patched; a character that was not
 // patched is reported skipped, one whose files could not be removed failed.
 // Reads StopRequested() after each position and ends the walk there when it

@@ -26,9 +26,9 @@ CharacterOutcome Failed(const std::string& def_path, const Status& status) {
   return {def_path, OutcomeKind::kFailed, status.message()};
 }
 
-// The character's own files, worked out only when something is to be
-// deleted: a path that a value of the definition's [Files] leads to is the
-// character's own file, whatever its name, and stays.
+// The character's own files, worked out once when first asked: a path that a
+// value of the definition's [Files] leads to is the character's own file,
+// whatever its name, and stays.
 class OwnFiles {
  public:
   OwnFiles(FileSystem& fs, const std::string& character_folder,
@@ -37,14 +37,18 @@ class OwnFiles {
 
   // True when `path` is one of them; the first such path is kept for the
   // warning.
-  bool Contains(const std::string& path) {
+  // Every path a value of the definition's [Files] leads to.
+  const std::vector<std::string>& Paths() {
     if (!paths_) {
       paths_ = DefinitionFilePaths(fs_, character_folder_, definition_);
     }
-    if (std::none_of(paths_->begin(), paths_->end(),
-                     [&](const std::string& file) {
-                       return MayNameSameFile(file, path);
-                     })) {
+    return *paths_;
+  }
+  bool Contains(const std::string& path) {
+    const std::vector<std::string>& paths = Paths();
+    if (std::none_of(paths.begin(), paths.end(), [&](const std::string& file) {
+          return MayNameSameFile(file, path);
+        })) {
       return false;
     }
     if (kept_.empty()) kept_ = path;
@@ -148,6 +152,9 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
   }
 
   OwnFiles own(fs, character_folder, definition);
+  // What a killed run left goes too, so the folder ends as it was.
+  RemoveTagLeftovers(fs, names, own.Paths());
+
   if (has_definition && !own.Contains(names.tag_definition)) {
     // A file of the user's own, or a link, where the tag definition goes
     // means this is not a variant patching made: nothing is touched.

@@ -7,12 +7,16 @@
 #endif
 
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/file_system.h"
+#include "foundation/folder_lock.h"
+#include "foundation/paths.h"
 #include "foundation/text.h"
 #include "support/faulty_file_system.h"
 #include "support/line_ends.h"
@@ -252,6 +256,42 @@ TEST(AddToSelectListTest, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_NE(change.status().message().find(target), std::string::npos);
     EXPECT_EQ(dir.Read("select.def"), kSelect);
   }
+}
+
+// What a killed change left beside select.def (its temporary files and
+// its backup's) goes with the next change; other files stay. While another
+// run changes it, a change is refused and touches nothing.
+TEST(AddToSelectListTest, LeftoversGoAndAChangeUnderWayRefusesAnother) {
+  TempDir dir;
+  dir.Write("select.def", kSelect);
+  const std::string path = dir.Path("select.def");
+  const std::vector<std::string> leftovers = {
+      FileNameOfPath(TemporaryPathFor(path)),
+      FileNameOfPath(TemporaryPathFor(SelectBackupPath(path)))};
+  for (const std::string& name : leftovers) dir.Write(name, "half");
+  dir.Write(".other.def.zendri-tmp-1-1", "not select.def's");
+
+  {
+    std::promise<void> locked, release;
+    std::thread other([&] {
+      Result<FolderLock> lock = LockFolder(dir.path(), LockWait::kRefuseAtOnce);
+      locked.set_value();
+      release.get_future().wait();
+    });
+    locked.get_future().wait();
+    Result<SelectListChange> refused =
+        AddToSelectList(FileSystem::Default(), path, {"kfm/kfm_tag.def"});
+    release.set_value();
+    other.join();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.status().message().ends_with(kFolderBusyText));
+    EXPECT_EQ(dir.Read("select.def"), kSelect);
+    for (const std::string& name : leftovers) EXPECT_TRUE(dir.Exists(name));
+  }
+
+  ASSERT_OK(AddToSelectList(FileSystem::Default(), path, {"kfm/kfm_tag.def"}));
+  for (const std::string& name : leftovers) EXPECT_FALSE(dir.Exists(name));
+  EXPECT_TRUE(dir.Exists(".other.def.zendri-tmp-1-1"));
 }
 
 TEST(AddToSelectListTest, TheBackupKeepsTheFileAsItWasBeforeTheFirstChange) {

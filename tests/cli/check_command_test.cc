@@ -4,6 +4,7 @@
 
 #include "cli/cli_runner.h"
 #include "cli/exit_codes.h"
+#include "foundation/text.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -58,7 +59,13 @@ TEST(CheckCommandTest, Answers) {
     if (*c.err == '\0') {
       EXPECT_EQ(run.err, "");
     } else {
+#ifdef _WIN32
+      // Windows matches the names itself, so the path keeps the
+      // definition's spelling: it names the same file.
+      EXPECT_TRUE(StartsWithIgnoreCase(run.err, dir.Path(c.err))) << run.err;
+#else
       EXPECT_EQ(run.err.rfind(dir.Path(c.err), 0), 0u) << run.err;
+#endif
     }
   }
 }

@@ -158,6 +158,20 @@ TEST_F(PatchCommandTest, DefArgumentsChooseTheCharacters) {
   EXPECT_TRUE(chars_.Exists("ember/ember_tag.def"));
 }
 
+// A definition whose base name is 236 bytes: its tag definition's name
+// (244 bytes) fits the file system, so it is patched and un-patched.
+TEST_F(PatchCommandTest, TheLongestBaseNameThatFitsIsPatched) {
+  const std::string name(236, 'k');
+  AddCharacter(name, "ember");
+  const std::string before = Chars();
+  CliRun run = Patch({chars_.path()});
+  EXPECT_EQ(run.exit_code, kExitOk) << run.out << run.err;
+  EXPECT_TRUE(chars_.Exists(name + "/" + name + "_tag.def"));
+  run = RunCliForTest({"--home", home_.path(), "unpatch", chars_.path()});
+  EXPECT_EQ(run.exit_code, kExitOk) << run.out << run.err;
+  EXPECT_EQ(Chars(), before);
+}
+
 TEST_F(PatchCommandTest, NothingSelectedEndsWithTheRefusalText) {
   AddCharacter("ember", "ember");
   const std::string before = Chars();

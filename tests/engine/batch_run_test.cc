@@ -146,10 +146,26 @@ TEST_F(BatchRunTest, PatchesOnlyTheSelectedEntries) {
   EXPECT_EQ(StoredPatch(), patch_path_);
 }
 
+// The observer's calls without the Yields a run on several threads makes
+// while it waits for a character, which depend on timing: a Yield is kept
+// only right after a character's OnCharacterDone, once.
+std::vector<std::string> CallsBesideWaiting(
+    const std::vector<std::string>& calls) {
+  std::vector<std::string> kept;
+  for (const std::string& call : calls) {
+    if (call == "yield" &&
+        (kept.empty() || kept.back().rfind("done ", 0) != 0)) {
+      continue;
+    }
+    kept.push_back(call);
+  }
+  return kept;
+}
+
 TEST_F(BatchRunTest, TellsTheObserverInOrder) {
   AddCharacter("kai", "ember");
   ASSERT_OK(Run("Zendri Tag", TimesOf({100, 100.4})));
-  EXPECT_EQ(observer_.calls,
+  EXPECT_EQ(CallsBesideWaiting(observer_.calls),
             (std::vector<std::string>{
                 "status Loading Patches", "progress 0/1 kai",
                 "progress 1/1 kai", "tagdefs", "done 0", "yield",

@@ -29,7 +29,7 @@
 #include "foundation/paths.h"
 #include "support/faulty_file_system.h"
 #include "support/file_tree.h"
-#include "support/real_disk_file_system.h"
+#include "support/killing_file_system.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -76,43 +76,6 @@ bool MakeFifo(const std::string& path) {
 #ifndef _WIN32
 bool RunningAsRoot() { return geteuid() == 0; }
 #endif
-
-// A file layer that stops the run, as a killed process stops, just before
-// its n-th write, delete or new folder: nothing after that point happens,
-// and no clean-up code runs.
-class KillingFileSystem : public testing::RealDiskFileSystem {
- public:
-  struct Killed {};
-
-  explicit KillingFileSystem(int kill_at) : kill_at_(kill_at) {}
-  int changes() const { return changes_; }
-
-  Status WriteFileAtomic(const std::string& path,
-                         std::string_view data) override {
-    Change();
-    return RealDiskFileSystem::WriteFileAtomic(path, data);
-  }
-  Status RemoveFile(const std::string& path) override {
-    Change();
-    return RealDiskFileSystem::RemoveFile(path);
-  }
-  Status RemoveEmptyDirectory(const std::string& path) override {
-    Change();
-    return RealDiskFileSystem::RemoveEmptyDirectory(path);
-  }
-  Status MakeDirectory(const std::string& path) override {
-    Change();
-    return RealDiskFileSystem::MakeDirectory(path);
-  }
-
- private:
-  void Change() {
-    if (++changes_ == kill_at_) throw Killed();
-  }
-
-  int kill_at_;
-  int changes_ = 0;
-};
 
 // A disk that holds `capacity` bytes of new files: a write that would go
 // beyond fails as a full disk fails. Deleting gives no room back; the runs
@@ -209,6 +172,12 @@ class HostileCharacterTest : public ::testing::Test {
   bool InTagOutput(const std::string& relative) const {
     const std::string folder = TagFolderRel();
     if (relative == TagDefRel() || relative == folder) return true;
+    // The temporary files of a write cut short, beside the tag definition.
+    const std::string tag_def_name = FileNameOfPath(TagDefRel());
+    if (FolderOfPath(relative) == FolderOfPath(TagDefRel()) &&
+        IsTemporaryFileOf(FileNameOfPath(relative), tag_def_name)) {
+      return true;
+    }
     return relative.compare(0, folder.size() + 1, folder + "/") == 0 &&
            relative.find('/', folder.size() + 1) == std::string::npos;
   }
@@ -717,7 +686,9 @@ TEST_F(HostileCharacterTest, AFolderThatCannotBeWritten) {
 TEST_F(HostileCharacterTest, ARunKilledHalfWay) {
   // The run stops before its n-th change of the disk, for every n until a
   // run gets through; afterwards no tag definition may name a missing
-  // file, and patching again gives what patching once gives.
+  // file and patching again gives what patching once gives (the killed
+  // run's temporary files gone). (Un-patching after a kill:
+  // hostile_unpatch_test.cc.)
   NewCase();
   ASSERT_EQ(PatchAndCheck().outcome.kind, OutcomeKind::kPatched);
   const FileTree reference = Snapshot();
@@ -732,11 +703,11 @@ TEST_F(HostileCharacterTest, ARunKilledHalfWay) {
         Write(Rel("kai_tag/tag_system.cns"), "from an older patch");
       }
       const FileTree before = Snapshot();
-      KillingFileSystem killer(n);
+      testing::KillingFileSystem killer(n);
       bool killed = false;
       try {
         (void)PatchCharacter(killer, patch_, Folder(), Def());
-      } catch (const KillingFileSystem::Killed&) {
+      } catch (const testing::KillingFileSystem::Killed&) {
         killed = true;
       }
       CheckTreeAfterRun(before, Snapshot());

@@ -8,6 +8,7 @@
 
 #include "engine/lookup/action_lookup.h"
 #include "foundation/file_system.h"
+#include "foundation/text.h"
 #include "support/faulty_file_system.h"
 #include "support/test_support.h"
 
@@ -269,9 +270,14 @@ TEST_F(PatchCharacterTest, SkipsACharacterWithoutItsFilesAndTouchesNothing) {
     const std::string before = Snapshot();
     CharacterPatchResult result = Patch();
     EXPECT_EQ(result.outcome.kind, OutcomeKind::kSkipped);
-    EXPECT_NE(testing::Slashed(result.outcome.reason).find(c.reason_part),
-              std::string::npos)
-        << result.outcome.reason;
+    const std::string reason = testing::Slashed(result.outcome.reason);
+#ifdef _WIN32
+    // Windows matches the names itself, so the path keeps the definition's
+    // spelling: it names the same file.
+    EXPECT_TRUE(ContainsIgnoreCase(reason, c.reason_part)) << reason;
+#else
+    EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
+#endif
     EXPECT_EQ(result.tag_def_entry, "");
     EXPECT_EQ(Snapshot(), before);
   }

@@ -21,15 +21,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "characters/select_list.h"
 #include "controls/progressbar/progress_bar.h"
 #include "controls/progressbar/twips.h"
 #include "foundation/file_system.h"
+#include "foundation/folder_lock.h"
 #include "foundation/ini.h"
 #include "foundation/password.h"
 #include "foundation/paths.h"
@@ -1307,6 +1310,41 @@ TEST_F(MainWindowTest, APatchWhoseFileWentAwayIsRefusedBeforeAnyCharacter) {
   EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
   EXPECT_EQ(Button(*window, "patchButton")->text(), "Patch Characters");
   EXPECT_TRUE(List(*window)->isEnabled());
+}
+
+// Another run (here another thread; another process is refused the same
+// way, see the command-line tests) working on the character directory:
+// each run button answers with an Error box and touches nothing.
+TEST_F(MainWindowTest, ARunOnADirectoryAnotherRunHoldsIsAnErrorBox) {
+  WriteConfig();
+  std::promise<void> locked, release;
+  std::thread other([&] {
+    Result<FolderLock> lock = LockFolder(chars(), LockWait::kRefuseAtOnce);
+    locked.set_value();
+    release.get_future().wait();
+  });
+  locked.get_future().wait();
+  for (const char* button : {"patchButton", "unpatchButton"}) {
+    SCOPED_TRACE(button);
+    auto window = OpenWithAllSelected();
+    dialogs_.Clear();
+    if (std::string_view(button) == "unpatchButton") {
+      dialogs_.AnswerQuestion(true);
+    }
+    const std::string before = testing::SnapshotTree(chars());
+    Button(*window, button)->click();
+    ASSERT_FALSE(dialogs_.shown().empty());
+    const auto& box = dialogs_.shown().back();
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.icon, Dialogs::Icon::kCritical);
+    EXPECT_TRUE(box.text.contains(
+        QString::fromUtf8(kFolderBusyText.data(), kFolderBusyText.size())))
+        << box.text.toStdString();
+    EXPECT_EQ(testing::SnapshotTree(chars()), before);
+    EXPECT_EQ(window->run_in_progress(), MainWindow::Run::kNone);
+  }
+  release.set_value();
+  other.join();
 }
 
 // --- Patch Info, FAQ, About

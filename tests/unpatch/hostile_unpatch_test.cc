@@ -11,6 +11,7 @@
 #include "foundation/file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/file_tree.h"
+#include "support/killing_file_system.h"
 #include "support/test_support.h"
 #include "unpatch/unpatch_character.h"
 
@@ -207,6 +208,89 @@ TEST(HostileUnpatchTest, PatchingThenUnpatchingGivesBackTheFolder) {
   }
   // As the patch tests find: ten bytes cannot lead a value.
   EXPECT_EQ(patched, 254 - 10);
+}
+
+// A character whose own files carry the names of Zendri's temporary files,
+// beside its definition and in a folder named like the tag folder: they
+// are its files, and patching and un-patching keep them.
+TEST(HostileUnpatchTest, OwnFilesNamedLikeLeftoversStay) {
+  Result<LoadedPatch> patch =
+      LoadPatch(FileSystem::Default(),
+                testing::SourceDir() + "/examples/patches/zendri_tag.ini");
+  ASSERT_OK(patch);
+  testing::TempDir dir;
+  const std::string beside = ".kai_tag.def.zendri-tmp-1-1";
+  const std::string inside = "kai_tag/.kai.air.zendri-tmp-1-2";
+  dir.Write("chars/kai/kai.def",
+            Definition("cmd = " + beside +
+                       "\r\nst = kai.cns\r\nanim = " + inside + "\r\n"));
+  dir.Write("chars/kai/" + beside, kCommands);
+  dir.Write("chars/kai/kai.cns", kStates);
+  dir.Write("chars/kai/" + inside, kAnimations);
+  const std::string folder = dir.Path("chars/kai");
+  const std::string def = dir.Path("chars/kai/kai.def");
+  const testing::FileTree before = SnapshotFileTree(dir.path());
+  (void)PatchCharacter(FileSystem::Default(), *patch, folder, def);
+  EXPECT_EQ(dir.Read("chars/kai/" + beside), kCommands);
+  EXPECT_EQ(dir.Read("chars/kai/" + inside), kAnimations);
+  (void)UnpatchCharacter(FileSystem::Default(), folder, def);
+  EXPECT_EQ(TreeChanges(before, SnapshotFileTree(dir.path())), "");
+}
+
+// A patch run killed before each of its changes of the disk in turn, then
+// an un-patch run killed the same way: the temporary files and the half
+// work left behind go with the next un-patch, which gives back the folder
+// byte for byte and says nothing of files patching did not write.
+TEST(HostileUnpatchTest, UnpatchingAfterAKillGivesBackTheFolder) {
+  Result<LoadedPatch> patch =
+      LoadPatch(FileSystem::Default(),
+                testing::SourceDir() + "/examples/patches/zendri_tag.ini");
+  ASSERT_OK(patch);
+  testing::TempDir dir;
+  dir.Write("chars/kai/kai.def",
+            Definition("cmd = kai.cmd\r\nst = kai.cns\r\nanim = kai.air\r\n"));
+  dir.Write("chars/kai/kai.cmd", kCommands);
+  dir.Write("chars/kai/kai.cns", kStates);
+  dir.Write("chars/kai/kai.air", kAnimations);
+  const std::string folder = dir.Path("chars/kai");
+  const std::string def = dir.Path("chars/kai/kai.def");
+  const testing::FileTree original = SnapshotFileTree(dir.path());
+  auto unpatch_and_compare = [&] {
+    const CharacterOutcome outcome =
+        UnpatchCharacter(FileSystem::Default(), folder, def);
+    EXPECT_NE(outcome.kind, OutcomeKind::kFailed) << outcome.reason;
+    EXPECT_EQ(outcome.reason.find("did not write"), std::string::npos)
+        << outcome.reason;
+    EXPECT_EQ(TreeChanges(original, SnapshotFileTree(dir.path())), "");
+  };
+  int kills = 0;
+  for (const bool kill_unpatch : {false, true}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE((kill_unpatch ? "un-patch killed before change "
+                                 : "patch killed before change ") +
+                   std::to_string(n));
+      testing::KillingFileSystem killer(n);
+      bool killed = false;
+      try {
+        if (kill_unpatch) {
+          ASSERT_EQ(PatchCharacter(FileSystem::Default(), *patch, folder, def)
+                        .outcome.kind,
+                    OutcomeKind::kPatched);
+          (void)UnpatchCharacter(killer, folder, def);
+        } else {
+          (void)PatchCharacter(killer, *patch, folder, def);
+        }
+      } catch (const testing::KillingFileSystem::Killed&) {
+        killed = true;
+        ++kills;
+      }
+      unpatch_and_compare();
+      if (!killed) break;
+      ASSERT_LT(n, 50) << "the run never ends";
+    }
+  }
+  EXPECT_GT(kills, 5);
+  RecordProperty("kills", kills);
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+// Folder locks on Windows: a named mutex per folder, named after a hash of
+// the folder's full path in one letter case (Windows matches names without
+// regard to case). A mutex whose owner died is handed on as abandoned,
+// which counts as free.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/folder_lock_internal.h"
+
+namespace zendri::internal {
+
+namespace {
+
+std::wstring Widen(const std::string& bytes) {
+  if (bytes.empty()) return std::wstring();
+  const int size = static_cast<int>(bytes.size());
+  const int wide_size =
+      MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
+  if (wide_size <= 0) return std::wstring(bytes.begin(), bytes.end());
+  std::wstring wide(static_cast<size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, wide.data(), wide_size);
+  return wide;
+}
+
+}  // namespace
+
+std::string FolderLockKey(const std::string& folder) {
+  std::wstring wide = Widen(folder.empty() ? "." : folder);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size > 0) {
+    std::wstring full(size, L'\0');
+    const DWORD written =
+        GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (written > 0 && written < size) {
+      full.resize(written);
+      wide = full;
+    }
+  }
+  for (wchar_t& c : wide) {
+    if (c == L'/') c = L'\\';
+  }
+  while (wide.size() > 3 && wide.back() == L'\\') wide.pop_back();
+  CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  // FNV-1a over the UTF-16 units: the mutex name is short and plain.
+  uint64_t hash = 14695981039346656037ull;
+  for (const wchar_t c : wide) {
+    hash ^= static_cast<uint16_t>(c);
+    hash *= 1099511628211ull;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key = "Local\\zendri-folder-";
+  for (int shift = 60; shift >= 0; shift -= 4)
+    key += kHex[(hash >> shift) & 15];
+  return key;
+}
+
+SystemLock TrySystemLock(const std::string& key, intptr_t& handle) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, key.c_str());
+  if (mutex == nullptr) return SystemLock::kNone;
+  const DWORD waited = WaitForSingleObject(mutex, 0);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return waited == WAIT_TIMEOUT ? SystemLock::kBusy : SystemLock::kNone;
+  }
+  handle = reinterpret_cast<intptr_t>(mutex);
+  return SystemLock::kTaken;
+}
+
+void ReleaseSystemLock(intptr_t handle) {
+  HANDLE mutex = reinterpret_cast<HANDLE>(handle);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+}
+
+}  // namespace zendri::internal

@@ -1,0 +1,102 @@
+#include "foundation/folder_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "support/test_support.h"
+
+namespace zendri {
+namespace {
+
+using ::zendri::testing::TempDir;
+
+bool Refused(const Result<FolderLock>& lock) {
+  return !lock.ok() && lock.status().message().ends_with(kFolderBusyText);
+}
+
+// Within one process: the thread that holds a lock may take it again, any
+// other thread is refused, and the lock is free once every holder let go.
+TEST(FolderLockTest, HeldPerThread) {
+  TempDir dir;
+  auto from_other_thread = [&](LockWait wait) {
+    return std::async(
+               std::launch::async,
+               [&dir, wait] { return Refused(LockFolder(dir.path(), wait)); })
+        .get();
+  };
+  {
+    Result<FolderLock> outer = LockFolder(dir.path(), LockWait::kRefuseAtOnce);
+    ASSERT_TRUE(outer.ok()) << outer.status().ToString();
+    {
+      // Another spelling of the same folder is the same lock.
+      Result<FolderLock> inner =
+          LockFolder(dir.path() + "/.", LockWait::kRefuseAtOnce);
+      ASSERT_TRUE(inner.ok());
+    }
+    EXPECT_TRUE(from_other_thread(LockWait::kRefuseAtOnce));
+  }
+  EXPECT_FALSE(from_other_thread(LockWait::kRefuseAtOnce));
+  // A folder that is not there is still kept to one run at a time.
+  Result<FolderLock> missing =
+      LockFolder(dir.Path("missing"), LockWait::kRefuseAtOnce);
+  ASSERT_TRUE(missing.ok());
+  EXPECT_TRUE(std::async(std::launch::async, [&] {
+                return Refused(
+                    LockFolder(dir.Path("missing"), LockWait::kRefuseAtOnce));
+              }).get());
+}
+
+// kBriefly waits for a holder that lets go soon.
+TEST(FolderLockTest, BrieflyWaitsForTheHolder) {
+  TempDir dir;
+  std::promise<void> taken;
+  std::thread holder([&] {
+    Result<FolderLock> lock = LockFolder(dir.path(), LockWait::kRefuseAtOnce);
+    taken.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  });
+  taken.get_future().wait();
+  Result<FolderLock> waited = LockFolder(dir.path(), LockWait::kBriefly);
+  EXPECT_TRUE(waited.ok());
+  holder.join();
+}
+
+#ifndef _WIN32
+// Another process holds the folder: refused; once that process is killed,
+// the system has let go and the lock is free.
+TEST(FolderLockTest, AnotherProcessHoldsItUntilItDies) {
+  TempDir dir;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Result<FolderLock> lock = LockFolder(dir.path(), LockWait::kRefuseAtOnce);
+    const char byte = lock.ok() ? 'y' : 'n';
+    (void)!::write(ready[1], &byte, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 'y');
+  EXPECT_TRUE(Refused(LockFolder(dir.path(), LockWait::kRefuseAtOnce)));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_TRUE(LockFolder(dir.path(), LockWait::kRefuseAtOnce).ok());
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+#endif
+
+}  // namespace
+}  // namespace zendri
