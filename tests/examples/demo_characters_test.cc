@@ -187,7 +187,7 @@ TEST(DemoCharactersTest, SpriteFilesHoldEverySpriteTheGameShows) {
   for (const Demo& demo : Demos()) {
     SCOPED_TRACE(demo.folder);
     const std::string sff = ReadDemo(demo, demo.sprite);
-    EXPECT_LT(sff.size(), 64u * 1024u);
+    EXPECT_LT(sff.size(), 160u * 1024u);
     const std::vector<Sprite> sprites = ReadSpriteFile(sff);
     ASSERT_FALSE(sprites.empty());
     // The first sprite, standing, carries the palette the others share.
@@ -217,6 +217,68 @@ TEST(DemoCharactersTest, SpriteFilesHoldEverySpriteTheGameShows) {
     for (const ArtId& id : wanted) {
       EXPECT_TRUE(present.contains(id))
           << demo.sprite << " lacks " << id.group << "," << id.number;
+    }
+  }
+}
+
+// One action of an animation file: the times of its elements, and whether
+// it gives a hurt box.
+struct Action {
+  std::vector<int> times;
+  bool hurt_box = false;
+};
+
+std::map<int, Action> AirActions(std::string_view air) {
+  std::map<int, Action> actions;
+  Action* action = nullptr;
+  size_t start = 0;
+  while (start < air.size()) {
+    size_t end = air.find('\n', start);
+    if (end == std::string_view::npos) end = air.size();
+    std::string line(air.substr(start, end - start));
+    start = end + 1;
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    if (line.compare(first, 14, "[Begin Action ") == 0) {
+      action = &actions[std::stoi(line.substr(first + 14))];
+    } else if (action && line.compare(first, 5, "Clsn2") == 0) {
+      action->hurt_box = true;
+    } else if (action && line[first] >= '0' && line[first] <= '9') {
+      action->times.push_back(std::stoi(line.substr(line.rfind(',') + 1)));
+    }
+  }
+  return actions;
+}
+
+// The game's common states play these actions and wait for the ones that
+// move a fighter on (turning, crouching, jumping, landing, guarding, being
+// hit, getting up) to end: each is there and ends, and a fighter can be hit
+// in every action.
+TEST(DemoCharactersTest, AnimationsHoldTheCommonActionsAndEachCanBeHit) {
+  const std::vector<int> looping = {0, 11, 20, 21, 41, 100, 130, 131, 132};
+  const std::vector<int> ending = {
+      5,    6,    10,   12,   40,   42,   43,   44,   45,   46,   47,
+      105,  120,  121,  122,  140,  141,  142,  150,  151,  152,  153,
+      154,  155,  170,  175,  180,  181,  190,  191,  5000, 5001, 5002,
+      5005, 5006, 5007, 5010, 5011, 5012, 5015, 5016, 5017, 5020, 5021,
+      5022, 5025, 5026, 5027, 5030, 5035, 5040, 5050, 5060, 5070, 5080,
+      5090, 5100, 5101, 5110, 5120, 5140, 5150, 5160, 5170, 5200, 5210};
+  for (const Demo& demo : Demos()) {
+    SCOPED_TRACE(demo.folder);
+    const std::map<int, Action> actions = AirActions(ReadDemo(demo, demo.air));
+    for (int number : looping) {
+      EXPECT_TRUE(actions.contains(number)) << "no action " << number;
+    }
+    for (int number : ending) {
+      const auto found = actions.find(number);
+      ASSERT_NE(found, actions.end()) << "no action " << number;
+      EXPECT_FALSE(found->second.times.empty()) << number;
+      for (int time : found->second.times) {
+        EXPECT_GT(time, 0) << "action " << number << " never ends";
+      }
+    }
+    for (const auto& [number, action] : actions) {
+      EXPECT_TRUE(action.hurt_box) << "action " << number << " has no hurt box";
     }
   }
 }

@@ -141,10 +141,17 @@ constexpr int kFigureWidth = 48, kFigureHeight = 88, kMiddle = 24;
 
 Drawn DrawFigure(ArtId id) {
   const int group = id.group, step = id.number;
-  enum class Pose { kStand, kCrouch, kWalk, kJump, kAttack, kHit };
+  enum class Pose { kStand, kCrouch, kWalk, kJump, kAttack, kHit, kLying };
+  // Turning, guarding and getting up low down are crouched; the knocked-down
+  // groups lie on the ground.
+  constexpr std::array kCrouched = {6, 121, 131, 141, 152, 153, 5120};
+  constexpr std::array kLyingDown = {5080, 5090, 5110, 5140, 5150, 5170};
   Pose pose = Pose::kStand;
-  if (group >= 10 && group < 20) {
+  if ((group >= 10 && group < 20) ||
+      std::ranges::find(kCrouched, group) != kCrouched.end()) {
     pose = Pose::kCrouch;
+  } else if (std::ranges::find(kLyingDown, group) != kLyingDown.end()) {
+    pose = Pose::kLying;
   } else if (group >= 20 && group < 30) {
     pose = Pose::kWalk;
   } else if (group >= 40 && group < 60) {
@@ -153,6 +160,16 @@ Drawn DrawFigure(ArtId id) {
     pose = Pose::kAttack;
   } else if (group >= 5000 && group < 6000) {
     pose = Pose::kHit;
+  }
+  if (pose == Pose::kLying) {
+    // Head to the left, feet to the right, flat on the ground.
+    Drawn lying{Canvas(kFigureHeight, 24), kFigureHeight / 2, 24};
+    Canvas& c = lying.canvas;
+    c.Disc(11, 12, 10, kSkin);
+    c.Box(22, 6, 56, 23, kBody);
+    c.Box(57, 10, kFigureHeight - 1, 16, kShade);
+    c.Box(57, 17, kFigureHeight - 1, 23, kShade);
+    return lying;
   }
   const int reach = pose == Pose::kAttack ? 14 + 10 * std::min(step, 3) : 0;
   const int height = pose == Pose::kCrouch ? 62 : kFigureHeight;
