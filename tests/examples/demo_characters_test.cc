@@ -221,16 +221,18 @@ TEST(DemoCharactersTest, SpriteFilesHoldEverySpriteTheGameShows) {
   }
 }
 
-// One action of an animation file: the times of its elements, and whether
-// it gives a hurt box.
+// One action of an animation file: the times of its elements, which of
+// them carry an attack box, and whether it gives a hurt box.
 struct Action {
   std::vector<int> times;
+  std::vector<bool> attack_box;
   bool hurt_box = false;
 };
 
 std::map<int, Action> AirActions(std::string_view air) {
   std::map<int, Action> actions;
   Action* action = nullptr;
+  bool next_attack = false, default_attack = false;
   size_t start = 0;
   while (start < air.size()) {
     size_t end = air.find('\n', start);
@@ -241,10 +243,17 @@ std::map<int, Action> AirActions(std::string_view air) {
     if (first == std::string::npos) continue;
     if (line.compare(first, 14, "[Begin Action ") == 0) {
       action = &actions[std::stoi(line.substr(first + 14))];
+      next_attack = default_attack = false;
+    } else if (action && line.compare(first, 12, "Clsn1Default") == 0) {
+      default_attack = true;
+    } else if (action && line.compare(first, 6, "Clsn1:") == 0) {
+      next_attack = true;
     } else if (action && line.compare(first, 5, "Clsn2") == 0) {
       action->hurt_box = true;
     } else if (action && line[first] >= '0' && line[first] <= '9') {
       action->times.push_back(std::stoi(line.substr(line.rfind(',') + 1)));
+      action->attack_box.push_back(next_attack || default_attack);
+      next_attack = false;
     }
   }
   return actions;
@@ -253,7 +262,8 @@ std::map<int, Action> AirActions(std::string_view air) {
 // The game's common states play these actions and wait for the ones that
 // move a fighter on (turning, crouching, jumping, landing, guarding, being
 // hit, getting up) to end: each is there and ends, and a fighter can be hit
-// in every action.
+// in every action. The attacks' hits come on at their second element
+// (AnimElem = 2), which must carry an attack box for them to land.
 TEST(DemoCharactersTest, AnimationsHoldTheCommonActionsAndEachCanBeHit) {
   const std::vector<int> looping = {0, 11, 20, 21, 41, 100, 130, 131, 132};
   const std::vector<int> ending = {
@@ -279,6 +289,10 @@ TEST(DemoCharactersTest, AnimationsHoldTheCommonActionsAndEachCanBeHit) {
     }
     for (const auto& [number, action] : actions) {
       EXPECT_TRUE(action.hurt_box) << "action " << number << " has no hurt box";
+      if (number >= 200 && number < 5000) {
+        EXPECT_TRUE(action.attack_box.size() >= 2 && action.attack_box[1])
+            << "attack " << number << " cannot hit";
+      }
     }
   }
 }
