@@ -119,8 +119,8 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Runs `argv` and waits; false when it failed.
-bool RunProgram(const std::vector<std::string>& argv) {
+// Starts `argv` as a child process and gives its id.
+pid_t Spawn(const std::vector<std::string>& argv) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     std::vector<char*> args;
@@ -131,8 +131,13 @@ bool RunProgram(const std::vector<std::string>& argv) {
     ::execvp(args[0], args.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+// Runs `argv` and waits; false when it failed.
+bool RunProgram(const std::vector<std::string>& argv) {
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(Spawn(argv), &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -140,17 +145,7 @@ bool RunProgram(const std::vector<std::string>& argv) {
 void RunTogether(const std::vector<std::vector<std::string>>& commands) {
   std::vector<pid_t> pids;
   for (const std::vector<std::string>& argv : commands) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      std::vector<char*> args;
-      for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-      }
-      args.push_back(nullptr);
-      ::execvp(args[0], args.data());
-      ::_exit(127);
-    }
-    pids.push_back(pid);
+    pids.push_back(Spawn(argv));
   }
   for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
 }

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libsodium-dev
   clang libclang-rt-14-dev
-  clang-format
+  clang-format strace
   fonts-dejavu-core
 )
 if [[ "${ZENDRI_WITH_SCREENSHOTS:-}" == 1 ]]; then

@@ -11,13 +11,7 @@
 #include "foundation/password.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "foundation/windows_api.h"
 #else
 #include <termios.h>
 #include <unistd.h>

@@ -1,13 +1,7 @@
 #include "foundation/file_system.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "foundation/windows_api.h"
 #else
 #include <unistd.h>
 #endif

@@ -2,14 +2,6 @@
 // every name opens whatever code page it was written in. Paths arrive as
 // bytes and are turned into UTF-16 one component at a time (see
 // file_system.h); names listed come back as UTF-8.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -19,6 +11,7 @@
 
 #include "foundation/file_system.h"
 #include "foundation/paths.h"
+#include "foundation/windows_api.h"
 
 namespace zendri {
 

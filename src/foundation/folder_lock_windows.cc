@@ -2,18 +2,11 @@
 // the folder's full path in one letter case (Windows matches names without
 // regard to case). A mutex whose owner died is handed on as abandoned,
 // which counts as free.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <cstdint>
 #include <string>
 
 #include "foundation/folder_lock_internal.h"
+#include "foundation/windows_api.h"
 
 namespace zendri::internal {
 

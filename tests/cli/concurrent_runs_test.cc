@@ -304,10 +304,14 @@ TEST_F(ConcurrentRunsTest, AKilledRunLeavesNothingBehind) {
   }
   auto killed_at = [&](const std::string& calls, int n,
                        const std::vector<std::string>& args) {
+    // The leak checker cannot work under a tracer and would end a run
+    // that gets through with an abort, so it is off for traced runs.
     std::vector<std::string> traced = {
         "-f",
         "-o",
         "/dev/null",
+        "-E",
+        "ASAN_OPTIONS=detect_leaks=0",
         "-e",
         "inject=" + calls + ":signal=SIGKILL:when=" + std::to_string(n),
         ZENDRI_CLI};
