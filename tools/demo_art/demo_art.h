@@ -47,8 +47,8 @@ inline constexpr uint8_t kClear = 0, kOutline = 1, kBody = 2, kShade = 3,
 
 // The sprite file: 0,0 first, carrying the palette, then the other sprites
 // in order, each sharing it. Every sprite is drawn by the rules of its
-// group (standing, crouching, walking, jumping, attacking, hit, portraits).
-// `sprites` must hold 0,0. Pure.
+// group (standing, crouching, walking, jumping, attacking, hit, lying down,
+// portraits). `sprites` must hold 0,0. Pure.
 std::string MakeSpriteFile(const std::vector<ArtId>& sprites,
                            const Palette& palette);
 
