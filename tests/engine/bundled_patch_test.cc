@@ -175,6 +175,31 @@ TEST(BundledPatchTest, WaitingAtTheFightsStartOutlastsTheGamesReset) {
   EXPECT_GE(checked, 2);
 }
 
+// A partner on its way out of the fight (tagging out, or leaving for the
+// other's hyper) is out of reach: a hit there would take it out of the tag
+// states for good, and both partners would fight on together.
+TEST(BundledPatchTest, APartnerLeavingTheFightCannotBeHit) {
+  const std::string path =
+      testing::SourceDir() + "/examples/patches/zendri_tag.ini";
+  Result<std::string> bytes = FileSystem::Default().ReadFile(path);
+  ASSERT_OK(bytes);
+  Result<PatchCodeBlocks> blocks = CutCodeBlocks(bytes.value(), path);
+  ASSERT_OK(blocks);
+  for (const std::string state : {"!StateNum1!", "!StateNum6!"}) {
+    SCOPED_TRACE(state);
+    bool out_of_reach = false;
+    for (const Segment& segment : SegmentsOf(blocks->cns)) {
+      if (!StartsWithIgnoreCase(segment.header, "[State " + state + ",") ||
+          !EqualsIgnoreCase(SettingOf(segment, "type"), "NotHitBy")) {
+        continue;
+      }
+      out_of_reach = SettingOf(segment, "trigger1") == "1" &&
+                     EqualsIgnoreCase(SettingOf(segment, "value"), "SCA");
+    }
+    EXPECT_TRUE(out_of_reach);
+  }
+}
+
 // The checker itself: a few lines the game would refuse or misread.
 TEST(BundledPatchTest, TheCheckerFindsWhatTheGameWouldNotRun) {
   LoadedCharacter character;
