@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "characters/character_scan.h"
@@ -138,20 +139,30 @@ TEST(BundledPatchTest, PatchesTheRealCharactersIntoWorkingCode) {
   }
 }
 
+// The code blocks of the bundled patch, cut as patching cuts them.
+class BundledPatchBlocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string path =
+        testing::SourceDir() + "/examples/patches/zendri_tag.ini";
+    Result<std::string> bytes = FileSystem::Default().ReadFile(path);
+    ASSERT_OK(bytes);
+    Result<PatchCodeBlocks> cut = CutCodeBlocks(bytes.value(), path);
+    ASSERT_OK(cut);
+    blocks_ = std::move(cut.value());
+  }
+
+  PatchCodeBlocks blocks_;
+};
+
 // When the fight begins, a game may put every character back into its
 // standing state with control (the open engine does so once "Fight!" is
 // over). A partner sent to wait before then must not be left standing: every
 // trigger that sends a partner to wait at the fight's start waits for
 // control, or catches the partner put back from the wait.
-TEST(BundledPatchTest, WaitingAtTheFightsStartOutlastsTheGamesReset) {
-  const std::string path =
-      testing::SourceDir() + "/examples/patches/zendri_tag.ini";
-  Result<std::string> bytes = FileSystem::Default().ReadFile(path);
-  ASSERT_OK(bytes);
-  Result<PatchCodeBlocks> blocks = CutCodeBlocks(bytes.value(), path);
-  ASSERT_OK(blocks);
+TEST_F(BundledPatchBlocksTest, WaitingAtTheFightsStartOutlastsTheGamesReset) {
   int checked = 0;
-  for (const Segment& segment : SegmentsOf(blocks->statedef2)) {
+  for (const Segment& segment : SegmentsOf(blocks_.statedef2)) {
     if (!EqualsIgnoreCase(SettingOf(segment, "type"), "ChangeState") ||
         SettingOf(segment, "value") != "!StateNum2!") {
       continue;
@@ -178,17 +189,11 @@ TEST(BundledPatchTest, WaitingAtTheFightsStartOutlastsTheGamesReset) {
 // A partner on its way out of the fight (tagging out, or leaving for the
 // other's hyper) is out of reach: a hit there would take it out of the tag
 // states for good, and both partners would fight on together.
-TEST(BundledPatchTest, APartnerLeavingTheFightCannotBeHit) {
-  const std::string path =
-      testing::SourceDir() + "/examples/patches/zendri_tag.ini";
-  Result<std::string> bytes = FileSystem::Default().ReadFile(path);
-  ASSERT_OK(bytes);
-  Result<PatchCodeBlocks> blocks = CutCodeBlocks(bytes.value(), path);
-  ASSERT_OK(blocks);
+TEST_F(BundledPatchBlocksTest, APartnerLeavingTheFightCannotBeHit) {
   for (const std::string state : {"!StateNum1!", "!StateNum6!"}) {
     SCOPED_TRACE(state);
     bool out_of_reach = false;
-    for (const Segment& segment : SegmentsOf(blocks->cns)) {
+    for (const Segment& segment : SegmentsOf(blocks_.cns)) {
       if (!StartsWithIgnoreCase(segment.header, "[State " + state + ",") ||
           !EqualsIgnoreCase(SettingOf(segment, "type"), "NotHitBy")) {
         continue;
