@@ -186,6 +186,35 @@ TEST_F(BundledPatchBlocksTest, WaitingAtTheFightsStartOutlastsTheGamesReset) {
   EXPECT_GE(checked, 2);
 }
 
+// The game walks, crouches or jumps a character with control before the
+// every-tick code runs, so a partner the tag system sends back to waiting
+// (after its assist, or after the game took it out of the wait) is caught by
+// its control, never by being in the standing state: a partner moved on
+// from standing in the same tick would stay in the fight beside the other.
+TEST_F(BundledPatchBlocksTest, APartnerGoesBackToWaitFromAnyFreeState) {
+  int groups_checked = 0;
+  for (const Segment& segment : SegmentsOf(blocks_.statedef2)) {
+    if (!EqualsIgnoreCase(SettingOf(segment, "type"), "ChangeState") ||
+        SettingOf(segment, "value") != "!StateNum2!") {
+      continue;
+    }
+    std::map<std::string, std::vector<std::string>> groups;
+    for (const auto& [key, value] : Settings(segment)) {
+      if (IsTriggerKey(key) && key != "triggerall") {
+        groups[key].push_back(ToLowerAscii(RemoveBlanks(value)));
+      }
+    }
+    for (const auto& [key, lines] : groups) {
+      SCOPED_TRACE(segment.header + " " + key);
+      ++groups_checked;
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "ctrl"), lines.end());
+      EXPECT_EQ(std::find(lines.begin(), lines.end(), "stateno=0"),
+                lines.end());
+    }
+  }
+  EXPECT_GE(groups_checked, 3);
+}
+
 // A partner on its way out of the fight (tagging out, or leaving for the
 // other's hyper) is out of reach: a hit there would take it out of the tag
 // states for good, and both partners would fight on together.
