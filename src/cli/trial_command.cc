@@ -307,20 +307,24 @@ class TrialCommand : public Command {
       const MatchCounts counts =
           CountMatch(probe_log.samples, states_by_player);
       const bool all_seen = counts.players_seen.size() == 4;
+      // A match stopped at the time limit says nothing against loading: it
+      // is reported on a line of its own, and still fails the trial.
       const bool clean =
-          all_seen && messages.empty() && !run.timed_out && run.exit_code == 0;
+          all_seen && messages.empty() && (run.timed_out || run.exit_code == 0);
       context.out << "  loaded cleanly: " << (clean ? "yes" : "no");
       if (!all_seen) {
         context.out << " (the probe saw " << counts.players_seen.size()
                     << " of 4 players)";
       }
-      if (run.timed_out) {
-        context.out << " (ended after " << timeout_ << " seconds)";
-      } else if (run.exit_code != 0) {
+      if (!run.timed_out && run.exit_code != 0) {
         context.out << " (the engine ended with status " << run.exit_code
                     << ")";
       }
       context.out << '\n';
+      if (run.timed_out) {
+        context.out << "  stopped: the match was still running after "
+                    << timeout_ << " seconds (--timeout gives it longer)\n";
+      }
       for (const std::string& line : messages) {
         context.out << "  engine: \"" << line << "\"\n";
       }
@@ -332,7 +336,8 @@ class TrialCommand : public Command {
                   << counts.super_tag_outs << "), tag-ins: " << counts.tag_ins
                   << ", assists: " << counts.assists
                   << ", knock-out entries: " << counts.knockout_entries << '\n';
-      if (!clean || counts.tag_outs == 0 || counts.tag_ins == 0) {
+      if (!clean || run.timed_out || counts.tag_outs == 0 ||
+          counts.tag_ins == 0) {
         all_good = false;
       }
     }

@@ -286,6 +286,42 @@ TEST(TrialCommandTest, RunsTheEngineOnAPatchedScratchCopy) {
   EXPECT_NE(calls.find("-p2 ember/ember_tag.def"), std::string::npos);
   EXPECT_NE(calls.find("-s stage0"), std::string::npos);
 }
+
+// A match still running at the time limit is stopped and fails the trial,
+// but it is not reported as a character that failed to load: every player
+// was seen and the engine said nothing wrong.
+TEST(TrialCommandTest, AMatchStoppedAtTheTimeLimitIsToldApartFromLoading) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path("game/chars"));
+  std::filesystem::copy(testing::SourceDir() + "/examples/chars/ember",
+                        dir.Path("game/chars/ember"),
+                        std::filesystem::copy_options::recursive);
+  dir.Write("game/data/system.def", "motif");
+  // Run in scratch/game; each match's probe log is scratch/matchN_probe.log.
+  dir.Write("engine.sh",
+            "#!/bin/sh\n"
+            "n=$(cat ../count 2>/dev/null || echo 0); n=$((n+1)); "
+            "echo $n > ../count\n"
+            "for p in 1 2 3 4; do\n"
+            "  echo \"zendri-probe 1 $p 1 2 0 1 1000 1 Ember\" "
+            ">> ../match${n}_probe.log\n"
+            "done\n"
+            "exec sleep 60\n");
+  std::filesystem::permissions(dir.Path("engine.sh"),
+                               std::filesystem::perms::owner_all);
+  CliRun run =
+      RunCliForTest({"--home", PatchesFolder(), "trial", "--patch",
+                     "Zendri Tag", "--engine", dir.Path("engine.sh"), "--game",
+                     dir.Path("game"), "--scratch", dir.Path("scratch"),
+                     "--timeout", "1", dir.Path("game/chars/ember/ember.def")});
+  EXPECT_EQ(run.exit_code, kExitProblem) << run.out << run.err;
+  EXPECT_NE(run.out.find("  loaded cleanly: yes\n  stopped: the match was "
+                         "still running after 1 seconds"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("loaded cleanly: no"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("trial failed"), std::string::npos);
+}
 #endif
 
 // A real match, when an engine is named: ZENDRI_TRIAL_ENGINE (its program)
