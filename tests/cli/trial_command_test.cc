@@ -242,18 +242,25 @@ TEST(ScratchGameTest, LinksTheGameAndLeavesItAlone) {
 // line and working folder, and a probe log it never writes: the characters
 // are patched in the scratch folder, not where they came from, and a match
 // whose players the probe never saw fails.
-TEST(TrialCommandTest, RunsTheEngineOnAPatchedScratchCopy) {
-  TempDir dir;
+// A game folder in `dir`/game holding the demo character ember, and a
+// stand-in engine `dir`/engine.sh running `script`.
+void MakeGameAndStandInEngine(TempDir& dir, const std::string& script) {
   std::filesystem::create_directories(dir.Path("game/chars"));
   std::filesystem::copy(testing::SourceDir() + "/examples/chars/ember",
                         dir.Path("game/chars/ember"),
                         std::filesystem::copy_options::recursive);
   dir.Write("game/data/system.def", "motif");
-  dir.Write("engine.sh", "#!/bin/sh\necho \"$PWD $*\" >> \"" +
-                             dir.Path("calls.txt") +
-                             "\"\necho 'WARNING: stand-in engine'\nexit 0\n");
+  dir.Write("engine.sh", "#!/bin/sh\n" + script);
   std::filesystem::permissions(dir.Path("engine.sh"),
                                std::filesystem::perms::owner_all);
+}
+
+TEST(TrialCommandTest, RunsTheEngineOnAPatchedScratchCopy) {
+  TempDir dir;
+  MakeGameAndStandInEngine(dir, "echo \"$PWD $*\" >> \"" +
+                                    dir.Path("calls.txt") +
+                                    "\"\necho 'WARNING: stand-in engine'\n"
+                                    "exit 0\n");
   const std::string before = testing::SnapshotTree(dir.Path("game"));
   CliRun run = RunCliForTest(
       {"--home", PatchesFolder(), "trial", "--patch", "Zendri Tag", "--engine",
@@ -292,23 +299,16 @@ TEST(TrialCommandTest, RunsTheEngineOnAPatchedScratchCopy) {
 // was seen and the engine said nothing wrong.
 TEST(TrialCommandTest, AMatchStoppedAtTheTimeLimitIsToldApartFromLoading) {
   TempDir dir;
-  std::filesystem::create_directories(dir.Path("game/chars"));
-  std::filesystem::copy(testing::SourceDir() + "/examples/chars/ember",
-                        dir.Path("game/chars/ember"),
-                        std::filesystem::copy_options::recursive);
-  dir.Write("game/data/system.def", "motif");
   // Run in scratch/game; each match's probe log is scratch/matchN_probe.log.
-  dir.Write("engine.sh",
-            "#!/bin/sh\n"
-            "n=$(cat ../count 2>/dev/null || echo 0); n=$((n+1)); "
-            "echo $n > ../count\n"
-            "for p in 1 2 3 4; do\n"
-            "  echo \"zendri-probe 1 $p 1 2 0 1 1000 1 Ember\" "
-            ">> ../match${n}_probe.log\n"
-            "done\n"
-            "exec sleep 60\n");
-  std::filesystem::permissions(dir.Path("engine.sh"),
-                               std::filesystem::perms::owner_all);
+  MakeGameAndStandInEngine(
+      dir,
+      "n=$(cat ../count 2>/dev/null || echo 0); n=$((n+1)); "
+      "echo $n > ../count\n"
+      "for p in 1 2 3 4; do\n"
+      "  echo \"zendri-probe 1 $p 1 2 0 1 1000 1 Ember\" "
+      ">> ../match${n}_probe.log\n"
+      "done\n"
+      "exec sleep 60\n");
   CliRun run =
       RunCliForTest({"--home", PatchesFolder(), "trial", "--patch",
                      "Zendri Tag", "--engine", dir.Path("engine.sh"), "--game",

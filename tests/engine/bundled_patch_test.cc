@@ -152,6 +152,37 @@ class BundledPatchBlocksTest : public ::testing::Test {
     blocks_ = std::move(cut.value());
   }
 
+  // One way a partner is sent to wait in the every-tick code: a trigger
+  // group (other than triggerall) of a ChangeState into the wait state.
+  struct WaitTrigger {
+    std::string where;               // "[State -2, ...] trigger2"
+    std::vector<std::string> lines;  // lower case, blanks removed
+
+    bool Has(std::string_view line) const {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+  };
+
+  std::vector<WaitTrigger> WaitTriggers() const {
+    std::vector<WaitTrigger> found;
+    for (const Segment& segment : SegmentsOf(blocks_.statedef2)) {
+      if (!EqualsIgnoreCase(SettingOf(segment, "type"), "ChangeState") ||
+          SettingOf(segment, "value") != "!StateNum2!") {
+        continue;
+      }
+      std::map<std::string, std::vector<std::string>> groups;
+      for (const auto& [key, value] : Settings(segment)) {
+        if (IsTriggerKey(key) && key != "triggerall") {
+          groups[key].push_back(ToLowerAscii(RemoveBlanks(value)));
+        }
+      }
+      for (auto& [key, lines] : groups) {
+        found.push_back({segment.header + " " + key, std::move(lines)});
+      }
+    }
+    return found;
+  }
+
   PatchCodeBlocks blocks_;
 };
 
@@ -162,26 +193,11 @@ class BundledPatchBlocksTest : public ::testing::Test {
 // control, or catches the partner put back from the wait.
 TEST_F(BundledPatchBlocksTest, WaitingAtTheFightsStartOutlastsTheGamesReset) {
   int checked = 0;
-  for (const Segment& segment : SegmentsOf(blocks_.statedef2)) {
-    if (!EqualsIgnoreCase(SettingOf(segment, "type"), "ChangeState") ||
-        SettingOf(segment, "value") != "!StateNum2!") {
-      continue;
-    }
-    std::map<std::string, std::vector<std::string>> groups;
-    for (const auto& [key, value] : Settings(segment)) {
-      if (IsTriggerKey(key) && key != "triggerall") {
-        groups[key].push_back(ToLowerAscii(RemoveBlanks(value)));
-      }
-    }
-    for (const auto& [key, lines] : groups) {
-      auto has = [&](std::string_view line) {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-      };
-      if (!has("roundstate=2") || has("var(!var2!)=1")) continue;
-      ++checked;
-      EXPECT_TRUE(has("ctrl") || has("prevstateno=!statenum2!"))
-          << segment.header << " " << key;
-    }
+  for (const WaitTrigger& trigger : WaitTriggers()) {
+    if (!trigger.Has("roundstate=2") || trigger.Has("var(!var2!)=1")) continue;
+    ++checked;
+    EXPECT_TRUE(trigger.Has("ctrl") || trigger.Has("prevstateno=!statenum2!"))
+        << trigger.where;
   }
   EXPECT_GE(checked, 2);
 }
@@ -192,27 +208,12 @@ TEST_F(BundledPatchBlocksTest, WaitingAtTheFightsStartOutlastsTheGamesReset) {
 // its control, never by being in the standing state: a partner moved on
 // from standing in the same tick would stay in the fight beside the other.
 TEST_F(BundledPatchBlocksTest, APartnerGoesBackToWaitFromAnyFreeState) {
-  int groups_checked = 0;
-  for (const Segment& segment : SegmentsOf(blocks_.statedef2)) {
-    if (!EqualsIgnoreCase(SettingOf(segment, "type"), "ChangeState") ||
-        SettingOf(segment, "value") != "!StateNum2!") {
-      continue;
-    }
-    std::map<std::string, std::vector<std::string>> groups;
-    for (const auto& [key, value] : Settings(segment)) {
-      if (IsTriggerKey(key) && key != "triggerall") {
-        groups[key].push_back(ToLowerAscii(RemoveBlanks(value)));
-      }
-    }
-    for (const auto& [key, lines] : groups) {
-      SCOPED_TRACE(segment.header + " " + key);
-      ++groups_checked;
-      EXPECT_NE(std::find(lines.begin(), lines.end(), "ctrl"), lines.end());
-      EXPECT_EQ(std::find(lines.begin(), lines.end(), "stateno=0"),
-                lines.end());
-    }
+  const std::vector<WaitTrigger> triggers = WaitTriggers();
+  for (const WaitTrigger& trigger : triggers) {
+    EXPECT_TRUE(trigger.Has("ctrl")) << trigger.where;
+    EXPECT_FALSE(trigger.Has("stateno=0")) << trigger.where;
   }
-  EXPECT_GE(groups_checked, 3);
+  EXPECT_GE(triggers.size(), 3u);
 }
 
 // A partner on its way out of the fight (tagging out, or leaving for the
