@@ -14,15 +14,6 @@ namespace zendri {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
-
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(kBlanks);
-  return text.substr(first, last - first + 1);
-}
-
 // One line of the file as offsets into its bytes, so a change can splice
 // text in or cut lines out and leave every other byte where it was.
 struct Line {
@@ -71,7 +62,7 @@ struct Classified {
 Classified Classify(std::string_view bytes, const Line& line) {
   std::string_view text = bytes.substr(line.begin, line.end - line.begin);
   if (line.begin == 0) text = SkipBom(text);
-  text = Trim(text);
+  text = TrimBlanks(text);
   if (text.empty()) return {LineKind::kBlank, text};
   if (text.front() == ';') return {LineKind::kRemark, text};
   if (text.front() == '[') return {LineKind::kHeader, text};
@@ -83,7 +74,7 @@ std::string_view HeaderName(std::string_view header) {
   std::string_view name = header.substr(1);
   const size_t close = name.find(']');
   if (close != std::string_view::npos) name = name.substr(0, close);
-  return Trim(name);
+  return TrimBlanks(name);
 }
 
 // The first field of an entry line, as written: remark and everything from
@@ -91,9 +82,9 @@ std::string_view HeaderName(std::string_view header) {
 std::string_view EntryField(std::string_view line) {
   std::string_view field = line.substr(0, line.find(';'));
   field = field.substr(0, field.find(','));
-  field = Trim(field);
+  field = TrimBlanks(field);
   if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
-    field = Trim(field.substr(1, field.size() - 2));
+    field = TrimBlanks(field.substr(1, field.size() - 2));
   }
   return field;
 }
@@ -198,7 +189,7 @@ Result<ParsedList> ParseList(std::string_view path, std::string_view bytes) {
 }  // namespace
 
 std::string SelectEntryKey(std::string_view line) {
-  line = Trim(line);
+  line = TrimBlanks(line);
   if (line.empty() || line.front() == ';') return {};
   std::string key = ToLowerAscii(EntryField(line));
   std::replace(key.begin(), key.end(), '\\', '/');
@@ -226,7 +217,7 @@ Result<SelectEdit> AddToSelectText(std::string_view path,
   SelectEdit edit;
   SelectLines& change = edit.lines;
   for (const std::string& asked : lines) {
-    const std::string_view line = Trim(asked);
+    const std::string_view line = TrimBlanks(asked);
     if (line.empty() || line.front() == ';') continue;
     if (std::string_view reason = UnusableReason(line); !reason.empty()) {
       change.passed_over.push_back({std::string(line), std::string(reason)});

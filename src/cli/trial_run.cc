@@ -1,7 +1,6 @@
 #include "cli/trial_run.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -56,24 +55,23 @@ std::string LuaQuoted(std::string_view text) {
   return quoted + "'";
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() &&
-         std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return text;
+// What the C library counts as space: the engine's console output and the
+// probe's lines are trimmed of all of it.
+constexpr std::string_view kSpaces = " \t\n\v\f\r";
+
+std::string_view TrimSpaces(std::string_view text) {
+  return TrimBlanks(text, kSpaces);
 }
 
 // The numbers of the "[Statedef X]" headers of `text`, X as written.
 std::vector<std::string> StatedefHeads(std::string_view text) {
   std::vector<std::string> heads;
   for (std::string_view line : SplitLines(text)) {
-    line = TrimBlanks(line);
+    line = TrimSpaces(line);
     if (!StartsWithIgnoreCase(line, "[statedef ")) continue;
     std::string_view rest = line.substr(10);
     rest = rest.substr(0, rest.find_first_of(",]"));
-    heads.emplace_back(TrimBlanks(rest));
+    heads.emplace_back(TrimSpaces(rest));
   }
   return heads;
 }
@@ -115,7 +113,7 @@ Result<std::string> TrialConfig(std::string_view game_config,
                                 std::string_view log_path) {
   nlohmann::json config = nlohmann::json::object();
   std::string_view text = SkipBom(game_config);
-  if (!TrimBlanks(text).empty()) {
+  if (!TrimSpaces(text).empty()) {
     config = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!config.is_object()) {
       return Status::Malformed(std::string(config_name) +
@@ -138,7 +136,7 @@ Result<std::string> TrialConfig(std::string_view game_config,
 ProbeLog ParseProbeLog(std::string_view text) {
   ProbeLog log;
   for (std::string_view line : SplitLines(text)) {
-    if (TrimBlanks(line).empty()) continue;
+    if (TrimSpaces(line).empty()) continue;
     if (!line.starts_with(kProbeWord)) {
       ++log.other_lines;
       continue;
@@ -156,7 +154,7 @@ ProbeLog ParseProbeLog(std::string_view text) {
     sample.alive = alive != 0;
     std::string name;
     std::getline(fields, name);
-    sample.name = std::string(TrimBlanks(name));
+    sample.name = std::string(TrimSpaces(name));
     log.samples.push_back(std::move(sample));
   }
   return log;
@@ -245,7 +243,7 @@ MatchCounts CountMatch(const std::vector<ProbeSample>& samples,
 std::vector<std::string> EngineMessages(std::string_view output) {
   std::vector<std::string> messages;
   for (std::string_view line : SplitLines(output)) {
-    line = TrimBlanks(line);
+    line = TrimSpaces(line);
     if (!line.empty() && ProblemLine(line)) messages.emplace_back(line);
   }
   return messages;

@@ -221,6 +221,13 @@ std::string RemoveAll(std::string_view text, char c) {
 
 std::string RemoveBlanks(std::string_view text) { return RemoveAll(text, ' '); }
 
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
 std::string_view SkipBom(std::string_view text) {
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
     text.remove_prefix(kUtf8Bom.size());

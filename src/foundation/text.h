@@ -51,6 +51,10 @@ void ReplaceAllInPlace(std::string& text, std::string_view from,
 std::string RemoveAll(std::string_view text, char c);
 // Removes every blank (byte 32); tabs stay.
 std::string RemoveBlanks(std::string_view text);
+// `text` without the bytes of `blanks` at either end (blanks and tabs unless
+// told); empty when it holds nothing else.
+std::string_view TrimBlanks(std::string_view text,
+                            std::string_view blanks = " \t");
 
 // The text without its leading UTF-8 byte order mark, if it has one.
 std::string_view SkipBom(std::string_view text);

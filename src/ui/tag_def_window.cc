@@ -35,14 +35,6 @@ QString Lines(const std::vector<std::string>& lines) {
 
 // The box after an add: what went in, what was there already, what the game
 // could not have read, and where the old file is kept.
-// A line without the blanks and tabs around it.
-std::string TrimmedLine(std::string_view line) {
-  const size_t first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = line.find_last_not_of(" \t");
-  return std::string(line.substr(first, last - first + 1));
-}
-
 QString PassedOverLines(
     const std::vector<SelectListChange::PassedOver>& items) {
   QStringList passed;
@@ -268,7 +260,7 @@ void TagDefWindow::OfferRemoval(const std::vector<std::string>& unpatched_lines,
   QStringList listed;
   bool in_block = false;
   for (std::string_view line : SplitLines(*bytes)) {
-    const std::string trimmed = ToLowerAscii(TrimmedLine(line));
+    const std::string trimmed = ToLowerAscii(TrimBlanks(line));
     if (trimmed == start_key) {
       in_block = true;
     } else if (trimmed == end_key) {

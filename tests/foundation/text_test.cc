@@ -136,6 +136,26 @@ TEST(BomTest, SkipsOnlyALeadingMark) {
   EXPECT_EQ(SkipBom("\xEF\xBB"), "\xEF\xBB");
 }
 
+TEST(TrimTest, TrimsOnlyTheGivenBytesAtTheEnds) {
+  struct Case {
+    std::string_view text;
+    std::string_view blanks;
+    std::string_view trimmed;
+  };
+  const Case cases[] = {
+      {" \tkfm/kfm.def \t", " \t", "kfm/kfm.def"},
+      {"a  b", " \t", "a  b"},  // blanks inside stay
+      {" \t \t", " \t", ""},
+      {"", " \t", ""},
+      {"\vname\r", " \t", "\vname\r"},  // only blanks and tabs unless told
+      {"\vname\r", " \t\n\v\f\r", "name"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TrimBlanks(c.text, c.blanks), c.trimmed) << c.text;
+  }
+  EXPECT_EQ(TrimBlanks("\t x \t"), "x");
+}
+
 TEST(NumberTest, ParsesWholeNumbersWithBankersRounding) {
   struct Case {
     const char* text;

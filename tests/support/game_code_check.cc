@@ -100,13 +100,6 @@ const std::set<int> kCommonStates = {
     5011, 5020, 5030, 5035, 5040, 5050, 5070, 5071, 5080, 5081,
     5100, 5101, 5110, 5120, 5150, 5200, 5201, 5210, 5500, 5900};
 
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 // A line without its remark (a `;` outside quotes and everything after it).
 std::string_view WithoutRemark(std::string_view line) {
   bool quoted = false;
@@ -124,7 +117,7 @@ std::vector<Segment> SegmentsOf(std::string_view bytes) {
   Segment preamble;
   Segment* current = &preamble;
   for (std::string_view line : SplitLines(SkipBom(bytes))) {
-    std::string_view trimmed = Trim(line);
+    std::string_view trimmed = TrimBlanks(line);
     if (!trimmed.empty() && trimmed.front() == '[') {
       segments.push_back(Segment{std::string(trimmed), "", {}});
       current = &segments.back();
@@ -162,8 +155,8 @@ std::vector<std::pair<std::string, std::string>> Settings(
     std::string_view code = WithoutRemark(line);
     const size_t equals = code.find('=');
     if (equals == std::string_view::npos) continue;
-    settings.emplace_back(ToLowerAscii(Trim(code.substr(0, equals))),
-                          std::string(Trim(code.substr(equals + 1))));
+    settings.emplace_back(ToLowerAscii(TrimBlanks(code.substr(0, equals))),
+                          std::string(TrimBlanks(code.substr(equals + 1))));
   }
   return settings;
 }
@@ -303,7 +296,8 @@ std::string CharacterFile(const std::string& folder, const IniFile& def,
 
 void AddStatedefs(std::string_view bytes, std::set<int>& states) {
   for (std::string_view line : SplitLines(SkipBom(bytes))) {
-    if (std::optional<int> n = StatedefNumber(Trim(line))) states.insert(*n);
+    if (std::optional<int> n = StatedefNumber(TrimBlanks(line)))
+      states.insert(*n);
   }
 }
 
@@ -348,7 +342,7 @@ namespace {
 bool HasAction(std::string_view anim_bytes, int action) {
   const std::string header = "[begin action " + std::to_string(action) + "]";
   for (std::string_view line : SplitLines(SkipBom(anim_bytes))) {
-    std::string lowered = ToLowerAscii(Trim(WithoutRemark(line)));
+    std::string lowered = ToLowerAscii(TrimBlanks(WithoutRemark(line)));
     lowered = ReplaceAll(lowered, "  ", " ");
     if (lowered == header) return true;
   }
