@@ -58,8 +58,9 @@ std::string NewScratchFolder() {
 }
 
 struct Fighter {
-  std::string folder_name;  // in chars
-  std::string def_name;     // the character's own definition file name
+  std::string source_folder;  // the character's own folder
+  std::string folder_name;    // in chars
+  std::string def_name;       // the character's own definition file name
   std::string tag_def_name;
   TagStates states;
 };
@@ -86,10 +87,11 @@ class TrialCommand : public Command {
            "assists and knock-out entries seen.\nThe game folder and the "
            "characters are only read. Without a display, run it\nunder "
            "xvfb-run.\n"
-           "Exit status: 0 every character loaded and every match had a "
-           "tag-out and a\ntag-in; 1 a match failed that; 2 refused before "
-           "any match (missing engine,\ngame folder or character, unknown "
-           "patch, a character that could not be\npatched).";
+           "Exit status: 0 every character loaded and every match ran to "
+           "its end with a\ntag-out and a tag-in; 1 a match failed that; 2 "
+           "refused before any match\n(missing engine, game folder or "
+           "character, unknown patch, a character that\ncould not be "
+           "patched).";
   }
 
   void Setup(CLI::App& command) override {
@@ -178,6 +180,7 @@ class TrialCommand : public Command {
     for (const std::string& def : defs_) {
       const fs::path path = fs::absolute(def, error);
       Fighter fighter;
+      fighter.source_folder = path.parent_path().string();
       fighter.folder_name = path.parent_path().filename().string();
       fighter.def_name = path.filename().string();
       fighters.push_back(fighter);
@@ -189,9 +192,8 @@ class TrialCommand : public Command {
       return kExitRefused;
     }
     const std::string chars = JoinPath(game, "chars");
-    for (size_t i = 0; i < defs_.size(); ++i) {
-      Status copied = CopyCharacterFolder(
-          fs::absolute(defs_[i], error).parent_path().string(), chars);
+    for (const Fighter& fighter : fighters) {
+      Status copied = CopyCharacterFolder(fighter.source_folder, chars);
       if (!copied.ok()) {
         PrintFailure(context.err, copied);
         return kExitRefused;
@@ -241,6 +243,7 @@ class TrialCommand : public Command {
     };
     const Match matches[] = {{"patched pair vs unpatched pair", false},
                              {"patched pair vs patched pair", true}};
+    const std::string game_config = ReadText(JoinPath(game_, kTrialConfigPath));
     bool all_good = true;
     int number = 0;
     for (const Match& match : matches) {
@@ -249,8 +252,6 @@ class TrialCommand : public Command {
       const std::string log = JoinPath(scratch_, tag + "_probe.log");
       const std::string output = JoinPath(scratch_, tag + "_engine.txt");
       const std::string config_path = JoinPath(game, kTrialConfigPath);
-      const std::string game_config =
-          ReadText(JoinPath(game_, kTrialConfigPath));
       Result<std::string> config = TrialConfig(
           game_config, JoinPath(game_, kTrialConfigPath), probe, log);
       if (!config.ok()) {
