@@ -55,12 +55,10 @@ std::string LuaQuoted(std::string_view text) {
   return quoted + "'";
 }
 
-// What the C library counts as space: the engine's console output and the
-// probe's lines are trimmed of all of it.
-constexpr std::string_view kSpaces = " \t\n\v\f\r";
-
+// The engine's console output and the probe's lines are trimmed of every
+// kind of space.
 std::string_view TrimSpaces(std::string_view text) {
-  return TrimBlanks(text, kSpaces);
+  return TrimBlanks(text, kAsciiSpaces);
 }
 
 // The numbers of the "[Statedef X]" headers of `text`, X as written.

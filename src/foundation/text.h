@@ -55,6 +55,8 @@ std::string RemoveBlanks(std::string_view text);
 // told); empty when it holds nothing else.
 std::string_view TrimBlanks(std::string_view text,
                             std::string_view blanks = " \t");
+// Every byte the C library counts as space, for TrimBlanks.
+inline constexpr std::string_view kAsciiSpaces = " \t\n\v\f\r";
 
 // The text without its leading UTF-8 byte order mark, if it has one.
 std::string_view SkipBom(std::string_view text);

@@ -19,27 +19,14 @@ namespace {
 // --- Reading the character's texts --------------------------------------
 
 std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text[0]))) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() &&
-         std::isspace(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
-  }
-  return text;
+  return TrimBlanks(text, kAsciiSpaces);
 }
 
 // The lines of `text` with their remarks (from `;`) cut and blanks trimmed.
 std::vector<std::string_view> CodeLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    line = line.substr(0, line.find(';'));
-    lines.push_back(Trimmed(line));
-    start = end + 1;
+  std::vector<std::string_view> lines = SplitLines(text);
+  for (std::string_view& line : lines) {
+    line = Trimmed(line.substr(0, line.find(';')));
   }
   return lines;
 }
@@ -386,12 +373,12 @@ Palette PaletteOf(std::string_view name, int n) {
   return palette;
 }
 
+}  // namespace
+
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
-
-}  // namespace
 
 std::vector<ArtId> AnimationSprites(std::string_view air_text) {
   std::set<ArtId> found;

@@ -2,11 +2,11 @@
 // characters and writes them beside each definition given, replacing the
 // files of the same names.
 //   zendri-demo-art examples/chars/ember/ember.def ...
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
 
+#include "foundation/file_system.h"
 #include "tools/demo_art/demo_art.h"
 
 int main(int argc, char** argv) {
@@ -28,16 +28,13 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    const size_t slash = def_path.find_last_of("/\\");
-    const std::string folder =
-        slash == std::string::npos ? "." : def_path.substr(0, slash);
+    const std::string folder = zendri::demo_art::FolderOf(def_path);
     for (const auto& [name, bytes] : *files) {
       const std::string path = folder + "/" + name;
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.close();
-      if (!out) {
-        std::cerr << path << ": could not be written\n";
+      const zendri::Status wrote =
+          zendri::FileSystem::Default().WriteFileAtomic(path, bytes);
+      if (!wrote.ok()) {
+        std::cerr << wrote.message() << '\n';
         status = 1;
         continue;
       }
