@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/file_system.h"
+#include "foundation/text.h"
 #include "support/test_support.h"
 #include "tools/demo_art/demo_art.h"
 
@@ -78,25 +79,13 @@ uint32_t U32(std::string_view bytes, size_t at) {
   return U16(bytes, at) | U16(bytes, at + 2) << 16;
 }
 
-// The lines of a text, without their ends.
-std::vector<std::string> Lines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // The sprites an animation file's element lines show, read without the
 // tool's own reader: a line beginning with a digit starts with
 // `group, image`.
 std::set<ArtId> AirSprites(std::string_view air) {
   std::set<ArtId> sprites;
-  for (const std::string& line : Lines(air)) {
+  for (const std::string_view text_line : SplitLines(air)) {
+    const std::string line(text_line);
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] < '0' || line[first] > '9') {
       continue;
@@ -241,7 +230,8 @@ std::map<int, Action> AirActions(std::string_view air) {
   std::map<int, Action> actions;
   Action* action = nullptr;
   bool next_attack = false, default_attack = false;
-  for (const std::string& line : Lines(air)) {
+  for (const std::string_view text_line : SplitLines(air)) {
+    const std::string line(text_line);
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos) continue;
     if (line.compare(first, 14, "[Begin Action ") == 0) {
