@@ -258,11 +258,8 @@ std::string StatesFileOf(FileSystem& fs, const std::string& def_path,
 
 std::string ScriptStatesProblem(std::string_view states_path) {
   constexpr std::string_view kScriptExtension = ".zss";
-  std::string_view name = states_path;
   // Windows opens kfm.zss for "kfm.zss. ", so its text is the script still.
-  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) {
-    name.remove_suffix(1);
-  }
+  const std::string name = StripTrailingBlanksAndDots(states_path);
   if (name.size() < kScriptExtension.size() ||
       !EqualsIgnoreCase(name.substr(name.size() - kScriptExtension.size()),
                         kScriptExtension)) {
