@@ -247,6 +247,12 @@ class PosixFileSystem : public FileSystem {
       return Status::IOError(path, "cannot write: " + written.message());
     }
     if (flush && ::fsync(fd) != 0) return fail("cannot flush", errno);
+#if defined(__linux__)
+    // Unflushed, the bytes start on their way to the disk now, without
+    // waiting, so that the flush that makes them durable later mostly finds
+    // them there, and they tend to reach the disk before their rename does.
+    if (!flush) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     if (const int error = file.Close(); error != 0) {
       ::unlink(temporary.c_str());
       return Status::IOError(path, "cannot write: " + ErrnoText(error));
