@@ -75,11 +75,14 @@ std::string FolderNaming(const std::string& path) {
 
 }  // namespace
 
-void DeferredFlushFileSystem::Remember(const std::string& path, bool file) {
+Status DeferredFlushFileSystem::Noted(Status status, const std::string& path,
+                                      bool file) {
+  if (!status.ok()) return status;
   std::string folder = FolderNaming(path);
   const std::lock_guard<std::mutex> lock(mutex_);
   if (file) files_.insert(path);
   folders_.insert(std::move(folder));
+  return status;
 }
 
 Status DeferredFlushFileSystem::WriteFileAtomic(const std::string& path,
@@ -95,27 +98,20 @@ Status DeferredFlushFileSystem::WriteFileAtomicLike(const std::string& path,
 
 Status DeferredFlushFileSystem::WriteFileAtomicUnflushed(
     const std::string& path, std::string_view data, const std::string& like) {
-  Status status = inner().WriteFileAtomicUnflushed(path, data, like);
-  if (status.ok()) Remember(path, /*file=*/true);
-  return status;
+  return Noted(inner().WriteFileAtomicUnflushed(path, data, like), path,
+               /*file=*/true);
 }
 
 Status DeferredFlushFileSystem::RemoveFile(const std::string& path) {
-  Status status = inner().RemoveFile(path);
-  if (status.ok()) Remember(path, /*file=*/false);
-  return status;
+  return Noted(inner().RemoveFile(path), path, /*file=*/false);
 }
 
 Status DeferredFlushFileSystem::RemoveEmptyDirectory(const std::string& path) {
-  Status status = inner().RemoveEmptyDirectory(path);
-  if (status.ok()) Remember(path, /*file=*/false);
-  return status;
+  return Noted(inner().RemoveEmptyDirectory(path), path, /*file=*/false);
 }
 
 Status DeferredFlushFileSystem::MakeDirectory(const std::string& path) {
-  Status status = inner().MakeDirectory(path);
-  if (status.ok()) Remember(path, /*file=*/false);
-  return status;
+  return Noted(inner().MakeDirectory(path), path, /*file=*/false);
 }
 
 Status DeferredFlushFileSystem::FlushChanges() {

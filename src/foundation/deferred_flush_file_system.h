@@ -72,8 +72,10 @@ class DeferredFlushFileSystem : public ForwardingFileSystem {
   Status FlushChanges();
 
  private:
-  // Remembers a written file (when `file`) and the folder of `path`.
-  void Remember(const std::string& path, bool file);
+  // `status`, the outcome of a change of `path`; when it succeeded, the
+  // folder that names `path` is remembered, and `path` too when it is a
+  // written `file`.
+  Status Noted(Status status, const std::string& path, bool file);
 
   std::mutex mutex_;
   std::set<std::string> files_;    // guarded by mutex_
