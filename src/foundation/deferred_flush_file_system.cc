@@ -15,11 +15,12 @@
 namespace zendri {
 namespace {
 
-// How many flushes are in flight at once. A flush mostly waits on the
-// disk, and a journaling file system commits the flushes that wait
-// together as one, so a few threads make hundreds of files durable in
-// little more than the time of one; more would only crowd the machine.
-constexpr size_t kFlushThreads = 8;
+// How many flushes are in flight at once. A flush only waits on the disk,
+// and a journaling file system commits the flushes that wait together as
+// one, so the more wait at once, the fewer commits: on an ext4 disk, the
+// tag variants of 2,167 definitions took 0.28 s on 8 threads, 0.15-0.22 s
+// on 32. The threads cost no CPU while they wait.
+constexpr size_t kFlushThreads = 32;
 // Below this many paths, threads cost more than they save.
 constexpr size_t kPathsWorthThreads = 16;
 

@@ -63,7 +63,7 @@ class DeferredFlushFileSystem : public ForwardingFileSystem {
 
   // Makes durable, with the wrapped system's Flush, each file written and
   // then each folder changed through this object since it was made or last
-  // flushed, and forgets them. The flushes are spread over a few threads
+  // flushed, and forgets them. The flushes are spread over up to 32 threads
   // when the wrapped system is ThreadSafe(). Ok when all of it reached the
   // disk (or nothing changed); otherwise the IOError of the first file, in
   // byte order, that could not be flushed, else of the first such folder -
