@@ -472,9 +472,9 @@ Row Measure(int folders) {
 // nothing. Patch and un-patch runs over `folders` folders in `dir` (on the
 // disk to measure, not in memory), each on a quiet disk (everything synced
 // first) and right after a child has written 200 MB beside them without
-// flushing, medians of kBesideRepeats taken in turn; and how long a sync of the
-// whole file system (syncfs, what a run's flush once was) takes right after
-// such writes.
+// flushing, medians of kBesideRepeats taken in turn; and how long a sync of
+// the whole file system (syncfs, what a run's flush once was) takes right
+// after such writes.
 
 // Writes 200 MB into `path` through a child process, without flushing, and
 // waits for it.
@@ -501,26 +501,31 @@ void BesideOtherWrites(int folders, const stdfs::path& dir) {
 
   std::vector<double> quiet, quiet_flush, busy, busy_flush, quiet_unpatch,
       busy_unpatch, whole_sync;
-  for (int repeat = 0; repeat < kBesideRepeats && ok; ++repeat) {
-    std::cerr << "  round " << repeat + 1 << "\n";
+  // A patch and an un-patch run, each on a quiet disk or right after the
+  // neighbour's writes (removed unwritten after, so their data never
+  // reaches the disk).
+  auto round = [&](bool beside) {
     double flushed = 0;
     ::sync();
-    quiet.push_back(Time([&] { ok = ok && Patch(collection, 0, &flushed); }));
-    quiet_flush.push_back(flushed);
-    ::sync();
-    quiet_unpatch.push_back(Time([&] { ok = ok && Unpatch(collection, 0); }));
-
-    ::sync();
-    WriteUnflushedBeside(neighbour);
-    busy.push_back(Time([&] { ok = ok && Patch(collection, 0, &flushed); }));
-    busy_flush.push_back(flushed);
-    // Removed unwritten, its data never reaches the disk.
+    if (beside) WriteUnflushedBeside(neighbour);
+    (beside ? busy : quiet).push_back(Time([&] {
+      ok = ok && Patch(collection, 0, &flushed);
+    }));
+    (beside ? busy_flush : quiet_flush).push_back(flushed);
     ::unlink(neighbour.c_str());
     ::sync();
-    WriteUnflushedBeside(neighbour);
-    busy_unpatch.push_back(Time([&] { ok = ok && Unpatch(collection, 0); }));
+    if (beside) WriteUnflushedBeside(neighbour);
+    (beside ? busy_unpatch : quiet_unpatch).push_back(Time([&] {
+      ok = ok && Unpatch(collection, 0);
+    }));
     ::unlink(neighbour.c_str());
-
+  };
+  for (int repeat = 0; repeat < kBesideRepeats && ok; ++repeat) {
+    std::cerr << "  round " << repeat + 1 << "\n";
+    // Taken in turn, first one way round then the other, so that a drift
+    // in the machine's load falls on both alike.
+    round(repeat % 2 == 1);
+    round(repeat % 2 == 0);
     ::sync();
     WriteUnflushedBeside(neighbour);
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
