@@ -448,6 +448,14 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   if (std::string reason = NeededFilesProblem(fs, files); !reason.empty()) {
     return Skipped(def_path, std::move(reason));
   }
+  // The tag system file takes a states key the character leaves free, so
+  // none of its own state files is dropped.
+  const std::optional<std::string> tag_system_key =
+      TagSystemKey(files.definition());
+  if (!tag_system_key.has_value()) {
+    return Skipped(def_path,
+                   def_path + ": " + std::string(kNoTagSystemKeyReason));
+  }
   Result<CopyNames> copy_names = MakeCopyNames(files, def_path);
   if (!copy_names.ok()) return Failed(def_path, copy_names.status());
   Result<TagTexts> texts =
@@ -456,7 +464,8 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   const TagFiles names = TagFileNames(character_folder, def_path);
   Result<std::string> tag_definition = MakeTagDefinition(
       def_path, files.definition().bytes(), names.tag_folder_name,
-      copy_names->command, copy_names->states, files.cns_is_states_file());
+      copy_names->command, copy_names->states, files.cns_is_states_file(),
+      *tag_system_key);
   if (!tag_definition.ok()) return Failed(def_path, tag_definition.status());
 
   std::vector<Output> folder_files = {
