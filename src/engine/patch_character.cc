@@ -329,11 +329,26 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
 
   TagTexts texts;
   if (patch.definition.replace > 0) {
-    Result<StateNumbering> numbering = AssignStateNumbers(
-        DefinedStates(files.StateScanTexts()), patch.settings.statescan,
-        patch.definition.replace, def_path, ctx);
-    if (!numbering.ok()) return numbering.status();
-    texts.mismatch_line = std::move(numbering->mismatch_line);
+    const DefinedStates defined(files.StateScanTexts());
+    if (patch.run_state_numbers.empty()) {
+      Result<StateNumbering> numbering =
+          AssignStateNumbers(defined, patch.settings.statescan,
+                             patch.definition.replace, def_path, ctx);
+      if (!numbering.ok()) return numbering.status();
+      texts.mismatch_line = std::move(numbering->mismatch_line);
+    } else {
+      // The run chose the numbers from the files as they were before the
+      // walk; a state written since must not be replaced by a tag state.
+      for (int32_t n : patch.run_state_numbers) {
+        if (defined.Defines(n)) {
+          return Status::Malformed(
+              def_path, "defines state " + std::to_string(n) +
+                            ", one of the tag states of this run, since the "
+                            "run began; patch it again");
+        }
+      }
+      NumberStatePlaceholders(patch.run_state_numbers, ctx);
+    }
   }
 
   texts.system_file = std::move(ctx.system_text);
