@@ -64,7 +64,7 @@ class PatchCommandTest : public ::testing::Test {
   testing::TempDir home_, chars_;
 };
 
-// Every seventh state number from 4507 on: no block of the patch's seven
+// Every seventh state number from 4507 on: no block of the patch's eight
 // tag states is free in the character, so each character of the run gets
 // numbers of its own, and this one's are listed.
 std::string CrowdedStates() {
@@ -94,7 +94,7 @@ TEST_F(PatchCommandTest, PrintsTheReportsInOrderAndTheSummaryLast) {
   EXPECT_EQ(lines[1], "a_crowded/a_crowded_tag.def");
   EXPECT_EQ(lines[2], "c_moss/c_moss_tag.def");
   EXPECT_EQ(lines[3], "d_headless/d_headless_tag.def");
-  EXPECT_EQ(lines[4], "(" + Def("a_crowded") + ") Highest State #(4508)");
+  EXPECT_EQ(lines[4], "(" + Def("a_crowded") + ") Highest State #(4509)");
   EXPECT_EQ(lines[5], "Moss - is missing the following move: Assist       (" +
                           Def("c_moss") + ")");
   EXPECT_EQ(lines[6], "Moss - is missing the following move: Hyper        (" +
@@ -121,7 +121,7 @@ TEST_F(PatchCommandTest, TellsTheRunsTagStatesFirst) {
   chars_.Write("b/moss.cns",
                chars_.Read("b/moss.cns") + "\r\n[Statedef 4505]\r\n");
   const std::string line =
-      "Tag states of this run: 4506 to 4512 (4501 to 4507 are used by Moss); "
+      "Tag states of this run: 4506 to 4513 (4501 to 4508 are used by Moss); "
       "characters patched in other runs with other numbers cannot tag with "
       "these.";
 
@@ -136,7 +136,7 @@ TEST_F(PatchCommandTest, TellsTheRunsTagStatesFirst) {
   const nlohmann::ordered_json json = nlohmann::ordered_json::parse(run.out);
   EXPECT_EQ(json["mismatches"], nlohmann::ordered_json::array());
   EXPECT_EQ(json["tagStates"], (nlohmann::ordered_json{{"first", 4506},
-                                                       {"last", 4512},
+                                                       {"last", 4513},
                                                        {"usedBy", {"Moss"}},
                                                        {"line", line}}));
 }
@@ -179,7 +179,7 @@ TEST_F(PatchCommandTest, JsonIsOneObjectInTheDocumentedShape) {
   EXPECT_EQ(json["characters"][1]["defPath"], zoe_def);
   EXPECT_EQ(json["tagStates"],
             (nlohmann::ordered_json{{"first", 4501},
-                                    {"last", 4507},
+                                    {"last", 4508},
                                     {"usedBy", nlohmann::ordered_json::array()},
                                     {"line", ""}}));
   // The files themselves keep their bytes.

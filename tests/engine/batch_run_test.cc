@@ -226,10 +226,10 @@ TEST_F(BatchRunTest, ReportsMissingMovesAndTheRunsTagStates) {
   EXPECT_TRUE(observer_.mismatches.empty());
   ASSERT_TRUE(result->tag_states.has_value());
   EXPECT_EQ(result->tag_states->first, 4502);
-  EXPECT_EQ(result->tag_states->last, 4508);
+  EXPECT_EQ(result->tag_states->last, 4509);
   EXPECT_EQ(result->tag_states->used_by, std::vector<std::string>{"crowded"});
   EXPECT_EQ(result->tag_states_line,
-            "Tag states of this run: 4502 to 4508 (4501 to 4507 are used by "
+            "Tag states of this run: 4502 to 4509 (4501 to 4508 are used by "
             "crowded); characters patched in other runs with other numbers "
             "cannot tag with these.");
 }
@@ -260,15 +260,15 @@ TEST_F(BatchRunTest, PartnersOfOneRunShareTheirTagStates) {
   const Case cases[] = {
       {"the expected block is free",
        {},
-       {4501, 4502, 4503, 4504, 4505, 4506, 4507},
+       {4501, 4502, 4503, 4504, 4505, 4506, 4507, 4508},
        {}},
       {"one character defines a number of it",
        {"[Statedef 4507]"},
-       {4508, 4509, 4510, 4511, 4512, 4513, 4514},
+       {4508, 4509, 4510, 4511, 4512, 4513, 4514, 4515},
        {"b"}},
       {"a remark counts too",
        {";[statedef 4503] old", "[Statedef 4510]"},
-       {4511, 4512, 4513, 4514, 4515, 4516, 4517},
+       {4511, 4512, 4513, 4514, 4515, 4516, 4517, 4518},
        {"b"}},
   };
   for (const Case& c : cases) {
@@ -297,7 +297,7 @@ TEST_F(BatchRunTest, PartnersOfOneRunShareTheirTagStates) {
   }
 }
 
-// Without seven free numbers in a row in some character, each gets numbers
+// Without eight free numbers in a row in some character, each gets numbers
 // of its own and the ones that differ from the patch's are listed.
 TEST_F(BatchRunTest, WithoutACommonBlockEachCharacterGetsItsOwnNumbers) {
   AddCharacter("a", "ember");
@@ -312,13 +312,15 @@ TEST_F(BatchRunTest, WithoutACommonBlockEachCharacterGetsItsOwnNumbers) {
   EXPECT_EQ(result->done, 2);
   EXPECT_FALSE(result->tag_states.has_value());
   EXPECT_EQ(result->tag_states_line, "");
-  EXPECT_EQ(TagStatesOf(chars_, "a"),
-            (std::vector<int32_t>{4501, 4502, 4503, 4504, 4505, 4506, 4507}));
-  EXPECT_EQ(TagStatesOf(chars_, "b"),
-            (std::vector<int32_t>{4501, 4502, 4503, 4504, 4505, 4506, 4508}));
+  EXPECT_EQ(
+      TagStatesOf(chars_, "a"),
+      (std::vector<int32_t>{4501, 4502, 4503, 4504, 4505, 4506, 4507, 4508}));
+  EXPECT_EQ(
+      TagStatesOf(chars_, "b"),
+      (std::vector<int32_t>{4501, 4502, 4503, 4504, 4505, 4506, 4508, 4509}));
   EXPECT_EQ(result->mismatches,
             std::vector<std::string>{"(" + entries_[1].def_path +
-                                     ") Highest State #(4508)"});
+                                     ") Highest State #(4509)"});
   EXPECT_EQ(observer_.mismatches, result->mismatches);
 }
 
@@ -431,7 +433,7 @@ TEST_F(BatchRunTest, RefusalsTouchNothing) {
   home_.Write("broken.ini", broken);
   std::string no_var = home_.Read("zendri_tag.ini");
   no_var.replace(no_var.find("title = Zendri Tag"), 18, "title = NoVar");
-  no_var.replace(no_var.find("var = 2"), 7, "var = two");
+  no_var.replace(no_var.find("var = 5"), 7, "var = two");
   home_.Write("novar.ini", no_var);
 
   struct Case {

@@ -113,7 +113,7 @@ class MainWindowTest : public ::testing::Test {
     return Native(chars() + "/" + std::string(relative));
   }
   // Every seventh state number from 4507 on added to the states file at
-  // `relative`: no block of the patch's seven tag states is free in it, so
+  // `relative`: no block of the patch's eight tag states is free in it, so
   // each character of a run gets numbers of its own and this one is listed
   // as mismatched.
   void CrowdStates(const std::string& relative) {
@@ -1127,7 +1127,7 @@ TEST_F(MainWindowTest, TheRunsTagStatesStartTheReport) {
   EXPECT_EQ(Find<QListWidget>(*window, "mismatchList")->count(), 0);
   const QString report = window->text_window()->Text();
   EXPECT_TRUE(report.startsWith(
-      "Tag states of this run: 4502 to 4508 (4501 to 4507 are used by "))
+      "Tag states of this run: 4502 to 4509 (4501 to 4508 are used by "))
       << report.toStdString();
   EXPECT_EQ(report.count("Tag states of this run"), 1);
   EXPECT_TRUE(report.contains("is missing the following move"));
