@@ -415,7 +415,9 @@ TEST(BundledPatchTest, TheCheckerFindsWhatTheGameWouldNotRun) {
       "[State 4501, f]\r\ntype = PosSet\r\n"
       "trigger1 = !numpartner || ID < (partner, ID)\r\n"
       "trigger2 = numpartner\r\ntrigger2 = partner, stateno = 0\r\n"
-      "x = partner, pos x\r\n";
+      "x = partner, pos x\r\n"
+      "[State 4501, g]\r\ntype = VarAdd\r\ntrigger1 = 1\r\n"
+      "var(13) = (life > 1) + 1), stateno) = 4502)\r\n";
   const std::vector<std::string> problems =
       CheckCode(character, "t.cns", SegmentsOf(code));
   const std::vector<std::string> expected = {
@@ -432,6 +434,8 @@ TEST(BundledPatchTest, TheCheckerFindsWhatTheGameWouldNotRun) {
       "partner without a numpartner line before it",
       "t.cns: [State 4501, f]: its parameters read the partner but trigger1 "
       "does not test numpartner",
+      "t.cns: [State 4501, g]: '(life > 1) + 1), stateno) = 4502)' has "
+      "brackets that do not pair up",
   };
   EXPECT_EQ(problems, expected);
 }
