@@ -179,7 +179,7 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
   int32_t walked = 0;
   if (patchable) {
     WalkSelectedOnThreads<CharacterPatchResult, PatchFolder>(
-        fs, entries, observer, result, threads,
+        fs, entries, observer, result, threads, WalkPace::kProcessor,
         [&patch](const CharacterEntry& entry, PatchFolder& folder) {
           return PatchCharacter(folder.files, patch,
                                 FolderOfPath(entry.def_path), entry.def_path,

@@ -23,7 +23,7 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
   int32_t walked = 0;
   // Stop ends an un-patch run between characters too, without asking.
   WalkSelectedOnThreads<CharacterOutcome, FolderCacheFileSystem>(
-      fs, entries, observer, result, threads,
+      fs, entries, observer, result, threads, WalkPace::kFileSystem,
       [](const CharacterEntry& entry, FolderCacheFileSystem& folder_fs) {
         return UnpatchCharacter(folder_fs, FolderOfPath(entry.def_path),
                                 entry.def_path);

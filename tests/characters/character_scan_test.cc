@@ -8,7 +8,9 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -601,6 +603,53 @@ TEST(CharacterScanTest, ManyFoldersOnSeveralThreadsGiveTheSameEntries) {
     ASSERT_OK(real);
     EXPECT_EQ(Listed(*real, dir.path()), Listed(*expected, dir.path()));
   }
+}
+
+// Gives `allowed` threads, then fails as a system out of threads does.
+ThreadStart Rationed(int allowed) {
+  return [allowed, started = 0](std::function<void()> body) mutable {
+    if (started >= allowed) {
+      throw std::system_error(
+          std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    ++started;
+    return std::thread(std::move(body));
+  };
+}
+
+// Fails, by throwing, at the listing of any folder whose name ends in `7`.
+class ThrowingFileSystem : public ThreadNotingFileSystem {
+ public:
+  ThrowingFileSystem() : ThreadNotingFileSystem(true) {}
+  Result<std::vector<DirEntry>> ListDirectory(
+      const std::string& path) override {
+    if (path.ends_with('7')) throw std::runtime_error("cannot list " + path);
+    return ThreadNotingFileSystem::ListDirectory(path);
+  }
+};
+
+TEST(CharacterScanTest, ThreadsTheSystemWillNotGiveOrThatFailAreNoCrash) {
+  testing::TempDir dir;
+  DirectoryGenerator gen(2207);
+  gen.FillMany(dir, 300);
+  const NameDisplayOption option = NameDisplayOption::kByFolderName;
+  ThreadNotingFileSystem one_thread(false);
+  Result<std::vector<CharacterEntry>> expected =
+      FindCharacters(one_thread, dir.path(), option);
+  ASSERT_OK(expected);
+  for (const int allowed : {0, 1, 3}) {
+    SCOPED_TRACE(allowed);
+    ThreadNotingFileSystem threads(true);
+    Result<std::vector<CharacterEntry>> found =
+        FindCharacters(threads, dir.path(), option, Rationed(allowed));
+    ASSERT_OK(found);
+    EXPECT_EQ(Listed(*found, dir.path()), Listed(*expected, dir.path()));
+    EXPECT_LE(threads.readers().size(), static_cast<size_t>(allowed) + 1);
+  }
+  // A failure on any thread reaches the caller once the others have ended.
+  ThrowingFileSystem throwing;
+  EXPECT_THROW(FindCharacters(throwing, dir.path(), option),
+               std::runtime_error);
 }
 
 TEST(CharacterScanTest, RealCharacters) {
