@@ -590,7 +590,7 @@ TEST(CharacterScanTest, ManyFoldersOnSeveralThreadsGiveTheSameEntries) {
         ScanCharacterDirectory(threads, dir.path(), option, config);
     ASSERT_OK(scan);
     EXPECT_EQ(Listed(scan->entries, dir.path()), Listed(*expected, dir.path()));
-    if (std::thread::hardware_concurrency() > 1) {
+    if (UsableProcessors() > 1) {
       EXPECT_GT(threads.readers().size(), 1u);
     }
     // The settings are written after the threads are done, by the caller.

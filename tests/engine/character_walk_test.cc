@@ -18,6 +18,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "support/real_disk_file_system.h"
 #include "support/recording_observer.h"
 
@@ -268,6 +272,33 @@ TEST_F(CharacterWalkTest, StopFinishesTheFoldersBegunAndBeginsNoOther) {
     EXPECT_TRUE(entries_[7].selected);
     EXPECT_EQ(entries_[1].selected, entries_[5].selected);
   }
+}
+
+TEST(WalkThreadsTest, FollowTheProcessorsTheProcessMayUse) {
+  SharedFileSystem shared;
+  testing::RealDiskFileSystem unshared;
+  EXPECT_EQ(WalkThreads(unshared, 0, WalkPace::kProcessor), 1);
+  EXPECT_EQ(WalkThreads(unshared, 5, WalkPace::kProcessor), 1);
+  EXPECT_EQ(WalkThreads(shared, 5, WalkPace::kFileSystem), 5);
+  EXPECT_EQ(WalkThreads(shared, 0, WalkPace::kProcessor), UsableProcessors());
+  EXPECT_EQ(WalkThreads(shared, 0, WalkPace::kFileSystem),
+            std::min(UsableProcessors(), 8));
+#ifdef __linux__
+  // Bound to one processor, as under `taskset -c 0`.
+  int32_t bound = 0;
+  std::thread([&] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &set)) ++first;
+    CPU_ZERO(&set);
+    CPU_SET(first, &set);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
+    bound = WalkThreads(shared, 0, WalkPace::kProcessor);
+  }).join();
+  EXPECT_EQ(bound, 1);
+#endif
 }
 
 }  // namespace
