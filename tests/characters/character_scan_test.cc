@@ -10,7 +10,6 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "foundation/values.h"
 #include "support/real_disk_file_system.h"
 #include "support/test_support.h"
+#include "support/thread_starts.h"
 
 namespace zendri {
 namespace {
@@ -605,18 +605,6 @@ TEST(CharacterScanTest, ManyFoldersOnSeveralThreadsGiveTheSameEntries) {
   }
 }
 
-// Gives `allowed` threads, then fails as a system out of threads does.
-ThreadStart Rationed(int allowed) {
-  return [allowed, started = 0](std::function<void()> body) mutable {
-    if (started >= allowed) {
-      throw std::system_error(
-          std::make_error_code(std::errc::resource_unavailable_try_again));
-    }
-    ++started;
-    return std::thread(std::move(body));
-  };
-}
-
 // Fails, by throwing, at the listing of any folder whose name ends in `7`.
 class ThrowingFileSystem : public ThreadNotingFileSystem {
  public:
@@ -640,8 +628,8 @@ TEST(CharacterScanTest, ThreadsTheSystemWillNotGiveOrThatFailAreNoCrash) {
   for (const int allowed : {0, 1, 3}) {
     SCOPED_TRACE(allowed);
     ThreadNotingFileSystem threads(true);
-    Result<std::vector<CharacterEntry>> found =
-        FindCharacters(threads, dir.path(), option, Rationed(allowed));
+    Result<std::vector<CharacterEntry>> found = FindCharacters(
+        threads, dir.path(), option, testing::RationedThreadStart(allowed));
     ASSERT_OK(found);
     EXPECT_EQ(Listed(*found, dir.path()), Listed(*expected, dir.path()));
     EXPECT_LE(threads.readers().size(), static_cast<size_t>(allowed) + 1);

@@ -14,16 +14,12 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 #include "support/real_disk_file_system.h"
 #include "support/recording_observer.h"
+#include "support/thread_starts.h"
 
 namespace zendri {
 namespace {
@@ -37,28 +33,6 @@ class SharedFileSystem : public testing::RealDiskFileSystem {
 // What one folder's characters share in these tests: nothing but a name.
 struct TestFolder {
   explicit TestFolder(FileSystem& /*fs*/) {}
-};
-
-// Starts threads until `allowed` have been started, then fails as a system
-// out of threads does.
-class RationedStart {
- public:
-  explicit RationedStart(int allowed) : allowed_(allowed) {}
-
-  ThreadStart start() {
-    return [this](std::function<void()> body) {
-      if (started_ >= allowed_) {
-        throw std::system_error(
-            std::make_error_code(std::errc::resource_unavailable_try_again));
-      }
-      ++started_;
-      return std::thread(std::move(body));
-    };
-  }
-
- private:
-  const int allowed_;
-  int started_ = 0;
 };
 
 // Five folders, their characters not side by side in the list, one
@@ -146,8 +120,7 @@ TEST_F(CharacterWalkTest, ThreadsTheSystemWillNotGiveLeaveTheWalkComplete) {
     result_ = BatchResult();
     observer_ = testing::RecordingObserver();
     workers_.clear();
-    RationedStart rationed(c.allowed);
-    Walk(c.threads, rationed.start());
+    Walk(c.threads, testing::RationedThreadStart(c.allowed));
     EXPECT_EQ(DefPaths(result_.outcomes), kSelectedInListOrder);
     EXPECT_EQ(DefPaths(observer_.outcomes), kSelectedInListOrder);
     EXPECT_TRUE(SelectedPaths(entries_).empty());
@@ -283,22 +256,12 @@ TEST(WalkThreadsTest, FollowTheProcessorsTheProcessMayUse) {
   EXPECT_EQ(WalkThreads(shared, 0, WalkPace::kProcessor), UsableProcessors());
   EXPECT_EQ(WalkThreads(shared, 0, WalkPace::kFileSystem),
             std::min(UsableProcessors(), 8));
-#ifdef __linux__
   // Bound to one processor, as under `taskset -c 0`.
   int32_t bound = 0;
-  std::thread([&] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &set)) ++first;
-    CPU_ZERO(&set);
-    CPU_SET(first, &set);
-    ASSERT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
-    bound = WalkThreads(shared, 0, WalkPace::kProcessor);
-  }).join();
-  EXPECT_EQ(bound, 1);
-#endif
+  if (testing::RunOnOneProcessor(
+          [&] { bound = WalkThreads(shared, 0, WalkPace::kProcessor); })) {
+    EXPECT_EQ(bound, 1);
+  }
 }
 
 }  // namespace

@@ -9,27 +9,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
+#include "support/thread_starts.h"
 
 namespace zendri {
 namespace {
-
-// Gives `allowed` threads, then fails as a system out of threads does.
-ThreadStart Rationed(int allowed) {
-  return [allowed, started = 0](std::function<void()> body) mutable {
-    if (started >= allowed) {
-      throw std::system_error(
-          std::make_error_code(std::errc::resource_unavailable_try_again));
-    }
-    ++started;
-    return std::thread(std::move(body));
-  };
-}
 
 TEST(WorkerThreadsTest, StartsWhatTheSystemGivesAndRunsEachOnce) {
   struct Case {
@@ -41,7 +26,7 @@ TEST(WorkerThreadsTest, StartsWhatTheSystemGivesAndRunsEachOnce) {
        {Case{3, 5, 3}, Case{3, 2, 2}, Case{3, 0, 0}, Case{0, 5, 0}}) {
     SCOPED_TRACE(::testing::Message() << c.asked << " of " << c.allowed);
     std::atomic<int> ran{0};
-    WorkerThreads threads(Rationed(c.allowed));
+    WorkerThreads threads(testing::RationedThreadStart(c.allowed));
     EXPECT_EQ(threads.Start(c.asked, [&] { ++ran; }), c.started);
     threads.Join();
     EXPECT_EQ(ran, c.started);
@@ -116,22 +101,10 @@ TEST(ProcessorsTest, OfQuota) {
 TEST(ProcessorsTest, UsableFollowsTheAffinity) {
   const int32_t all = UsableProcessors();
   EXPECT_GE(all, 1);
-#ifdef __linux__
-  // On a thread of its own, bound to one processor.
   int32_t bound = 0;
-  std::thread([&] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &set)) ++first;
-    CPU_ZERO(&set);
-    CPU_SET(first, &set);
-    ASSERT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
-    bound = UsableProcessors();
-  }).join();
-  EXPECT_EQ(bound, 1);
-#endif
+  if (testing::RunOnOneProcessor([&] { bound = UsableProcessors(); })) {
+    EXPECT_EQ(bound, 1);
+  }
 }
 
 }  // namespace
