@@ -250,7 +250,13 @@ void WalkSelectedOnThreads(FileSystem& fs, std::vector<CharacterEntry>& entries,
       shared.Stop();
     }
   }
-  shared.Stop();
+  if (shared.Failure()) {
+    // Nothing more is delivered: the others end after the character in
+    // hand.
+    shared.Abandon();
+  } else {
+    shared.Stop();
+  }
   workers.Join();
   if (const std::exception_ptr failure = shared.Failure()) {
     std::rethrow_exception(failure);
