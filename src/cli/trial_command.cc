@@ -1,6 +1,5 @@
 // `trial`: a patch checked in a real engine (trial/trial.h). This file only
 // reads the command line and prints what the trial tells.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/command_options.h"
 #include "cli/exit_codes.h"
 #include "cli/stop_signals.h"
 #include "engine/patch_character.h"
@@ -164,41 +164,37 @@ class TrialCommand : public Command {
            "unknown patch, a character that could not\nbe patched).";
   }
 
-  void Setup(CLI::App& command) override {
+  void Setup(CommandOptions& command) override {
     command
-        .add_option("--patch", title_,
-                    "The title of the patch (as `zendri-cli patches` lists it)")
-        ->type_name("TITLE");
-    command.add_option("--engine", options_.engine, "The engine's program")
-        ->type_name("PROGRAM");
+        .Add("--patch", title_,
+             "The title of the patch (as `zendri-cli patches` lists it)")
+        .TypeName("TITLE");
+    command.Add("--engine", options_.engine, "The engine's program")
+        .TypeName("PROGRAM");
+    command.Add("--game", options_.game_folder, "The engine's game folder")
+        .TypeName("DIR");
     command
-        .add_option("--game", options_.game_folder, "The engine's game folder")
-        ->type_name("DIR");
+        .Add("--scratch", options_.scratch_folder,
+             "A new folder for the trial's files (must not exist)")
+        .TypeName("DIR");
     command
-        .add_option("--scratch", options_.scratch_folder,
-                    "A new folder for the trial's files (must not exist)")
-        ->type_name("DIR");
+        .Add("--timeout", options_.timeout_seconds, "Seconds a match may take")
+        .ShowDefault()
+        .Positive();
+    command.Add("--rounds", options_.rounds, "Rounds a team needs to win")
+        .ShowDefault()
+        .Within(1, 9);
+    command.Add("--ai", options_.ai_level, "The AI level of AI players")
+        .ShowDefault()
+        .Within(1, 8);
     command
-        .add_option("--timeout", options_.timeout_seconds,
-                    "Seconds a match may take")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
-    command
-        .add_option("--rounds", options_.rounds, "Rounds a team needs to win")
-        ->capture_default_str()
-        ->check(CLI::Range(1, 9));
-    command.add_option("--ai", options_.ai_level, "The AI level of AI players")
-        ->capture_default_str()
-        ->check(CLI::Range(1, 8));
-    command
-        .add_option("--speed", options_.speed,
-                    "Times faster than real time the engine plays")
-        ->capture_default_str()
-        ->check(CLI::Range(1, 8));
-    command.add_option("--stage", options_.stage,
-                       "The stage (as the engine's -s takes it)");
-    command.add_option("DEF", options_.defs,
-                       "One or two character definitions");
+        .Add("--speed", options_.speed,
+             "Times faster than real time the engine plays")
+        .ShowDefault()
+        .Within(1, 8);
+    command.Add("--stage", options_.stage,
+                "The stage (as the engine's -s takes it)");
+    command.Add("DEF", options_.defs, "One or two character definitions");
   }
 
   int Run(CommandContext& context) override {
