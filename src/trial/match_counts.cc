@@ -15,6 +15,9 @@ struct Track {
   bool alive = true;
   bool on_field = false;
   int64_t field_from = 0;
+  // From the assist's start until back in the wait: an assist runs through
+  // the character's own move (and hit) states.
+  bool assisting = false;
 };
 
 class MatchCounter {
@@ -102,6 +105,11 @@ class MatchCounter {
     const MatchPlayer* role = RoleOf(sample.player);
     if (!entered || role == nullptr || !role->patched) return;
     const TagStates& tag = role->states;
+    if (sample.state == tag.assist) track.assisting = true;
+    if (sample.state == tag.wait || sample.state == tag.tag_in ||
+        sample.state == tag.super_tag_in || !sample.alive) {
+      track.assisting = false;
+    }
     bool partner_down = false;
     for (const auto& [other, other_track] : tracks_) {
       if (other != sample.player && SameTeam(other, sample.player) &&
@@ -169,7 +177,10 @@ class MatchCounter {
         if (sample.player % 2 != side || !sample.alive) continue;
         const MatchPlayer* role = RoleOf(sample.player);
         if (role == nullptr) continue;
-        if (role->states.InHandOver(sample.state)) handing_over = true;
+        if (role->states.InHandOver(sample.state) ||
+            tracks_[sample.player].assisting) {
+          handing_over = true;
+        }
         if (!Waiting(sample)) ++on_field;
       }
       if (on_field >= 2 && !handing_over) {

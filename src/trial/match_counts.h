@@ -59,7 +59,8 @@ struct FieldSpan {
 //   both on field    ticks of a running round (round states 0 to 2, after
 //                    its first tick) in which a team whose players are all
 //                    patched has two or more of them alive and out of the
-//                    wait, none of them tagging or assisting;
+//                    wait, none of them tagging or assisting (an assist
+//                    lasts from its start until the helper waits again);
 //   hidden           ticks of a running round a patched player of a mixed
 //                    team (patched beside unpatched) spends in the wait:
 //                    such a team should fight as in plain Simul;

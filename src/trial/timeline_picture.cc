@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kTicksPerSecond = 60;
 constexpr int kLeft = 190;  // room for the row labels
-constexpr int kTop = 64;    // title and legend
+constexpr int kTop = 76;    // title and legend
 constexpr int kRowHeight = 30;
 constexpr int kBarHeight = 14;
 
@@ -176,15 +176,19 @@ std::string TimelineSvg(std::string_view title,
            std::to_string(axis_y + 18) + "\" font-size=\"10\">" +
            std::to_string(s) + "s</text>\n";
   }
+  int rounds_over = 0;
   for (const MatchEvent& event : counts.events) {
     if (event.kind == MatchEvent::Kind::kRoundEnd) {
-      const std::string x = Number(x_of(event.tick));
-      svg += "<line x1=\"" + x + "\" y1=\"" + std::to_string(kTop - 6) +
-             "\" x2=\"" + x + "\" y2=\"" + std::to_string(axis_y) +
+      // The label stands left of its line, so the last one stays inside.
+      const double x = x_of(event.tick);
+      svg += "<line x1=\"" + Number(x) + "\" y1=\"" +
+             std::to_string(kTop - 14) + "\" x2=\"" + Number(x) + "\" y2=\"" +
+             std::to_string(axis_y) +
              "\" stroke=\"#555555\" stroke-dasharray=\"4 3\"/>"
              "<text x=\"" +
-             x + "\" y=\"" + std::to_string(kTop - 8) +
-             "\" font-size=\"10\">round over</text>\n";
+             Number(x - 3) + "\" y=\"" + std::to_string(kTop - 16) +
+             "\" font-size=\"10\" text-anchor=\"end\">round " +
+             std::to_string(++rounds_over) + " over</text>\n";
       continue;
     }
     const int y = y_of(event.player);

@@ -37,7 +37,7 @@ TEST(TimelinePictureTest, DrawsEachRowSpanAndMark) {
   // Team 1 in blue, team 2 in red; the legend has one of each colour too.
   EXPECT_EQ(Count(svg, "fill=\"#5b8fd6\""), 2u + 1u);
   EXPECT_EQ(Count(svg, "fill=\"#d9675b\""), 1u);
-  EXPECT_EQ(Count(svg, "round over"), 1u);
+  EXPECT_EQ(Count(svg, "round 1 over"), 1u);
   // Each mark once in the legend and once per event on a row.
   EXPECT_EQ(Count(svg, "#27ae60"), 1u + 1u);  // tag-in
   EXPECT_EQ(Count(svg, "#e67e22"), 1u + 1u);  // tag-out
