@@ -43,7 +43,9 @@ class MatchCounter {
     if (!round_first_tick_.contains(sample.round)) {
       round_first_tick_[sample.round] = sample.tick;
     }
-    if (sample.round_state >= 3 && ended_rounds_.insert(sample.round).second) {
+    // Round state 3 only: at a match's very end the next round's number may
+    // show up in the win poses (state 4).
+    if (sample.round_state == 3 && ended_rounds_.insert(sample.round).second) {
       counts_.events.push_back({sample.tick, 0, MatchEvent::Kind::kRoundEnd});
     }
     Enter(sample);

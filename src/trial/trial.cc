@@ -345,10 +345,10 @@ class MatchRunner {
     for (bool ai : result.plan.ai) human = human || !ai;
     if (!human || !GameLosesSimulOnHumanKnockOut(game_config_)) return;
     result.notes.push_back(
-        "the game's LoseSimul is on (the engine's default): a Simul team "
-        "loses the round the moment its human-controlled player is knocked "
-        "out, so the partner never comes in. To play on with the partner, "
-        "set \"LoseSimul\": false in " +
+        "with LoseSimul on (the engine's default, and this game's), a Simul "
+        "team loses the round the moment its human-controlled player is "
+        "knocked out, so the partner never comes in. To play on with the "
+        "partner, set \"LoseSimul\": false in " +
         JoinPath(options_.game_folder, kTrialConfigPath));
   }
 

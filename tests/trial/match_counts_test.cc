@@ -33,7 +33,8 @@ std::vector<ProbeSample> SamplesOf(const std::vector<Step>& steps) {
 
 // A match as the probe sees it: player 3 waits while 1 fights, is tagged
 // in, 1 calls 3's assist, 3 comes in after 1 is knocked out, and at the
-// round's end the waiting partner comes in without it counting. Player 2
+// round's end the waiting partner comes in without it counting; the next
+// round's number seen in the win poses is no round that ended. Player 2
 // is not patched: its states in the tag range count nothing.
 TEST(CountMatchTest, CountsEachKindOfEntry) {
   const Step steps[] = {
@@ -49,6 +50,7 @@ TEST(CountMatchTest, CountsEachKindOfEntry) {
       {3, 1, 2, 4503, true},  // knock-out entry
       {1, 2, 2, 0, true},    {3, 2, 2, 4502, true},
       {4, 2, 2, 0, true},    {3, 2, 3, 4503, true},  // round over
+      {1, 3, 4, 0, true},  // the next round's number shows in the poses
   };
   const MatchCounts counts =
       CountMatch(SamplesOf({std::begin(steps), std::end(steps)}),
