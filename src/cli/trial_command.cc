@@ -159,9 +159,10 @@ class TrialCommand : public Command {
            "ends the\nengine and prints what was seen. Without a display, "
            "run it under xvfb-run.\n"
            "Exit status: 0 every match passed; 1 a match failed (or the "
-           "partners' tag\nstates differ, or it was stopped); 2 refused "
-           "before any match (missing\nengine, game folder or character, "
-           "unknown patch, a character that could not\nbe patched).";
+           "partners' tag\nstates differ); 2 refused before any match "
+           "(missing engine, game folder or\ncharacter, unknown patch, a "
+           "character that could not be patched); 3 stopped\nby Ctrl+C, "
+           "SIGTERM or SIGHUP.";
   }
 
   void Setup(CommandOptions& command) override {
@@ -225,7 +226,10 @@ class TrialCommand : public Command {
     for (const std::string& failure : trial->failures) {
       context.out << "failed: " << failure << '\n';
     }
-    if (trial->stopped) context.out << "trial stopped\n";
+    if (trial->stopped) {
+      context.out << "trial stopped\n";
+      return kExitStopped;
+    }
     context.out << (trial->passed() ? "trial passed" : "trial failed") << '\n';
     return trial->passed() ? kExitOk : kExitProblem;
   }

@@ -110,7 +110,7 @@ TEST(TrialCommandTest, ReportsEachMatchOnItsOwn) {
         "  partners on the field together: 0 ticks, re-entries after the "
         "round: 0, opponents facing away: 0.0% of 0 idle ticks\n",
         "  failed: not every character loaded cleanly\n",
-        "  note: the game's LoseSimul is on", "trial failed\n"}) {
+        "  note: with LoseSimul on (the engine's default", "trial failed\n"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
   const std::string timeline =
