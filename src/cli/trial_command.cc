@@ -80,7 +80,8 @@ void PrintingObserver::OnMatchDone(const MatchResult& match) {
     out_ << " (the probe saw " << counts.players_seen.size() << " of "
          << expected << " players)";
   }
-  if (!match.timed_out && !match.stopped && match.exit_code != 0) {
+  if (!match.timed_out && !match.stopped && !match.ended_on_error &&
+      match.exit_code != 0) {
     out_ << " (the engine ended with status " << match.exit_code << ")";
   }
   out_ << '\n';

@@ -208,7 +208,7 @@ void JudgeMatch(MatchResult& result, int timeout_seconds) {
     failures.push_back("the match was still running after " +
                        std::to_string(timeout_seconds) + " seconds");
   }
-  if (result.plan.expects_tags && !result.stopped &&
+  if (result.plan.expects_tags && !result.stopped && !result.ended_on_error &&
       (counts.tag_outs == 0 || counts.tag_ins == 0)) {
     failures.push_back("no tag-out and tag-in seen");
   }
