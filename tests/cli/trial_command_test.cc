@@ -7,6 +7,7 @@
 
 #include "cli/cli_runner.h"
 #include "cli/exit_codes.h"
+#include "foundation/paths.h"
 #include "support/test_support.h"
 #include "trial/stand_in.h"
 
@@ -114,7 +115,8 @@ TEST(TrialCommandTest, ReportsEachMatchOnItsOwn) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
   const std::string timeline =
-      "  timeline: " + dir.Path("scratch") + "/match2_timeline.svg\n";
+      "  timeline: " + JoinPath(dir.Path("scratch"), "match2_timeline.svg") +
+      "\n";
   EXPECT_NE(run.out.find(timeline), std::string::npos) << run.out;
 }
 
