@@ -1,6 +1,5 @@
 #include "trial/trial.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <system_error>
