@@ -112,7 +112,11 @@ void PrintingObserver::OnMatchDone(const MatchResult& match) {
   out_ << "  partners on the field together: " << counts.both_on_field_ticks
        << " ticks, re-entries after the round: " << counts.re_entries
        << ", opponents facing away: " << Percent(counts.FacingAwayPercent())
-       << " of " << counts.idle_ticks << " idle ticks\n";
+       << " of " << counts.idle_ticks << " idle ticks";
+  if (match.reference_facing_percent >= 0) {
+    out_ << " (plain Simul: " << Percent(match.reference_facing_percent) << ")";
+  }
+  out_ << '\n';
   if (!match.picture_path.empty()) {
     out_ << "  timeline: " << match.picture_path << '\n';
   }
@@ -143,10 +147,11 @@ class TrialCommand : public Command {
     return "Copies the game folder's files a match needs (linked) and the "
            "characters DEF\nnames into a new scratch folder (--scratch, else "
            "one in the temporary folder),\npatches the copies, and runs "
-           "Simul matches, one per scenario:\n  1 the patched pair against "
-           "the unpatched pair;\n  2 patched against patched;\n  3 an "
-           "unpatched point with a patched partner (should fight as plain "
-           "Simul);\n  4 a team of three;\n  5 player 1 human and idle, its "
+           "Simul matches, one per scenario:\n  1 plain Simul, nobody "
+           "patched, to read the others against;\n  2 the patched pair "
+           "against the unpatched pair;\n  3 patched against patched;\n  4 "
+           "an unpatched point with a patched partner (should fight as plain "
+           "Simul);\n  5 a team of three;\n  6 player 1 human and idle, its "
            "partner AI.\nTwo DEFs make partners of two different characters; "
            "one DEF a pair of the\nsame character. Per match it prints "
            "whether every character loaded cleanly\n(the engine's errors "

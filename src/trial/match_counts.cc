@@ -205,7 +205,12 @@ class MatchCounter {
   void CountFacing() {
     for (const ProbeSample& self : tick_samples_) {
       if (!self.alive || self.state != 0 || !self.ctrl) continue;
-      if (!patched_sides_.contains(1 - self.player % 2)) continue;
+      // Opponents of a patched team; in a match without one (plain Simul,
+      // for reference) every player.
+      if (!patched_sides_.empty() &&
+          !patched_sides_.contains(1 - self.player % 2)) {
+        continue;
+      }
       bool any_enemy = false;
       bool faces_one = false;
       for (const ProbeSample& enemy : tick_samples_) {

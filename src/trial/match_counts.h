@@ -66,9 +66,10 @@ struct FieldSpan {
 //                    such a team should fight as in plain Simul;
 //   re-entries       tag-ins after the round is over, beyond each player's
 //                    first in that round (its win pose);
-//   facing away      of the ticks an opponent of a patched team stands idle
-//                    (state 0 with control) in a running round, those in
-//                    which it faces away from every enemy on the field.
+//   facing away      of the ticks an opponent of a patched team (in a
+//                    match without one, any player) stands idle (state 0
+//                    with control) in a running round, those in which it
+//                    faces away from every enemy on the field.
 struct MatchCounts {
   int tag_outs = 0;
   int super_tag_outs = 0;  // among tag_outs

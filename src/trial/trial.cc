@@ -396,7 +396,11 @@ std::vector<MatchPlan> PlanMatches(const TrialFighter& first,
     plan.expects_tags = expects_tags;
     plans.push_back(std::move(plan));
   };
-  // Players 1, 3 and 5 are team 1; 2, 4 and 6 team 2.
+  // Players 1, 3 and 5 are team 1; 2, 4 and 6 team 2. First plain Simul,
+  // nobody patched: how often opponents face away there is what the
+  // patched matches are read against.
+  add("plain Simul for reference (unpatched pair vs unpatched pair)",
+      {first.plain, first.plain, second.plain, second.plain}, {}, false);
   add("patched pair vs unpatched pair",
       {first.tagged, first.plain, second.tagged, second.plain},
       {{1, a}, {3, b}}, true);
@@ -469,6 +473,10 @@ Result<TrialResult> RunTrial(FileSystem& fs, const LoadedPatch& patch,
     Result<MatchResult> match = runner.Run(plan);
     if (!match.ok()) return match.status();
     trial.stopped = match->stopped;
+    if (!trial.matches.empty() && trial.matches.front().counts.idle_ticks > 0) {
+      match->reference_facing_percent =
+          trial.matches.front().counts.FacingAwayPercent();
+    }
     trial.matches.push_back(std::move(match).value());
     observer.OnMatchDone(trial.matches.back());
     if (trial.stopped) break;

@@ -3,8 +3,9 @@
 // from the engine's command line, Zendri's probe watching every player each
 // tick. Each match is one scenario a player meets (a patched team against
 // an unpatched one or a patched one, a team of a patched and an unpatched
-// character, a team of three, a human point that stands idle), counted and
-// drawn as a timeline picture. The user's game folder and characters are
+// character, a team of three, a human point that stands idle), after a
+// plain Simul match to read the others against; each is counted and drawn
+// as a timeline picture. The user's game folder and characters are
 // only read.
 #ifndef ZENDRI_TRIAL_TRIAL_H_
 #define ZENDRI_TRIAL_TRIAL_H_
@@ -60,9 +61,12 @@ struct MatchResult {
   std::vector<std::string> errors;    // the engine's, quoted
   std::vector<std::string> warnings;  // the engine's, quoted
   MatchCounts counts;
-  std::string picture_path;           // the timeline; "" when none was written
-  std::string engine_output;          // the engine's console output, kept
-  std::string engine_log;             // the engine's own log, kept; "" for none
+  std::string picture_path;   // the timeline; "" when none was written
+  std::string engine_output;  // the engine's console output, kept
+  std::string engine_log;     // the engine's own log, kept; "" for none
+  // The facing-away share of the plain Simul match played first, to read
+  // this one's against; -1 when there is none.
+  double reference_facing_percent = -1;
   std::vector<std::string> notes;     // advice that does not fail the match
   std::vector<std::string> failures;  // why the match failed, one a line
 

@@ -412,7 +412,7 @@ TEST(TrialSignalTest, ASignalEndsTheEngineAndPrintsWhatWasSeen) {
     EXPECT_NE(out.find("  stopped: asked to stop; the engine was ended\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("tag-outs: 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("round ended: yes (1 round)"), std::string::npos) << out;
     EXPECT_NE(out.find("trial stopped\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("match 2:"), std::string::npos) << out;
     for (long pid : ProcessIds(pids)) {

@@ -98,18 +98,22 @@ TEST(TrialCommandTest, ReportsEachMatchOnItsOwn) {
   CliRun run = RunCliForTest(TrialArgs(dir, "20"));
   EXPECT_EQ(run.exit_code, kExitProblem) << run.out << run.err;
   for (const char* line :
-       {"match 1: patched pair vs unpatched pair (ember/ember_tag.def + "
+       {"match 1: plain Simul for reference (unpatched pair vs unpatched "
+        "pair) (ember/ember.def + ember/ember.def vs ember/ember.def + "
+        "ember/ember.def)\n",
+        "match 2: patched pair vs unpatched pair (ember/ember_tag.def + "
         "ember/ember_tag.def vs ember/ember.def + ember/ember.def)\n",
-        "match 4: team of three vs unpatched three (ember/ember_tag.def + "
+        "match 5: team of three vs unpatched three (ember/ember_tag.def + "
         "ember/ember_tag.def + ember/ember_tag.def vs ember/ember.def + "
         "ember/ember.def + ember/ember.def)\n",
-        "match 5: human point (idle) with an AI partner vs unpatched pair",
+        "match 6: human point (idle) with an AI partner vs unpatched pair",
         "  loaded cleanly: no\n  engine: \"WARNING: stand-in engine\"\n",
         "  round ended: yes (1 round)\n"
         "  tag-outs: 1 (super 0), tag-ins: 1, assists: 0, knock-out "
         "entries: 0\n"
         "  partners on the field together: 0 ticks, re-entries after the "
-        "round: 0, opponents facing away: 0.0% of 0 idle ticks\n",
+        "round: 0, opponents facing away: ",
+        " idle ticks (plain Simul: 25.0%)\n",
         "  failed: not every character loaded cleanly\n",
         "  note: with LoseSimul on (the engine's default", "trial failed\n"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;

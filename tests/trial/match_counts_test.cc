@@ -199,6 +199,20 @@ TEST(CountMatchTest, CountsWhatGoesWrongOnScreen) {
        0,
        3,
        2},
+      // Nobody patched: the plain Simul match the others are read
+      // against counts every idle player.
+      {"plain Simul",
+       {{1, plain}, {2, plain}, {3, plain}, {4, plain}},
+       {{2,
+         {{1, 0, 0, 1, true},
+          {2, 0, 100, -1, true},
+          {3, 0, 50, -1, true},
+          {4, 0, -30, -1, true}}}},
+       0,
+       0,
+       0,
+       4,
+       1},
   };
   for (const Case& c : cases) {
     const MatchCounts counts = CountMatch(TicksOf(c.ticks), c.teams);

@@ -90,7 +90,8 @@ void Spawn(const std::string& self, const std::string& pid_file) {
 
 // In each team with two patched players (their definitions end in
 // _tag.def) the first tags out to the second once; the round then ends.
-// Every player is seen every tick.
+// Every player is seen every tick, standing at 10 times its number, facing
+// right, with control while in state 0.
 void Match(const std::vector<std::pair<int, bool>>& players) {
   const std::string log = ProbeLogPath();
   int leaving[2] = {0, 0}, coming[2] = {0, 0};
@@ -115,8 +116,9 @@ void Match(const std::vector<std::pair<int, bool>>& players) {
       const int round_state = tick == 4 ? 3 : 2;
       Append(log, "zendri-probe " + std::to_string(tick) + " " +
                       std::to_string(p) + " 1 " + std::to_string(round_state) +
-                      " " + std::to_string(state) + " 0 1000 1 " +
-                      std::to_string(p * 10) + ".0 0.0 1 Stand In");
+                      " " + std::to_string(state) + (state == 0 ? " 1" : " 0") +
+                      " 1000 1 " + std::to_string(p * 10) +
+                      ".0 0.0 1 Stand In");
     }
   }
 }

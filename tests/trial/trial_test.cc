@@ -58,7 +58,8 @@ class Recorder : public TrialObserver {
         static_cast<int>(done.size()) >= stop_after_matches) {
       return true;
     }
-    return stop_during_match && !started.empty() &&
+    return stop_in_match > 0 &&
+           static_cast<int>(started.size()) >= stop_in_match &&
            std::chrono::steady_clock::now() - match_started >
                std::chrono::milliseconds(700);
   }
@@ -66,7 +67,7 @@ class Recorder : public TrialObserver {
   std::vector<std::string> started;
   std::vector<int> done;
   int stop_after_matches = -1;
-  bool stop_during_match = false;
+  int stop_in_match = 0;  // stops 0.7 seconds into that match
   std::chrono::steady_clock::time_point match_started;
 };
 
@@ -83,7 +84,7 @@ TEST(TrialTest, PlaysEveryScenarioOnAPatchedScratchCopy) {
   EXPECT_EQ(testing::SnapshotTree(dir.Path("game")), before);
   EXPECT_TRUE(dir.Exists("scratch/game/chars/ember/ember_tag.def"));
   EXPECT_TRUE(dir.Exists("scratch/game/zendri_probe.lua"));
-  ASSERT_EQ(trial->matches.size(), 5u);
+  ASSERT_EQ(trial->matches.size(), 6u);
   for (const MatchResult& match : trial->matches) {
     EXPECT_TRUE(match.passed())
         << match.plan.title << ": "
@@ -92,13 +93,19 @@ TEST(TrialTest, PlaysEveryScenarioOnAPatchedScratchCopy) {
     EXPECT_TRUE(stdfs::exists(match.picture_path)) << match.plan.title;
   }
   EXPECT_TRUE(trial->passed());
-  EXPECT_EQ(trial->matches[0].counts.tag_outs, 1);
-  EXPECT_EQ(trial->matches[1].counts.tag_outs, 2);  // both teams patched
+  EXPECT_EQ(trial->matches[0].counts.tag_outs, 0);  // nobody patched
+  EXPECT_EQ(trial->matches[1].counts.tag_outs, 1);
+  EXPECT_EQ(trial->matches[2].counts.tag_outs, 2);  // both teams patched
+  // The plain Simul match is what the others are read against.
+  EXPECT_LT(trial->matches[0].reference_facing_percent, 0);
+  EXPECT_GT(trial->matches[0].counts.idle_ticks, 0);
+  EXPECT_DOUBLE_EQ(trial->matches[1].reference_facing_percent,
+                   trial->matches[0].counts.FacingAwayPercent());
   // The game has no config of its own: the engine's default LoseSimul
   // loses the round when the idle human point falls, and the trial says
   // what to set.
-  ASSERT_EQ(trial->matches[4].notes.size(), 1u);
-  EXPECT_NE(trial->matches[4].notes[0].find("\"LoseSimul\": false"),
+  ASSERT_EQ(trial->matches[5].notes.size(), 1u);
+  EXPECT_NE(trial->matches[5].notes[0].find("\"LoseSimul\": false"),
             std::string::npos);
 
   const std::string call_text = dir.Read("calls.txt");
@@ -106,11 +113,16 @@ TEST(TrialTest, PlaysEveryScenarioOnAPatchedScratchCopy) {
   for (std::string_view line : SplitLines(call_text)) {
     if (!line.empty()) calls.emplace_back(line);
   }
-  ASSERT_EQ(calls.size(), 5u);
+  ASSERT_EQ(calls.size(), 6u);
   const std::string game = stdfs::canonical(dir.Path("scratch/game")).string();
   const std::string tail =
       " -tmode1 1 -tmode2 1 -rounds 2 -nosound -nojoy -windowed -s stage0";
   const std::string expected[] = {
+      game +
+          " -config save/config.json -p1 ember/ember.def -p1.ai 8 -p2 "
+          "ember/ember.def -p2.ai 8 -p3 ember/ember.def -p3.ai 8 -p4 "
+          "ember/ember.def -p4.ai 8" +
+          tail,
       game +
           " -config save/config.json -p1 ember/ember_tag.def -p1.ai 8 -p2 "
           "ember/ember.def -p2.ai 8 -p3 ember/ember_tag.def -p3.ai 8 -p4 "
@@ -203,7 +215,7 @@ TEST(TrialTest, AStopEndsTheEngineAndKeepsWhatWasSeen) {
       GameWithStandIn(dir, "pid " + dir.Path("pids.txt") + "\nspawn " +
                                dir.Path("pids.txt") + "\nmatch\nsleep 30\n");
   Recorder recorder;
-  recorder.stop_during_match = true;
+  recorder.stop_in_match = 1;
   Result<TrialResult> trial =
       RunTrial(FileSystem::Default(), BundledPatch(), options, recorder);
   ASSERT_OK(trial);
@@ -211,7 +223,8 @@ TEST(TrialTest, AStopEndsTheEngineAndKeepsWhatWasSeen) {
   EXPECT_FALSE(trial->passed());
   ASSERT_EQ(trial->matches.size(), 1u);
   EXPECT_TRUE(trial->matches[0].stopped);
-  EXPECT_EQ(trial->matches[0].counts.tag_outs, 1);
+  EXPECT_EQ(trial->matches[0].counts.rounds_ended, 1);
+  EXPECT_EQ(trial->matches[0].counts.players_seen.size(), 4u);
   EXPECT_FALSE(trial->matches[0].picture_path.empty());
   for (long pid : ProcessIds(dir.Path("pids.txt"))) {
     EXPECT_TRUE(ProcessEnds(pid)) << pid;
@@ -239,7 +252,7 @@ TEST(TrialTest, PartnersMustShareTheirTagStates) {
               "the other ember");
     EXPECT_FALSE(dir.Exists("scratch/game/chars/ember/marker.txt"));
     ASSERT_FALSE(trial->matches.empty());
-    EXPECT_EQ(trial->matches[0].plan.players[2], "ember-2/ember_tag.def");
+    EXPECT_EQ(trial->matches[1].plan.players[2], "ember-2/ember_tag.def");
   }
 
   // The other ember's own tag variant, with numbers of its own.
