@@ -421,6 +421,7 @@ std::vector<MatchPlan> PlanMatches(const TrialFighter& first,
       {first.tagged, first.plain, second.tagged, second.plain},
       {{1, a}, {3, b}}, false);
   plans.back().ai[0] = false;
+  for (MatchPlan& plan : plans) plan.of = static_cast<int>(plans.size());
   return plans;
 }
 

@@ -41,6 +41,7 @@ struct TrialOptions {
 // One match of the trial: who plays where.
 struct MatchPlan {
   int number = 0;     // 1, 2, ...
+  int of = 0;         // how many matches the trial plays
   std::string title;  // the scenario, e.g. "team of three"
   // Player p's definition (relative to the scratch's chars) at p - 1; odd
   // players are team 1, even ones team 2.

@@ -47,6 +47,8 @@ TrialOptions GameWithStandIn(const TempDir& dir, const std::string& plan) {
 class Recorder : public TrialObserver {
  public:
   void OnMatchStart(const MatchPlan& plan) override {
+    EXPECT_EQ(plan.number, static_cast<int>(started.size()) + 1);
+    EXPECT_EQ(plan.of, 6);
     started.push_back(plan.title);
     match_started = std::chrono::steady_clock::now();
   }
