@@ -75,7 +75,10 @@ class MatchCounter {
     return role != nullptr && role->patched;
   }
 
+  // Out of sight: made invisible, or a patched player waiting (the wait
+  // may keep it out of sight by its place alone).
   bool Waiting(const ProbeSample& sample) const {
+    if (!sample.visible) return true;
     const MatchPlayer* role = RoleOf(sample.player);
     return role != nullptr && role->patched &&
            sample.state == role->states.wait;

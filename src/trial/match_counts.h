@@ -41,8 +41,8 @@ struct MatchEvent {
   Kind kind = Kind::kTagOut;
 };
 
-// A stretch of ticks in which a player was on the field (not waiting out of
-// sight), [from, to].
+// A stretch of ticks in which a player was on the field (alive, not made
+// invisible, not in the tag system's wait), [from, to].
 struct FieldSpan {
   int player = 0;
   int64_t from = 0;
@@ -58,12 +58,13 @@ struct FieldSpan {
 //                    knocked out.
 //   both on field    ticks of a running round (round states 0 to 2, after
 //                    its first tick) in which a team whose players are all
-//                    patched has two or more of them alive and out of the
-//                    wait, none of them tagging or assisting (an assist
-//                    lasts from its start until the helper waits again);
+//                    patched has two or more of them alive, visible and
+//                    out of the wait, none of them tagging or assisting (an
+//                    assist lasts from its start until the helper waits
+//                    again);
 //   hidden           ticks of a running round a patched player of a mixed
-//                    team (patched beside unpatched) spends in the wait:
-//                    such a team should fight as in plain Simul;
+//                    team (patched beside unpatched) spends in the wait or
+//                    invisible: such a team should fight as in plain Simul;
 //   re-entries       tag-ins after the round is over, beyond each player's
 //                    first in that round (its win pose);
 //   facing away      of the ticks an opponent of a patched team (in a

@@ -10,9 +10,10 @@ namespace zendri {
 
 namespace {
 
-// One line per player and tick: "zendri-probe" and twelve fields, the name
-// last as it may hold blanks. The log file's name comes in as the global
-// zendri_probe_log, set by the config entry that runs this file.
+// One line per player and tick: "zendri-probe" and thirteen fields, the
+// name last as it may hold blanks. The log file's name comes in as the
+// global zendri_probe_log, set by the config entry that runs this file.
+// Engines without isasserted count every player as visible.
 constexpr char kProbeScript[] =
     R"lua(-- Zendri's trial probe: one line per player and tick.
 local log = io.open(zendri_probe_log, 'a')
@@ -20,10 +21,12 @@ if log ~= nil then
   local tick = gametime()
   for p = 1, 8 do
     if player(p) then
+      local hidden = isasserted ~= nil and isasserted('invisible')
       log:write(string.format(
-        'zendri-probe %d %d %d %d %d %d %d %d %.1f %.1f %d %s\n',
+        'zendri-probe %d %d %d %d %d %d %d %d %.1f %.1f %d %d %s\n',
         tick, p, roundno(), roundstate(), stateno(), ctrl() and 1 or 0,
-        life(), alive() and 1 or 0, posX(), posY(), facing(), name()))
+        life(), alive() and 1 or 0, posX(), posY(), facing(),
+        hidden and 0 or 1, name()))
     end
   end
   log:close()
@@ -114,16 +117,17 @@ ProbeLog ParseProbeLog(std::string_view text) {
     }
     std::istringstream fields{std::string(line.substr(kProbeWord.size()))};
     ProbeSample sample;
-    int ctrl = 0, alive = 0;
+    int ctrl = 0, alive = 0, visible = 0;
     if (!(fields >> sample.tick >> sample.player >> sample.round >>
           sample.round_state >> sample.state >> ctrl >> sample.life >> alive >>
-          sample.x >> sample.y >> sample.facing) ||
+          sample.x >> sample.y >> sample.facing >> visible) ||
         sample.player < 1 || sample.player > 8) {
       ++log.other_lines;
       continue;
     }
     sample.ctrl = ctrl != 0;
     sample.alive = alive != 0;
+    sample.visible = visible != 0;
     std::string name;
     std::getline(fields, name);
     sample.name = std::string(TrimSpaces(name));

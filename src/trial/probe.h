@@ -60,9 +60,10 @@ struct ProbeSample {
   bool ctrl = false;
   int64_t life = 0;
   bool alive = false;
-  double x = 0;    // across the stage, from the camera's middle
-  double y = 0;    // up is negative
-  int facing = 1;  // 1 right, -1 left
+  double x = 0;         // across the stage, from the camera's middle
+  double y = 0;         // up is negative
+  int facing = 1;       // 1 right, -1 left
+  bool visible = true;  // not made invisible by the character's code
   std::string name;
 };
 

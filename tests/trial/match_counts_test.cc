@@ -82,6 +82,7 @@ struct Seen {
   int facing = 1;
   bool ctrl = false;
   bool alive = true;
+  bool visible = true;
 };
 struct Tick {
   int round_state;
@@ -104,6 +105,7 @@ std::vector<ProbeSample> TicksOf(const std::vector<Tick>& ticks) {
       sample.facing = seen.facing;
       sample.ctrl = seen.ctrl;
       sample.alive = seen.alive;
+      sample.visible = seen.visible;
       samples.push_back(sample);
     }
   }
@@ -149,6 +151,16 @@ TEST(CountMatchTest, CountsWhatGoesWrongOnScreen) {
         {2, {{1, 0}, {3, 0}, {2, 0}, {4, 0}}},
         {2, {{1, 0}, {3, 4502}, {2, 0}, {4, 0}}},
         {2, {{1, 0}, {3, 0}, {2, 0}, {4, 0}}}},
+       1,
+       0,
+       0,
+       0,
+       0},
+      {"a partner kept invisible through the intro is not on the field",
+       {{1, tag}, {2, plain}, {3, tag}, {4, plain}},
+       {{1, {{1, 191}, {3, 191, 0, 1, false, true, false}, {2, 0}, {4, 0}}},
+        {1, {{1, 191}, {3, 191, 0, 1, false, true, false}, {2, 0}, {4, 0}}},
+        {1, {{1, 191}, {3, 191}, {2, 0}, {4, 0}}}},
        1,
        0,
        0,

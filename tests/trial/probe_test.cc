@@ -88,10 +88,10 @@ TEST(TrialConfigTest, ReadsTheGamesLoseSimul) {
 
 TEST(ProbeLogTest, ReadsEveryPlayersLineAndSkipsTheRest) {
   const ProbeLog log = ParseProbeLog(
-      "zendri-probe 6 1 1 0 191 0 1000 1 -12.5 0.0 1 Kung Fu Man\r\n"
+      "zendri-probe 6 1 1 0 191 0 1000 1 -12.5 0.0 1 1 Kung Fu Man\r\n"
       "garbage\n"
-      "zendri-probe 7 3 1 2 4502 1 999 0 40.0 -300.0 -1 Rook\n"
-      "zendri-probe 7 9 1 2 0 1 1000 1 0.0 0.0 1 out of range\n"
+      "zendri-probe 7 3 1 2 4502 1 999 0 40.0 -300.0 -1 0 Rook\n"
+      "zendri-probe 7 9 1 2 0 1 1000 1 0.0 0.0 1 1 out of range\n"
       "zendri-probe 8 2 1\n"
       "zendri-probe 8 2 1 2 0 1 1000 1 Old Line Without Position\n"
       "\n");
@@ -105,6 +105,7 @@ TEST(ProbeLogTest, ReadsEveryPlayersLineAndSkipsTheRest) {
   EXPECT_TRUE(first.alive);
   EXPECT_DOUBLE_EQ(first.x, -12.5);
   EXPECT_EQ(first.facing, 1);
+  EXPECT_TRUE(first.visible);
   EXPECT_EQ(first.name, "Kung Fu Man");
   const ProbeSample& second = log.samples[1];
   EXPECT_EQ(second.round_state, 2);
@@ -113,6 +114,7 @@ TEST(ProbeLogTest, ReadsEveryPlayersLineAndSkipsTheRest) {
   EXPECT_FALSE(second.alive);
   EXPECT_DOUBLE_EQ(second.y, -300.0);
   EXPECT_EQ(second.facing, -1);
+  EXPECT_FALSE(second.visible);
 }
 
 // The Lua interpreter on the path, as the engine's Lua is 5.1.
@@ -149,9 +151,10 @@ TEST(ProbeLogTest, ProbeWritesTheLinesTheParserReads) {
       "engine.lua",
       "local players = {\n"
       "  [1] = {state = 4502, ctrl = false, life = 1000, alive = true,\n"
-      "         x = -12.25, y = -240, facing = -1, name = 'Kung Fu Man'},\n"
+      "         x = -12.25, y = -240, facing = -1, hidden = true,\n"
+      "         name = 'Kung Fu Man'},\n"
       "  [3] = {state = 0, ctrl = true, life = 0, alive = false,\n"
-      "         x = 80, y = 0, facing = 1, name = 'Rook'},\n"
+      "         x = 80, y = 0, facing = 1, hidden = false, name = 'Rook'},\n"
       "}\n"
       "local current = nil\n"
       "function player(p) current = players[p]; return current ~= nil end\n"
@@ -166,6 +169,9 @@ TEST(ProbeLogTest, ProbeWritesTheLinesTheParserReads) {
       "function posY() return current.y end\n"
       "function facing() return current.facing end\n"
       "function name() return current.name end\n"
+      "function isasserted(flag)\n"
+      "  return flag == 'invisible' and current.hidden\n"
+      "end\n"
       "zendri_probe_log = '" +
           dir.Path("probe.log") +
           "'\n"
@@ -191,12 +197,14 @@ TEST(ProbeLogTest, ProbeWritesTheLinesTheParserReads) {
   EXPECT_NEAR(point.x, -12.25, 0.1);
   EXPECT_DOUBLE_EQ(point.y, -240);
   EXPECT_EQ(point.facing, -1);
+  EXPECT_FALSE(point.visible);
   EXPECT_EQ(point.name, "Kung Fu Man");
   const ProbeSample& partner = log.samples[1];
   EXPECT_EQ(partner.player, 3);
   EXPECT_TRUE(partner.ctrl);
   EXPECT_FALSE(partner.alive);
   EXPECT_EQ(partner.facing, 1);
+  EXPECT_TRUE(partner.visible);
   EXPECT_EQ(partner.name, "Rook");
 }
 

@@ -118,7 +118,7 @@ void Match(const std::vector<std::pair<int, bool>>& players) {
                       std::to_string(p) + " 1 " + std::to_string(round_state) +
                       " " + std::to_string(state) + (state == 0 ? " 1" : " 0") +
                       " 1000 1 " + std::to_string(p * 10) +
-                      ".0 0.0 1 Stand In");
+                      ".0 0.0 1 1 Stand In");
     }
   }
 }
