@@ -94,8 +94,13 @@ class MatchCounter {
     Track& track = tracks_[sample.player];
     const bool entered = !known || track.state != sample.state;
     const int from = known ? track.state : -1;
+    if (round_ != sample.round) {
+      round_ = sample.round;
+      unanswered_knockouts_[0] = unanswered_knockouts_[1] = 0;
+    }
     if (known && track.alive && !sample.alive) {
       ++counts_.knockouts;
+      ++unanswered_knockouts_[sample.player % 2];
       Event(sample, MatchEvent::Kind::kKnockOut);
     }
     track.state = sample.state;
@@ -114,13 +119,6 @@ class MatchCounter {
     if (sample.state == tag.wait || sample.state == tag.tag_in ||
         sample.state == tag.super_tag_in || !sample.alive) {
       track.assisting = false;
-    }
-    bool partner_down = false;
-    for (const auto& [other, other_track] : tracks_) {
-      if (other != sample.player && SameTeam(other, sample.player) &&
-          !other_track.alive) {
-        partner_down = true;
-      }
     }
     if (sample.round_state >= 3 &&
         (sample.state == tag.tag_in || sample.state == tag.super_tag_in)) {
@@ -147,7 +145,11 @@ class MatchCounter {
       ++counts_.tag_ins;
       Event(sample, MatchEvent::Kind::kTagIn);
     } else if (sample.state == tag.tag_in) {
-      if (partner_down) {
+      // A tag-in answers the team's oldest knock-out not yet answered; in a
+      // team of three the others may still be down from earlier.
+      int& unanswered = unanswered_knockouts_[sample.player % 2];
+      if (unanswered > 0) {
+        --unanswered;
         ++counts_.knockout_entries;
         Event(sample, MatchEvent::Kind::kKnockOutEntry);
       } else if (from == tag.wait && sample.round_state == 2) {
@@ -240,6 +242,10 @@ class MatchCounter {
   std::map<int, int64_t> round_first_tick_;
   std::map<std::pair<int, int>, int> entries_after_end_;
   std::vector<ProbeSample> tick_samples_;
+  int round_ = -1;
+  // Per side (player % 2), the knock-outs of this round that no partner has
+  // come in for yet.
+  int unanswered_knockouts_[2] = {0, 0};
 };
 
 }  // namespace

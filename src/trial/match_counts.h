@@ -54,8 +54,9 @@ struct FieldSpan {
 //                    partner is alive in a running round, or the super
 //                    tag-in state;
 //   assist           it enters the assist run;
-//   knock-out entry  it enters the tag-in state while a partner has been
-//                    knocked out.
+//   knock-out entry  it enters the tag-in state after a team mate was
+//                    knocked out in this round that no partner has come in
+//                    for yet.
 //   both on field    ticks of a running round (round states 0 to 2, after
 //                    its first tick) in which a team whose players are all
 //                    patched has two or more of them alive, visible and

@@ -74,6 +74,26 @@ TEST(CountMatchTest, CountsEachKindOfEntry) {
   EXPECT_EQ(counts.events.back().kind, MatchEvent::Kind::kRoundEnd);
 }
 
+// In a team of three, once a knock-out has been answered, a later tag-in
+// is a tag-in though the fallen one is still down.
+TEST(CountMatchTest, AKnockOutIsAnsweredOnce) {
+  const Step steps[] = {
+      {1, 1, 2, 0, true},    {3, 1, 2, 4502, true},
+      {5, 1, 2, 4502, true}, {1, 1, 2, 5150, false},  // knocked out
+      {3, 1, 2, 4503, true},                          // comes in for it
+      {3, 1, 2, 0, true},    {3, 1, 2, 4501, true},   // tags out
+      {5, 1, 2, 4503, true},                          // a tag-in
+  };
+  const MatchPlayer tag{true, Tag()};
+  const MatchCounts counts =
+      CountMatch(SamplesOf({std::begin(steps), std::end(steps)}),
+                 {{1, tag}, {3, tag}, {5, tag}});
+  EXPECT_EQ(counts.knockouts, 1);
+  EXPECT_EQ(counts.knockout_entries, 1);
+  EXPECT_EQ(counts.tag_outs, 1);
+  EXPECT_EQ(counts.tag_ins, 1);
+}
+
 // One player of one tick, for the cases that need every player at once.
 struct Seen {
   int player;
