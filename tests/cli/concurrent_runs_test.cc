@@ -387,14 +387,9 @@ TEST_F(ConcurrentRunsTest, AKilledRunLeavesNothingBehind) {
 TEST(TrialSignalTest, ASignalEndsTheEngineAndPrintsWhatWasSeen) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     testing::TempDir dir;
-    stdfs::create_directories(dir.Path("game/chars"));
-    stdfs::copy(testing::SourceDir() + "/examples/chars/ember",
-                dir.Path("game/chars/ember"), stdfs::copy_options::recursive);
-    dir.Write("game/data/system.def", "motif");
     const std::string pids = dir.Path("pids.txt");
-    dir.Write("plan.txt",
-              "pid " + pids + "\nspawn " + pids + "\nmatch\nsleep 30\n");
-    SetStandInPlan(dir.Path("plan.txt"));
+    MakeStandInGame(dir,
+                    "pid " + pids + "\nspawn " + pids + "\nmatch\nsleep 30\n");
     Child trial(ZENDRI_CLI,
                 {"--home", testing::SourceDir() + "/examples/patches", "trial",
                  "--patch", "Zendri Tag", "--engine", StandInEngine(), "--game",

@@ -60,18 +60,6 @@ TEST(TrialCommandTest, SaysWhatItNeedsWithoutAnEngine) {
   }
 }
 
-// A game folder in `dir`/game holding the demo character ember, and the
-// stand-in engine following `plan`.
-void MakeGameAndStandIn(const TempDir& dir, const std::string& plan) {
-  std::filesystem::create_directories(dir.Path("game/chars"));
-  std::filesystem::copy(testing::SourceDir() + "/examples/chars/ember",
-                        dir.Path("game/chars/ember"),
-                        std::filesystem::copy_options::recursive);
-  dir.Write("game/data/system.def", "motif");
-  dir.Write("plan.txt", plan);
-  SetStandInPlan(dir.Path("plan.txt"));
-}
-
 std::vector<std::string> TrialArgs(const TempDir& dir,
                                    const std::string& timeout) {
   return {"--home",
@@ -94,7 +82,7 @@ std::vector<std::string> TrialArgs(const TempDir& dir,
 // its timeline; the probe never seeing a player fails the match.
 TEST(TrialCommandTest, ReportsEachMatchOnItsOwn) {
   TempDir dir;
-  MakeGameAndStandIn(dir, "say WARNING: stand-in engine\nmatch\n");
+  MakeStandInGame(dir, "say WARNING: stand-in engine\nmatch\n");
   CliRun run = RunCliForTest(TrialArgs(dir, "20"));
   EXPECT_EQ(run.exit_code, kExitProblem) << run.out << run.err;
   for (const char* line :
@@ -129,7 +117,7 @@ TEST(TrialCommandTest, ReportsEachMatchOnItsOwn) {
 // was seen and the engine said nothing wrong.
 TEST(TrialCommandTest, AMatchStoppedAtTheTimeLimitIsToldApartFromLoading) {
   TempDir dir;
-  MakeGameAndStandIn(dir, "match\nsleep 60\n");
+  MakeStandInGame(dir, "match\nsleep 60\n");
   CliRun run = RunCliForTest(TrialArgs(dir, "1"));
   EXPECT_EQ(run.exit_code, kExitProblem) << run.out << run.err;
   EXPECT_NE(run.out.find("  loaded cleanly: yes\n  stopped: the match was "

@@ -5,11 +5,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/test_support.h"
 
 #ifdef _WIN32
 #include "foundation/windows_api.h"
@@ -29,6 +32,19 @@ inline void SetStandInPlan(const std::string& path) {
 #else
   setenv("ZENDRI_STAND_IN", path.c_str(), 1);
 #endif
+}
+
+// A game folder at `dir`/game holding the demo character ember
+// (game/chars/ember/ember.def), with the stand-in following `plan`.
+inline void MakeStandInGame(const testing::TempDir& dir,
+                            const std::string& plan) {
+  std::filesystem::create_directories(dir.Path("game/chars"));
+  std::filesystem::copy(testing::SourceDir() + "/examples/chars/ember",
+                        dir.Path("game/chars/ember"),
+                        std::filesystem::copy_options::recursive);
+  dir.Write("game/data/system.def", "motif");
+  dir.Write("plan.txt", plan);
+  SetStandInPlan(dir.Path("plan.txt"));
 }
 
 inline std::string ReadOrEmpty(const std::string& path) {

@@ -28,12 +28,7 @@ LoadedPatch BundledPatch() {
 // A game folder in `dir`/game holding the demo character ember, and the
 // stand-in engine following `plan`.
 TrialOptions GameWithStandIn(const TempDir& dir, const std::string& plan) {
-  stdfs::create_directories(dir.Path("game/chars"));
-  stdfs::copy(testing::SourceDir() + "/examples/chars/ember",
-              dir.Path("game/chars/ember"), stdfs::copy_options::recursive);
-  dir.Write("game/data/system.def", "motif");
-  dir.Write("plan.txt", plan);
-  SetStandInPlan(dir.Path("plan.txt"));
+  MakeStandInGame(dir, plan);
   TrialOptions options;
   options.engine = StandInEngine();
   options.game_folder = dir.Path("game");
