@@ -25,8 +25,8 @@ LoadedPatch BundledPatch() {
   return patch.ok() ? std::move(patch).value() : LoadedPatch{};
 }
 
-// A game folder in `dir`/game holding the demo character ember, and the
-// stand-in engine following `plan`.
+// Options for a trial of the stand-in game (MakeStandInGame) following
+// `plan`.
 TrialOptions GameWithStandIn(const TempDir& dir, const std::string& plan) {
   MakeStandInGame(dir, plan);
   TrialOptions options;
