@@ -1,11 +1,15 @@
 #include "trial/trial.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <utility>
 
 #include "characters/tag_names.h"
+#include "engine/character_files.h"
+#include "engine/state_numbers.h"
 #include "foundation/paths.h"
 #include "trial/engine_messages.h"
 #include "trial/engine_process.h"
@@ -106,23 +110,56 @@ std::vector<Fighter> NameFighters(const std::vector<std::string>& defs) {
   return fighters;
 }
 
+// The numbers a patch run would give these characters' tag states: one
+// block for all of them where there is one, so partners tag (none when the
+// patch numbers no states or no block is free: each then gets its own).
+std::vector<int32_t> SharedStateNumbers(
+    FileSystem& fs, const LoadedPatch& patch,
+    const std::vector<std::pair<std::string, std::string>>& characters) {
+  const int32_t replace = patch.definition.replace;
+  if (replace <= 0) return {};
+  DefinedStates all;
+  for (const auto& [folder, def] : characters) {
+    Result<std::vector<std::string>> texts =
+        ReadStateScanTexts(fs, folder, def);
+    if (!texts.ok()) continue;  // patching it fails and says why
+    all.Add(DefinedStates(
+        std::vector<std::string_view>(texts->begin(), texts->end())));
+  }
+  const std::optional<int32_t> first =
+      FindSharedStateBlock(all, patch.settings.statescan, replace);
+  std::vector<int32_t> numbers;
+  for (int32_t i = 0; first && i < replace; ++i) numbers.push_back(*first + i);
+  return numbers;
+}
+
 // Copies each character's folder into the scratch's chars and patches the
-// copy, unless the copy already has its tag variant; reads the tag states
-// it has.
+// copies that have no tag variant yet, together as one patch run would;
+// reads the tag states each has.
 Status PatchFighters(FileSystem& fs, const LoadedPatch& patch,
                      const std::string& chars, std::vector<Fighter>& fighters,
                      TrialObserver& observer) {
-  for (Fighter& fighter : fighters) {
+  std::vector<std::pair<std::string, std::string>> to_patch;
+  for (const Fighter& fighter : fighters) {
     const std::string folder = JoinPath(chars, fighter.folder_name);
     if (!DirectoryExists(fs, folder)) {
       Status copied = CopyFolder(fs, fighter.source_folder, folder);
       if (!copied.ok()) return copied;
     }
     const std::string def = JoinPath(folder, fighter.def_name);
+    if (!FileExists(fs, TagFileNames(folder, def).tag_definition)) {
+      to_patch.emplace_back(folder, def);
+    }
+  }
+  LoadedPatch run_patch = patch;
+  run_patch.run_state_numbers = SharedStateNumbers(fs, patch, to_patch);
+  for (Fighter& fighter : fighters) {
+    const std::string folder = JoinPath(chars, fighter.folder_name);
+    const std::string def = JoinPath(folder, fighter.def_name);
     const TagFiles tag = TagFileNames(folder, def);
     if (!FileExists(fs, tag.tag_definition)) {
       const CharacterPatchResult result =
-          PatchCharacter(fs, patch, folder, def);
+          PatchCharacter(fs, run_patch, folder, def);
       if (!result.outcome.done()) {
         return Status::Malformed(fighter.Shown(),
                                  std::string(OutcomeName(result.outcome.kind)) +

@@ -228,9 +228,10 @@ TEST(TrialTest, AStopEndsTheEngineAndKeepsWhatWasSeen) {
   }
 }
 
-// Two characters whose folders share a name get a scratch folder each; and
-// when one was patched elsewhere with other tag state numbers, the trial
-// fails naming both before any match.
+// Two characters whose folders share a name get a scratch folder each and,
+// patched together, one block of tag state numbers; when one was patched
+// elsewhere with other numbers, the trial fails naming both before any
+// match.
 TEST(TrialTest, PartnersMustShareTheirTagStates) {
   TempDir dir;
   TrialOptions options = GameWithStandIn(dir, "match\n");
@@ -238,6 +239,10 @@ TEST(TrialTest, PartnersMustShareTheirTagStates) {
   stdfs::copy(testing::SourceDir() + "/examples/chars/ember",
               dir.Path("other/ember"), stdfs::copy_options::recursive);
   dir.Write("other/ember/marker.txt", "the other ember");
+  // A state of its own where the patch's block would start: patched here
+  // together, both get the next free block.
+  const std::string own = dir.Read("other/ember/ember.cns");
+  dir.Write("other/ember/ember.cns", own + "\n[Statedef 4503]\ntype = S\n");
   options.defs.push_back(dir.Path("other/ember/ember.def"));
   {
     Recorder recorder;
@@ -250,6 +255,9 @@ TEST(TrialTest, PartnersMustShareTheirTagStates) {
     EXPECT_FALSE(dir.Exists("scratch/game/chars/ember/marker.txt"));
     ASSERT_FALSE(trial->matches.empty());
     EXPECT_EQ(trial->matches[1].plan.players[2], "ember-2/ember_tag.def");
+    const MatchTeams& teams = trial->matches[1].plan.teams;
+    EXPECT_EQ(teams.at(1).states, teams.at(3).states);
+    EXPECT_GT(teams.at(1).states.tag_out, 4503);
   }
 
   // The other ember's own tag variant, with numbers of its own.
@@ -276,7 +284,7 @@ TEST(TrialTest, PartnersMustShareTheirTagStates) {
   EXPECT_NE(failure.find("ember/ember.def (tag states 4501 to 4507)"),
             std::string::npos)
       << failure;
-  EXPECT_NE(failure.find("ember-2/ember.def (tag states 4701 to 4707)"),
+  EXPECT_NE(failure.find("ember-2/ember.def (tag states 4701, 4702, 4704,"),
             std::string::npos)
       << failure;
 }
