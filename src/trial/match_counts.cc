@@ -256,6 +256,34 @@ double MatchCounts::FacingAwayPercent() const {
          static_cast<double>(idle_ticks);
 }
 
+int KnockOutsLeftUnanswered(const MatchCounts& counts, int player) {
+  // A round the knock-out ended ends within a few ticks of it.
+  constexpr int64_t kRoundEndsAtOnce = 10;
+  int unanswered = 0;
+  const std::vector<MatchEvent>& events = counts.events;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].kind != MatchEvent::Kind::kKnockOut ||
+        events[i].player != player) {
+      continue;
+    }
+    bool answered = false;
+    bool ended_at_once = false;
+    for (size_t j = i + 1; j < events.size(); ++j) {
+      if (events[j].kind == MatchEvent::Kind::kRoundEnd) {
+        ended_at_once = events[j].tick - events[i].tick <= kRoundEndsAtOnce;
+        break;
+      }
+      if (events[j].kind == MatchEvent::Kind::kKnockOutEntry &&
+          SameTeam(events[j].player, player)) {
+        answered = true;
+        break;
+      }
+    }
+    if (!answered && !ended_at_once) ++unanswered;
+  }
+  return unanswered;
+}
+
 MatchCounts CountMatch(const std::vector<ProbeSample>& samples,
                        const MatchTeams& teams) {
   MatchCounter counter(teams);

@@ -97,6 +97,11 @@ struct MatchCounts {
   double FacingAwayPercent() const;
 };
 
+// How many times `player` was knocked out with no partner of its team
+// coming in before the round ended, knock-outs that ended the round at once
+// (the team's last fighter fell) left out. Pure.
+int KnockOutsLeftUnanswered(const MatchCounts& counts, int player);
+
 // Counts one match. The samples come in the probe's order: every player of
 // a tick, tick by tick.
 MatchCounts CountMatch(const std::vector<ProbeSample>& samples,

@@ -258,6 +258,14 @@ void JudgeMatch(MatchResult& result, int timeout_seconds) {
         std::to_string(counts.hidden_ticks) +
         " ticks (such a team should fight as in plain Simul)");
   }
+  if (result.plan.human_point_hands_over) {
+    const int unanswered = KnockOutsLeftUnanswered(counts, 1);
+    if (unanswered > 0) {
+      failures.push_back(
+          "the human point was knocked out " + std::to_string(unanswered) +
+          (unanswered == 1 ? " time" : " times") + " and no partner came in");
+    }
+  }
   if (counts.re_entries > 0) {
     failures.push_back("partners came in again after the round was over " +
                        std::to_string(counts.re_entries) + " times");
@@ -343,6 +351,7 @@ class MatchRunner {
     TrialEngineSettings settings;
     settings.speed = options_.speed;
     settings.players = static_cast<int>(plan.players.size());
+    if (plan.human_point_hands_over) settings.lose_simul = 0;
     Result<std::string> config = TrialConfig(
         game_config_, JoinPath(options_.game_folder, kTrialConfigPath),
         JoinPath(game_, kProbeScriptName), probe_log, settings);
@@ -377,14 +386,15 @@ class MatchRunner {
   }
 
   void AddHumanPointNote(MatchResult& result) {
-    bool human = false;
-    for (bool ai : result.plan.ai) human = human || !ai;
-    if (!human || !GameLosesSimulOnHumanKnockOut(game_config_)) return;
+    if (!result.plan.human_point_hands_over ||
+        !GameLosesSimulOnHumanKnockOut(game_config_)) {
+      return;
+    }
     result.notes.push_back(
-        "with LoseSimul on (the engine's default, and this game's), a Simul "
-        "team loses the round the moment its human-controlled player is "
-        "knocked out, so the partner never comes in. To play on with the "
-        "partner, set \"LoseSimul\": false in " +
+        "played with LoseSimul off. Your game has it on (the engine's "
+        "default): there a Simul team loses the round the moment its "
+        "human-controlled player is knocked out, so the partner never comes "
+        "in. To play on with the partner, set \"LoseSimul\": false in " +
         JoinPath(options_.game_folder, kTrialConfigPath));
   }
 
@@ -458,6 +468,7 @@ std::vector<MatchPlan> PlanMatches(const TrialFighter& first,
       {first.tagged, first.plain, second.tagged, second.plain},
       {{1, a}, {3, b}}, false);
   plans.back().ai[0] = false;
+  plans.back().human_point_hands_over = true;
   for (MatchPlan& plan : plans) plan.of = static_cast<int>(plans.size());
   return plans;
 }

@@ -49,6 +49,9 @@ struct MatchPlan {
   std::vector<bool> ai;  // AI-controlled, per player
   MatchTeams teams;
   bool expects_tags = true;  // fails without a tag-out and a tag-in
+  // Played with the engine's LoseSimul off, so a knocked-out human point
+  // hands over to its partner; the match fails when it does not.
+  bool human_point_hands_over = false;
 };
 
 struct MatchResult {

@@ -103,7 +103,8 @@ TEST(TrialCommandTest, ReportsEachMatchOnItsOwn) {
         "round: 0, opponents facing away: ",
         " idle ticks (plain Simul: 25.0%)\n",
         "  failed: not every character loaded cleanly\n",
-        "  note: with LoseSimul on (the engine's default", "trial failed\n"}) {
+        "  note: played with LoseSimul off. Your game has it on",
+        "trial failed\n"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
   const std::string timeline =

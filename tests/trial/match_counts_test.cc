@@ -277,5 +277,43 @@ TEST(CountMatchTest, KeepsEachPlayersTimeOnTheField) {
   EXPECT_DOUBLE_EQ(MatchCounts{}.FacingAwayPercent(), 0);
 }
 
+// A human point knocked out must be answered by a partner's entry, unless
+// its fall ended the round.
+TEST(CountMatchTest, FindsAKnockOutNoPartnerAnswered) {
+  using Kind = MatchEvent::Kind;
+  struct Case {
+    const char* what;
+    std::vector<MatchEvent> events;
+    int unanswered;
+  };
+  const Case cases[] = {
+      {"answered",
+       {{100, 1, Kind::kKnockOut}, {101, 3, Kind::kKnockOutEntry}},
+       0},
+      {"the round ended at once",
+       {{100, 1, Kind::kKnockOut}, {103, 0, Kind::kRoundEnd}},
+       0},
+      {"the round went on without a partner",
+       {{100, 1, Kind::kKnockOut}, {400, 0, Kind::kRoundEnd}},
+       1},
+      {"only an opponent came in",
+       {{100, 1, Kind::kKnockOut},
+        {101, 2, Kind::kKnockOutEntry},
+        {400, 0, Kind::kRoundEnd}},
+       1},
+      {"never answered, two rounds",
+       {{100, 1, Kind::kKnockOut},
+        {400, 0, Kind::kRoundEnd},
+        {600, 1, Kind::kKnockOut}},
+       2},
+      {"another player's knock-out", {{100, 3, Kind::kKnockOut}}, 0},
+  };
+  for (const Case& c : cases) {
+    MatchCounts counts;
+    counts.events = c.events;
+    EXPECT_EQ(KnockOutsLeftUnanswered(counts, 1), c.unanswered) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zendri

@@ -98,12 +98,16 @@ TEST(TrialTest, PlaysEveryScenarioOnAPatchedScratchCopy) {
   EXPECT_GT(trial->matches[0].counts.idle_ticks, 0);
   EXPECT_DOUBLE_EQ(trial->matches[1].reference_facing_percent,
                    trial->matches[0].counts.FacingAwayPercent());
-  // The game has no config of its own: the engine's default LoseSimul
-  // loses the round when the idle human point falls, and the trial says
-  // what to set.
+  // The game has no config of its own: with the engine's default LoseSimul
+  // a fallen human point loses the round, and the trial says what to set.
   ASSERT_EQ(trial->matches[5].notes.size(), 1u);
   EXPECT_NE(trial->matches[5].notes[0].find("\"LoseSimul\": false"),
             std::string::npos);
+  // That match itself is played with LoseSimul off, so the knocked-out
+  // human point's partner can come in; it is the last config written.
+  EXPECT_NE(
+      dir.Read("scratch/game/save/config.json").find("\"LoseSimul\": false"),
+      std::string::npos);
 
   const std::string call_text = dir.Read("calls.txt");
   std::vector<std::string> calls;
