@@ -24,6 +24,7 @@
 #include "foundation/ini.h"
 #include "support/file_tree.h"
 #include "support/test_support.h"
+#include "trial/stand_in.h"
 
 namespace zendri {
 namespace {
@@ -378,6 +379,41 @@ TEST_F(ConcurrentRunsTest, AKilledRunLeavesNothingBehind) {
   std::cout << "kills: " << kills
             << ", patch kills leaving temporary files: " << with_leftovers
             << "\n";
+}
+
+// Ctrl+C, SIGTERM and SIGHUP during a trial's match: the engine and what it
+// started are ended, what the match showed so far is printed, and the trial
+// says it was stopped.
+TEST(TrialSignalTest, ASignalEndsTheEngineAndPrintsWhatWasSeen) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    testing::TempDir dir;
+    const std::string pids = dir.Path("pids.txt");
+    MakeStandInGame(dir,
+                    "pid " + pids + "\nspawn " + pids + "\nmatch\nsleep 30\n");
+    Child trial(ZENDRI_CLI,
+                {"--home", testing::SourceDir() + "/examples/patches", "trial",
+                 "--patch", "Zendri Tag", "--engine", StandInEngine(), "--game",
+                 dir.Path("game"), "--scratch", dir.Path("scratch"),
+                 dir.Path("game/chars/ember/ember.def")},
+                dir.Path(""));
+    for (int i = 0; i < 600 && ProcessIds(pids).size() < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(ProcessIds(pids).size(), 2u) << trial.Out() << trial.Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(trial.pid(), signal);
+    EXPECT_EQ(trial.Wait(), kExitStopped) << signal << trial.Err();
+    const std::string out = trial.Out();
+    EXPECT_NE(out.find("  stopped: asked to stop; the engine was ended\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("round ended: yes (1 round)"), std::string::npos) << out;
+    EXPECT_NE(out.find("trial stopped\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("match 2:"), std::string::npos) << out;
+    for (long pid : ProcessIds(pids)) {
+      EXPECT_TRUE(ProcessEnds(pid)) << signal << ": process " << pid;
+    }
+  }
 }
 
 }  // namespace
