@@ -96,6 +96,54 @@ TEST(FolderLockTest, AnotherProcessHoldsItUntilItDies) {
   ::close(ready[0]);
   ::close(ready[1]);
 }
+
+// A folder is one lock however it is reached: a second character directory
+// whose entries link to the first's folders meets the same locks, in
+// another process and in another thread of this one.
+TEST(FolderLockTest, AFolderReachedThroughALinkIsTheSameLock) {
+  TempDir dir;
+  dir.Write("chars/kfm/kfm.def", "x");
+  dir.Write("chars/other/other.def", "x");
+  dir.Write("second/.keep", "");
+  if (!testing::MakeSymlink(dir.Path("chars/kfm"), dir.Path("second/kfm"),
+                            /*to_folder=*/true)) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
+  const std::string real = dir.Path("chars/kfm");
+  const std::string linked = dir.Path("second/kfm");
+  EXPECT_EQ(FolderIdentity(real), FolderIdentity(linked));
+  EXPECT_NE(FolderIdentity(real), "");
+  EXPECT_NE(FolderIdentity(real), FolderIdentity(dir.Path("chars/other")));
+  EXPECT_EQ(FolderIdentity(dir.Path("chars/missing")), "");
+  EXPECT_EQ(FolderIdentity(dir.Path("chars/kfm/kfm.def")), "");
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Result<FolderLock> lock = LockFolder(real, LockWait::kRefuseAtOnce);
+    const char byte = lock.ok() ? 'y' : 'n';
+    (void)!::write(ready[1], &byte, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 'y');
+  EXPECT_TRUE(Refused(LockFolder(linked, LockWait::kRefuseAtOnce)));
+  EXPECT_TRUE(
+      LockFolder(dir.Path("chars/other"), LockWait::kRefuseAtOnce).ok());
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+
+  Result<FolderLock> held = LockFolder(linked, LockWait::kRefuseAtOnce);
+  ASSERT_TRUE(held.ok());
+  std::thread other(
+      [&] { EXPECT_TRUE(Refused(LockFolder(real, LockWait::kRefuseAtOnce))); });
+  other.join();
+}
 #endif
 
 }  // namespace

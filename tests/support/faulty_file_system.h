@@ -40,6 +40,7 @@ class FaultyFileSystem : public FileSystem {
     int read_file = 0;
     int stat = 0;
     int stat_follow = 0;
+    int try_stat = 0;
     int write_file_atomic = 0;
     int remove_file = 0;
     int remove_empty_directory = 0;
@@ -67,6 +68,18 @@ class FaultyFileSystem : public FileSystem {
   }
   // ReadFile of `path` (as passed) fails.
   void FailReadsOf(const std::string& path) { failing_reads_.insert(path); }
+  // Looks at a path satisfying `predicate` fail as an I/O error does: Stat
+  // and StatFollow answer kMissing, as the real ones must when they cannot
+  // ask, and TryStat gives IOError. The n-th look (Stat, StatFollow and
+  // TryStat counted together, 1-based) fails the same way.
+  void FailStatsWhere(PathPredicate predicate) {
+    stat_predicates_.push_back(std::move(predicate));
+  }
+  void FailNthStat(int n) { failing_stat_numbers_.push_back(n); }
+  // ListDirectory of a path satisfying `predicate` fails with IOError.
+  void FailListingsWhere(PathPredicate predicate) {
+    listing_predicates_.push_back(std::move(predicate));
+  }
   // FlushDeferred fails with IOError("(flush)", "injected failure"), after
   // passing the call on (the writes are forgotten as a real failure would).
   void FailFlushDeferred() { fail_flush_deferred_ = true; }
@@ -96,6 +109,7 @@ class FaultyFileSystem : public FileSystem {
   Result<std::string> ReadFile(const std::string& path) override;
   FileInfo Stat(const std::string& path) override;
   FileInfo StatFollow(const std::string& path) override;
+  Result<FileInfo> TryStat(const std::string& path) override;
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override;
   // Counted, failed and recorded as WriteFileAtomic.
@@ -115,6 +129,8 @@ class FaultyFileSystem : public FileSystem {
     uint64_t bytes = 0;
   };
 
+  // True when this look at `path` is to fail (counted).
+  bool LookFails(const std::string& path);
   // One write, `write` doing it on the inner file system.
   Status Write(const std::string& path, const std::function<Status()>& write);
 
@@ -131,6 +147,10 @@ class FaultyFileSystem : public FileSystem {
   std::vector<PathPredicate> write_predicates_;
   std::vector<int> failing_remove_numbers_;
   std::vector<PathPredicate> remove_predicates_;
+  std::vector<PathPredicate> stat_predicates_;
+  std::vector<int> failing_stat_numbers_;
+  std::vector<PathPredicate> listing_predicates_;
+  int looks_ = 0;  // Stat, StatFollow and TryStat together
   int injected_failures_ = 0;
 };
 

@@ -24,6 +24,9 @@ class RealDiskFileSystem : public FileSystem {
   FileInfo StatFollow(const std::string& path) override {
     return real_.StatFollow(path);
   }
+  Result<FileInfo> TryStat(const std::string& path) override {
+    return real_.TryStat(path);
+  }
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
     return real_.WriteFileAtomic(path, data);
