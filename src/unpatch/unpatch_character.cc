@@ -130,7 +130,8 @@ std::optional<Status> DeleteCopies(FileSystem& fs,
 }  // namespace
 
 void RemoveFolderQuietly(FileSystem& fs, const std::string& folder) {
-  if (fs.Stat(folder).kind != FileKind::kDirectory) return;
+  Result<FileInfo> info = fs.TryStat(folder);
+  if (!info.ok() || info->kind != FileKind::kDirectory) return;
   (void)fs.RemoveEmptyDirectory(folder);
 }
 
@@ -206,10 +207,23 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
     return Failed(def_path, *failure);
   }
   std::string warning = own.KeptWarning();
-  if (warning.empty() &&
-      fs.Stat(names.tag_folder).kind == FileKind::kDirectory) {
-    warning =
-        names.tag_folder + ": kept, it holds files patching did not write";
+  // A folder that stays is told apart: one holding files of the user's is
+  // kept on purpose; an empty one is tried once more, and a failure then
+  // is the character's.
+  Result<FileInfo> folder_left = fs.TryStat(names.tag_folder);
+  if (!folder_left.ok()) return Failed(def_path, folder_left.status());
+  if (folder_left->kind == FileKind::kDirectory) {
+    Result<std::vector<DirEntry>> rest = fs.ListDirectory(names.tag_folder);
+    if (!rest.ok()) return Failed(def_path, rest.status());
+    if (rest->empty()) {
+      Status removed = fs.RemoveEmptyDirectory(names.tag_folder);
+      if (!removed.ok() && !removed.IsNotFound()) {
+        return Failed(def_path, removed);
+      }
+    } else if (warning.empty()) {
+      warning =
+          names.tag_folder + ": kept, it holds files patching did not write";
+    }
   }
   return {def_path, OutcomeKind::kUnpatched, warning};
 }

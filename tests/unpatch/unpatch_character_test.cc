@@ -120,7 +120,7 @@ TEST_F(UnpatchCharacterTest, ALookThatFailsIsNeverTakenForMissing) {
     }
     if (outcome.kind == OutcomeKind::kUnpatched) {
       EXPECT_FALSE(left_definition);
-      EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag/hero.cmd"));
+      EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag")) << outcome.reason;
     } else {
       EXPECT_EQ(outcome.kind, OutcomeKind::kFailed) << outcome.reason;
       EXPECT_NE(outcome.reason.find("injected failure"), std::string::npos)
