@@ -171,9 +171,10 @@ TEST_F(UnpatchBatchTest, AFolderLinkedTwiceAndTagNamesThatMeet) {
       ASSERT_OK(result);
       EXPECT_EQ(result->done, 4);
       for (const CharacterOutcome& outcome : result->outcomes) {
-        const std::string name = stdfs::path(outcome.def_path).filename();
+        const std::string name =
+            stdfs::path(outcome.def_path).filename().string();
         const std::string folder =
-            stdfs::path(outcome.def_path).parent_path().filename();
+            stdfs::path(outcome.def_path).parent_path().filename().string();
         if (folder == "ember~alias") {
           EXPECT_EQ(outcome.kind, OutcomeKind::kSkipped);
           EXPECT_NE(
