@@ -192,7 +192,7 @@ TEST_F(BatchRunTest, OnlyCharactersReallyPatchedCount) {
   EXPECT_EQ(observer_.tag_def_files, result->tag_def_files);
 }
 
-TEST_F(BatchRunTest, ReportsMismatchesAndMissingMovesOfPatchedCharacters) {
+TEST_F(BatchRunTest, ReportsMissingMovesAndTheRunsTagStates) {
   AddCharacter("moss", "moss");
   AddCharacter("moss2", "moss");
   AddCharacter("crowded", "ember");
@@ -203,7 +203,8 @@ TEST_F(BatchRunTest, ReportsMismatchesAndMissingMovesOfPatchedCharacters) {
                    "displayname = \"Moss Two\" ;Name of character to display" +
                    moss2_def.substr(
                        moss2_def.find("\n", moss2_def.find("displayname"))));
-  // The character's own state 4501 pushes the tag states up.
+  // The character's own state 4501 pushes the tag states of the whole run
+  // up.
   chars_.Write("crowded/ember.cns",
                chars_.Read("crowded/ember.cns") + "\r\n[Statedef 4501]\r\n");
   Result<BatchResult> result = Run();
@@ -221,10 +222,117 @@ TEST_F(BatchRunTest, ReportsMismatchesAndMissingMovesOfPatchedCharacters) {
                                        "\r\n" +
                                        line("Moss Two", "Hyper", 8, moss2));
   EXPECT_EQ(observer_.missing_moves, result->missing_moves);
+  EXPECT_TRUE(result->mismatches.empty());
+  EXPECT_TRUE(observer_.mismatches.empty());
+  ASSERT_TRUE(result->tag_states.has_value());
+  EXPECT_EQ(result->tag_states->first, 4502);
+  EXPECT_EQ(result->tag_states->last, 4509);
+  EXPECT_EQ(result->tag_states->used_by, std::vector<std::string>{"crowded"});
+  EXPECT_EQ(result->tag_states_line,
+            "Tag states of this run: 4502 to 4509 (4501 to 4508 are used by "
+            "crowded); characters patched in other runs with other numbers "
+            "cannot tag with these.");
+}
+
+// The tag states of every character of a run, as its tag system file
+// numbers them.
+std::vector<int32_t> TagStatesOf(const testing::TempDir& chars,
+                                 const std::string& folder) {
+  const std::string system =
+      chars.Read(folder + "/" + folder + "_tag/tag_system.cns");
+  std::vector<int32_t> numbers;
+  for (int32_t n = 4400; n <= 4999; ++n) {
+    if (system.find("[Statedef " + std::to_string(n) + "]") !=
+        std::string::npos) {
+      numbers.push_back(n);
+    }
+  }
+  return numbers;
+}
+
+TEST_F(BatchRunTest, PartnersOfOneRunShareTheirTagStates) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> own_lines;  // added to the second one's states
+    std::vector<int32_t> numbers;        // every character's tag states
+    std::vector<std::string> used_by;
+  };
+  const Case cases[] = {
+      {"the expected block is free",
+       {},
+       {4501, 4502, 4503, 4504, 4505, 4506, 4507, 4508},
+       {}},
+      {"one character defines a number of it",
+       {"[Statedef 4507]"},
+       {4508, 4509, 4510, 4511, 4512, 4513, 4514, 4515},
+       {"b"}},
+      {"a remark counts too",
+       {";[statedef 4503] old", "[Statedef 4510]"},
+       {4511, 4512, 4513, 4514, 4515, 4516, 4517, 4518},
+       {"b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    entries_.clear();
+    stdfs::remove_all(chars_.path());
+    stdfs::create_directories(chars_.path());
+    AddCharacter("a", "ember");
+    AddCharacter("b", "moss");
+    AddCharacter("c", "Rook");
+    std::string own;
+    for (const char* line : c.own_lines) own += std::string("\r\n") + line;
+    chars_.Write("b/moss.cns", chars_.Read("b/moss.cns") + own);
+    Result<BatchResult> result = Run();
+    ASSERT_OK(result);
+    EXPECT_EQ(result->done, 3);
+    EXPECT_TRUE(result->mismatches.empty());
+    for (const char* folder : {"a", "b", "c"}) {
+      EXPECT_EQ(TagStatesOf(chars_, folder), c.numbers) << folder;
+    }
+    ASSERT_TRUE(result->tag_states.has_value());
+    EXPECT_EQ(result->tag_states->first, c.numbers.front());
+    EXPECT_EQ(result->tag_states->last, c.numbers.back());
+    EXPECT_EQ(result->tag_states->used_by, c.used_by);
+    EXPECT_EQ(result->tag_states_line.empty(), c.used_by.empty());
+  }
+}
+
+// Without eight free numbers in a row in some character, each gets numbers
+// of its own and the ones that differ from the patch's are listed.
+TEST_F(BatchRunTest, WithoutACommonBlockEachCharacterGetsItsOwnNumbers) {
+  AddCharacter("a", "ember");
+  AddCharacter("b", "moss");
+  std::string crowded;
+  for (int32_t n = 4507; n <= 4999; n += 7) {
+    crowded += "\r\n[Statedef " + std::to_string(n) + "]\r\n";
+  }
+  chars_.Write("b/moss.cns", chars_.Read("b/moss.cns") + crowded);
+  Result<BatchResult> result = Run();
+  ASSERT_OK(result);
+  EXPECT_EQ(result->done, 2);
+  EXPECT_FALSE(result->tag_states.has_value());
+  EXPECT_EQ(result->tag_states_line, "");
+  EXPECT_EQ(
+      TagStatesOf(chars_, "a"),
+      (std::vector<int32_t>{4501, 4502, 4503, 4504, 4505, 4506, 4507, 4508}));
+  EXPECT_EQ(
+      TagStatesOf(chars_, "b"),
+      (std::vector<int32_t>{4501, 4502, 4503, 4504, 4505, 4506, 4508, 4509}));
   EXPECT_EQ(result->mismatches,
-            std::vector<std::string>{"(" + entries_[2].def_path +
-                                     ") Highest State #(4508)"});
+            std::vector<std::string>{"(" + entries_[1].def_path +
+                                     ") Highest State #(4509)"});
   EXPECT_EQ(observer_.mismatches, result->mismatches);
+}
+
+TEST(TagStatesLineTest, NamesTheBlockAndWhoUsesTheExpectedOne) {
+  TagStateBlock block{4511, 4517, {"Ayame", "Bront"}};
+  EXPECT_EQ(TagStatesLine(block, 4501, 4507),
+            "Tag states of this run: 4511 to 4517 (4501 to 4507 are used by "
+            "Ayame, Bront); characters patched in other runs with other "
+            "numbers cannot tag with these.");
+  EXPECT_EQ(TagStatesLine({4502, 4502, {"Ayame"}}, 4501, 4501),
+            "Tag states of this run: 4502 (4501 is used by Ayame); characters "
+            "patched in other runs with other numbers cannot tag with these.");
 }
 
 TEST_F(BatchRunTest, AStopEndsTheWalkAfterTheCharacterInHand) {
@@ -325,7 +433,7 @@ TEST_F(BatchRunTest, RefusalsTouchNothing) {
   home_.Write("broken.ini", broken);
   std::string no_var = home_.Read("zendri_tag.ini");
   no_var.replace(no_var.find("title = Zendri Tag"), 18, "title = NoVar");
-  no_var.replace(no_var.find("var = 2"), 7, "var = two");
+  no_var.replace(no_var.find("var = 5"), 7, "var = two");
   home_.Write("novar.ini", no_var);
 
   struct Case {
