@@ -117,6 +117,8 @@ Result<CharacterFiles> CharacterFiles::Read(FileSystem& fs,
   for (const CharacterFile* file :
        {&files.states_, &files.cns_, &files.command_, &files.animation_}) {
     if (file->exists || file->path.empty()) continue;
+    // Something that is there (a folder, a device) is named as what it is.
+    if (fs.StatFollow(file->path).kind != FileKind::kMissing) continue;
     Result<FileInfo> look = fs.TryStat(file->path);
     if (!look.ok()) return look.status();
   }
