@@ -211,6 +211,12 @@ class GuardedFileSystem : public zendri::ForwardingFileSystem {
     if (Status refused = BeforeWrite(path, data); !refused.ok()) return refused;
     return inner().WriteFileAtomicLike(path, data, like);
   }
+  Status WriteFileAtomicUnflushed(const std::string& path,
+                                  std::string_view data,
+                                  const std::string& like) override {
+    if (Status refused = BeforeWrite(path, data); !refused.ok()) return refused;
+    return inner().WriteFileAtomicUnflushed(path, data, like);
+  }
   Status RemoveFile(const std::string& path) override {
     CheckAllowed("delete", path, false);
     if (Fault()) return Status::IOError(path, "injected failure");

@@ -12,6 +12,7 @@
 #include "characters/character_definition.h"
 #include "foundation/file_system.h"
 #include "foundation/status.h"
+#include "foundation/worker_threads.h"
 
 namespace zendri {
 
@@ -49,10 +50,12 @@ NameDisplayOption StoredNameDisplayOption(FileSystem& fs,
 // not being there), give an entry whose `problem` names it with the reason,
 // in the place the folder or file has in the order. Only reads.
 // Fails with NotFound (directory "" or missing) or IOError (it cannot be
-// listed), naming the directory.
-Result<std::vector<CharacterEntry>> FindCharacters(FileSystem& fs,
-                                                   const std::string& directory,
-                                                   NameDisplayOption option);
+// listed), naming the directory. A large directory on a file system that
+// allows it is read on a few threads started with `start`; with fewer, or
+// none, to be had, the reading is the same on those there are.
+Result<std::vector<CharacterEntry>> FindCharacters(
+    FileSystem& fs, const std::string& directory, NameDisplayOption option,
+    const ThreadStart& start = StartThread);
 
 // Makes `directory` the most recent directory in the settings file at
 // `config_path`: when the stored `Directories`/`dir1` differs from it

@@ -12,6 +12,7 @@
 #include "engine/patch_character.h"
 #include "engine/state_numbers.h"
 #include "engine/tag_definition.h"
+#include "foundation/deferred_flush_file_system.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "foundation/program_folder.h"
@@ -340,8 +341,9 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
 
   // The run writes only tag variants, which patching again makes anew: they
   // are flushed to the disk together at the end, not one by one. Config.ini
-  // above was written, and flushed, before this.
-  fs.DeferFlushes(true);
+  // above, and whatever else is written to `fs` meanwhile, is flushed as it
+  // is written.
+  DeferredFlushFileSystem run_fs(fs);
   const double start = clock();
   const bool patchable = patch.definition.type == kPatchableType;
   const std::string type_reason =
@@ -371,7 +373,7 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
   }
   if (patchable) {
     WalkSelectedOnThreads<CharacterPatchResult, PatchFolder>(
-        fs, entries, observer, result, threads,
+        run_fs, entries, observer, result, threads, WalkPace::kProcessor,
         [&](const CharacterEntry& entry, PatchFolder& folder) {
           CharacterPatchResult patched;
           const size_t index = static_cast<size_t>(&entry - entries.data());
@@ -420,8 +422,7 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
     });
   }
 
-  result.flush = fs.FlushDeferred();
-  fs.DeferFlushes(false);
+  result.flush = run_fs.FlushChanges();
   result.elapsed_seconds = clock() - start;
   result.summary = CompletionSummary(kPatchSummaryWords, result.done, total,
                                      result.elapsed_seconds);

@@ -61,9 +61,10 @@ struct BatchResult {
   // Ok, or why Options/patch could not be stored in Config.ini (patch run
   // only); the run goes on without it.
   Status patch_setting = Status::Ok();
-  // Ok, or why the files written by the patch run could not be flushed to
-  // the disk at its end: they are in place but may not survive a power
-  // loss. The summary then says so too.
+  // Ok, or why the changes of the run (the files a patch run wrote, the
+  // deletes of an un-patch run) could not be flushed to the disk at its
+  // end: they are made but may not survive a power loss. The summary then
+  // says so too.
   Status flush = Status::Ok();
 };
 
@@ -124,17 +125,20 @@ std::string TagStatesLine(const TagStateBlock& block, int32_t expected_first,
 // its characters, naming it); only characters really patched count in
 // `done` and add their lines to the reports. Reads StopRequested() after each
 // position and, when it is true, ends the walk there: later entries stay
-// selected. The walk's writes are flushed to the disk together when it ends
-// (stopped or not; fs.DeferFlushes / FlushDeferred), Config.ini is written
-// before and flushed on its own. A failed flush is kept in `flush` and named
-// at the end of the summary. Observer calls, in order: OnStatusText("Loading
-// Patches"); per selected entry OnProgress before (type 4 only) and after it
-// (the bar moves once per character), then OnTagDefFiles / OnStateMismatch /
-// OnMissingMoves when it added to them, then OnCharacterDone, then Yield; at
-// the end OnStatusText(summary). The caller sets the bar to 100 when the run
+// selected.
+// The walk's writes are flushed to the disk together when it ends (stopped
+// or not): each file written and each folder changed, nothing else
+// (DeferredFlushFileSystem). Config.ini is written before and flushed on its
+// own, as is anything else written to `fs` during the run. A failed flush is
+// kept in `flush` and named at the end of the summary.
+// Observer calls, in order: OnStatusText("Loading Patches"); per selected
+// entry OnProgress before (type 4 only) and after it (the bar moves once per
+// character), then OnTagDefFiles / OnStateMismatch / OnMissingMoves when it
+// added to them, then OnCharacterDone, then Yield; at the end
+// OnStatusText(summary). The caller sets the bar to 100 when the run
 // returns.
 // The characters are patched on `threads` threads (0: as many as the
-// machine's cores, up to a few; 1 when fs is not ThreadSafe()), each
+// processors this process may use; 1 when fs is not ThreadSafe()), each
 // folder's characters on one of them, while every observer call is made
 // from the calling thread in the order above; see WalkSelectedOnThreads
 // (engine/character_walk.h) for what Stop finishes. With one thread the run

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/character_walk.h"
+#include "foundation/deferred_flush_file_system.h"
 #include "foundation/paths.h"
 #include "unpatch/unpatch_character.h"
 
@@ -29,13 +30,16 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
 
   BatchResult result;
   result.total = total;
+  // The run only removes tag variants: the folders it changes are flushed
+  // to the disk together at the end.
+  DeferredFlushFileSystem run_fs(fs);
   const double start = clock();
   int32_t walked = 0;
   const std::vector<std::optional<CharacterOutcome>> left_alone =
       LeftAloneOutcomes(entries);
   // Stop ends an un-patch run between characters too, without asking.
   WalkSelectedOnThreads<CharacterOutcome, UnpatchFolder>(
-      fs, entries, observer, result, threads,
+      run_fs, entries, observer, result, threads, WalkPace::kFileSystem,
       [&](const CharacterEntry& entry, UnpatchFolder& folder) {
         const size_t index = static_cast<size_t>(&entry - entries.data());
         if (left_alone[index]) return *left_alone[index];
@@ -53,9 +57,14 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
         return std::move(outcome);
       });
 
+  result.flush = run_fs.FlushChanges();
   result.elapsed_seconds = clock() - start;
   result.summary = CompletionSummary(kUnpatchSummaryWords, result.done, total,
                                      result.elapsed_seconds);
+  if (!result.flush.ok()) {
+    result.summary += kFlushFailedWords;
+    result.summary += result.flush.message();
+  }
   observer.OnStatusText(result.summary);
   return result;
 }

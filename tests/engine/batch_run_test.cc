@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
+#include "foundation/paths.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_observer.h"
 #include "support/test_support.h"
@@ -357,9 +360,10 @@ TEST_F(BatchRunTest, AStopEndsTheWalkAfterTheCharacterInHand) {
   EXPECT_EQ(StoredPatch(), patch_path_);
 }
 
-// The tag variants are flushed together once the walk ends, stopped or not;
-// Config.ini, user data, is written before deferring starts.
-TEST_F(BatchRunTest, FlushesTheWalkOnceAtTheEndButConfigOnItsOwn) {
+// The tag variants are written unflushed and flushed together once the walk
+// ends, stopped or not: each file written, then each folder changed, once.
+// Config.ini, user data, is written flushed.
+TEST_F(BatchRunTest, FlushesWhatTheWalkWroteAtTheEndButConfigOnItsOwn) {
   for (const int stop_after : {0, 1}) {
     SCOPED_TRACE(stop_after);
     entries_.clear();
@@ -374,32 +378,91 @@ TEST_F(BatchRunTest, FlushesTheWalkOnceAtTheEndButConfigOnItsOwn) {
     ASSERT_OK(result);
     EXPECT_EQ(result->stopped, stop_after == 1);
     EXPECT_OK(result->flush);
-    EXPECT_EQ(fs.calls().flush_deferred, 1);
-    EXPECT_FALSE(fs.flushes_deferred());
     const std::string config = home_.Path("Config.ini");
     ASSERT_FALSE(fs.written_paths().empty());
     EXPECT_EQ(fs.written_paths().front(), config);
-    const std::vector<std::string>& deferred = fs.deferred_paths();
-    EXPECT_EQ(std::count(deferred.begin(), deferred.end(), config), 0);
-    // Every other write (the tag variants) was deferred.
-    EXPECT_EQ(deferred.size(), fs.written_paths().size() - 1);
+    // Every other write (the tag variants) was made unflushed.
+    std::vector<std::string> unflushed = fs.unflushed_paths();
+    EXPECT_EQ(std::count(unflushed.begin(), unflushed.end(), config), 0);
+    EXPECT_EQ(unflushed.size(), fs.written_paths().size() - 1);
+    // Flushed: the files in byte order, then the folders that changed.
+    std::sort(unflushed.begin(), unflushed.end());
+    std::vector<std::string> expected = unflushed;
+    std::set<std::string> folders;
+    for (const std::string& path : unflushed)
+      folders.insert(FolderOfPath(path));
+    // The tag folders were made in the character folders.
+    folders.insert(chars_.Path(prefix + "a"));
+    if (stop_after == 0) folders.insert(chars_.Path(prefix + "b"));
+    expected.insert(expected.end(), folders.begin(), folders.end());
+    EXPECT_EQ(fs.flushed_paths(), expected);
     EXPECT_TRUE(chars_.Exists(prefix + "a/" + prefix + "a_tag.def"));
   }
+}
+
+// A file the user saves while a run goes on - a report saved from the
+// window's menu, handled in Yield, or a file written by another thread - is
+// user data: it is flushed as it is written, not left for the run's flush.
+TEST_F(BatchRunTest, AFileSavedDuringTheRunIsFlushedAsItIsWritten) {
+  AddCharacter("a", "ember");
+  AddCharacter("b", "moss");
+  testing::FaultyFileSystem fs;
+  std::vector<std::string> saved;
+  class SavingObserver : public testing::RecordingObserver {
+   public:
+    SavingObserver(FileSystem& fs, const std::string& folder,
+                   std::vector<std::string>& saved)
+        : fs_(fs), folder_(folder), saved_(saved) {}
+    void Yield() override {
+      const std::string here = JoinPath(folder_, "report " + Count() + ".txt");
+      EXPECT_OK(fs_.WriteFileAtomic(here, "saved in Yield"));
+      const std::string there = JoinPath(folder_, "other " + Count() + ".txt");
+      std::thread other(
+          [&] { EXPECT_OK(fs_.WriteFileAtomic(there, "saved elsewhere")); });
+      other.join();
+      saved_.push_back(here);
+      saved_.push_back(there);
+    }
+
+   private:
+    std::string Count() const { return std::to_string(saved_.size()); }
+    FileSystem& fs_;
+    const std::string folder_;
+    std::vector<std::string>& saved_;
+  } observer(fs, home_.path(), saved);
+
+  Result<BatchResult> result =
+      RunPatchBatch(fs, home_.path(), "Zendri Tag", entries_, observer);
+  ASSERT_OK(result);
+  EXPECT_EQ(result->done, 2);
+  ASSERT_FALSE(saved.empty());
+  const std::vector<std::string>& written = fs.written_paths();
+  const std::vector<std::string>& unflushed = fs.unflushed_paths();
+  for (const std::string& path : saved) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(std::count(written.begin(), written.end(), path), 1);
+    EXPECT_EQ(std::count(unflushed.begin(), unflushed.end(), path), 0);
+  }
+  // The run's own files were left for its flush.
+  EXPECT_TRUE(std::count(unflushed.begin(), unflushed.end(),
+                         chars_.Path("a/a_tag.def")) == 1);
 }
 
 TEST_F(BatchRunTest, AFailedFlushIsToldInTheSummary) {
   AddCharacter("a", "ember");
   testing::FaultyFileSystem fs;
-  fs.FailFlushDeferred();
+  const std::string tag_def = chars_.Path("a/a_tag.def");
+  fs.FailFlushesWhere(
+      [&tag_def](const std::string& path) { return path == tag_def; });
   Result<BatchResult> result = Run("Zendri Tag", TimesOf({0, 1}), fs);
   ASSERT_OK(result);
   EXPECT_EQ(result->done, 1);
   EXPECT_TRUE(result->flush.IsIOError());
   EXPECT_EQ(result->summary,
             "Patching Completed: Patched 1/1 characters in 1 seconds" +
-                std::string(kFlushFailedWords) + "(flush): injected failure");
+                std::string(kFlushFailedWords) + tag_def +
+                ": injected failure");
   EXPECT_EQ(observer_.calls.back(), "status " + result->summary);
-  EXPECT_FALSE(fs.flushes_deferred());
 }
 
 TEST_F(BatchRunTest, APatchOfAnotherTypeChangesNoCharacter) {
