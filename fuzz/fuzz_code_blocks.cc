@@ -35,6 +35,9 @@ class OneFileSystem : public zendri::FileSystem {
     }
     return info;
   }
+  zendri::Result<zendri::FileInfo> TryStat(const std::string& path) override {
+    return Stat(path);
+  }
   zendri::FileInfo StatFollow(const std::string& path) override {
     return Stat(path);
   }

@@ -81,9 +81,19 @@ void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
                          NameDisplayOption option,
                          std::vector<CharacterEntry>& entries) {
   Result<std::vector<DirEntry>> listing = fs.ListDirectory(folder);
-  // A folder that cannot be listed (no access, removed meanwhile) holds no
-  // character we can offer; the other folders are still worth listing.
-  if (!listing.ok()) return;
+  if (!listing.ok()) {
+    // A folder removed meanwhile holds no character. One that cannot be
+    // listed may hold any number: it stands in the list as itself, so a
+    // run names it rather than leaving its characters out unsaid.
+    if (!listing.status().IsNotFound()) {
+      CharacterEntry unreadable;
+      unreadable.shown_name = FileNameOfPath(folder);
+      unreadable.def_path = JoinPath(folder, "");
+      unreadable.problem = listing.status().message();
+      entries.push_back(std::move(unreadable));
+    }
+    return;
+  }
   // Only the names that pass are put in order: the tests look at one name
   // at a time, so leaving the others out first changes no result.
   std::vector<SortedName> candidates;
@@ -92,8 +102,22 @@ void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
   }
   for (const SortedName& candidate : InNameOrder(std::move(candidates))) {
     std::string path = JoinPath(folder, candidate.entry->name);
+    Result<std::string> bytes = fs.ReadFile(path);
+    if (!bytes.ok()) {
+      // A dangling link or a file removed meanwhile is no character; one
+      // that is there but cannot be read is named.
+      if (!bytes.status().IsNotFound()) {
+        CharacterEntry unreadable;
+        unreadable.shown_name =
+            FileNameOfPath(folder) + "/" + candidate.entry->name;
+        unreadable.def_path = std::move(path);
+        unreadable.problem = bytes.status().message();
+        entries.push_back(std::move(unreadable));
+      }
+      continue;
+    }
     const IniFile definition =
-        IniFile::LoadThroughSection(fs, path, kInfoSection);
+        IniFile::ThroughSection(std::move(bytes).value(), kInfoSection);
     if (!IsCharacterDefinition(definition)) continue;
     std::string shown_name = option == NameDisplayOption::kByFolderName
                                  ? ParentFolderName(path)

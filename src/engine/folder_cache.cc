@@ -34,6 +34,18 @@ FileInfo FolderCacheFileSystem::Stat(const std::string& path) {
   return info;
 }
 
+Result<FileInfo> FolderCacheFileSystem::TryStat(const std::string& path) {
+  // A remembered "missing" may be an error Stat could not tell apart: only
+  // what was found is answered from memory.
+  auto found = stats_.find(path);
+  if (found != stats_.end() && found->second.kind != FileKind::kMissing) {
+    return found->second;
+  }
+  Result<FileInfo> info = inner().TryStat(path);
+  if (info.ok()) stats_.insert_or_assign(path, *info);
+  return info;
+}
+
 FileInfo FolderCacheFileSystem::StatFollow(const std::string& path) {
   auto found = follows_.find(path);
   if (found != follows_.end()) return found->second;

@@ -29,6 +29,9 @@ class FolderCacheFileSystem : public ForwardingFileSystem {
   // Remembered until the next change made through this object.
   FileInfo Stat(const std::string& path) override;
   FileInfo StatFollow(const std::string& path) override;
+  // Remembered as Stat; an error, and a remembered "missing", are asked
+  // again.
+  Result<FileInfo> TryStat(const std::string& path) override;
   // Remembered; a change made through this object is carried into the
   // remembered listing of its folder.
   Result<std::vector<DirEntry>> ListDirectory(const std::string& path) override;

@@ -121,8 +121,12 @@ Status WriteOutputs(FileSystem& fs, const TagFiles& names,
       !replaceable.ok()) {
     return replaceable;
   }
+  // Nor is a folder of the user's own that has the tag folder's name.
+  if (Status ours = CheckTagFolderIsZendris(fs, names); !ours.ok()) return ours;
   bool made_folder = false;
-  switch (fs.Stat(names.tag_folder).kind) {
+  Result<FileInfo> folder = fs.TryStat(names.tag_folder);
+  if (!folder.ok()) return folder.status();
+  switch (folder->kind) {
     case FileKind::kDirectory:
       break;
     case FileKind::kMissing: {
@@ -142,10 +146,24 @@ Status WriteOutputs(FileSystem& fs, const TagFiles& names,
   }
 
   std::vector<std::string> written;
+  // An earlier patch's tag system file stays when this call fails after
+  // replacing it: it keeps the folder known as Zendri's, so the next patch
+  // or un-patch may still clear the earlier copies out.
+  Result<FileInfo> system_info = fs.TryStat(names.tag_system_file);
+  if (!system_info.ok()) {
+    return WithUndo(fs, system_info.status(), written, names.tag_folder,
+                    made_folder);
+  }
+  const bool had_system_file = system_info->kind != FileKind::kMissing;
   // An earlier patch's tag definition names the files about to be replaced;
   // it goes first, so that no failure below leaves it pointing at a mix of
   // old and new files or at files that were removed again.
-  FileKind old_definition = fs.Stat(names.tag_definition).kind;
+  Result<FileInfo> old_info = fs.TryStat(names.tag_definition);
+  if (!old_info.ok()) {
+    return WithUndo(fs, old_info.status(), written, names.tag_folder,
+                    made_folder);
+  }
+  const FileKind old_definition = old_info->kind;
   if (old_definition != FileKind::kMissing) {
     if (old_definition == FileKind::kDirectory) {
       return WithUndo(fs,
@@ -164,7 +182,9 @@ Status WriteOutputs(FileSystem& fs, const TagFiles& names,
     if (!status.ok()) {
       return WithUndo(fs, status, written, names.tag_folder, made_folder);
     }
-    written.push_back(output.path);
+    if (!(had_system_file && output.path == names.tag_system_file)) {
+      written.push_back(output.path);
+    }
   }
   Status status = fs.WriteFileAtomic(tag_definition.path, tag_definition.bytes);
   if (!status.ok()) {

@@ -66,6 +66,13 @@ class FileSystem {
   virtual FileInfo Stat(const std::string& path) = 0;
   // The same, following links (what the game would open).
   virtual FileInfo StatFollow(const std::string& path) = 0;
+  // Stat, telling an error apart from absence: kMissing only when nothing
+  // is there (the name, or a folder on the way to it, does not exist);
+  // IOError naming `path` and the system's reason when it could not be
+  // asked about (no permission to look into its folder, an I/O error). For
+  // every look where taking an error for "missing" would delete the wrong
+  // thing or report work as done.
+  virtual Result<FileInfo> TryStat(const std::string& path) = 0;
   // Writes `data` to a temporary file beside `path`, flushes it and renames
   // it over `path`, so `path` holds either its old bytes or all the new ones.
   // On failure the temporary file is removed and `path` is as before;
@@ -143,11 +150,13 @@ bool IsTemporaryFileName(std::string_view entry);
 // Deletes from `folder` the temporary files an interrupted write left: those
 // made for a file named `name`, or for any name when `name` is empty. Only
 // regular files and links directly in `folder` are deleted, and none for
-// which `keep` (when given) answers true; a folder that is missing or
-// cannot be listed is left alone. Call it only while holding
-// the lock that keeps other runs from writing there (folder_lock.h), so a
-// write in progress is never taken for a leftover. Returns how many were
-// deleted.
+// which `keep` (when given) answers true, nor one whose writer may still be
+// at work: this process's own writes under way, and those of another
+// process that still runs and started before the file was last changed (a
+// file whose writer's process id now belongs to a later process is a
+// leftover). A folder that is missing or cannot be listed is left alone.
+// Call it while holding the lock that keeps other runs from writing there
+// (folder_lock.h). Returns how many were deleted.
 int RemoveLeftoverTemporaryFiles(
     FileSystem& fs, const std::string& folder, std::string_view name,
     const std::function<bool(const std::string& path)>& keep = nullptr);

@@ -2,6 +2,7 @@
 // every error keeps its errno text.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -9,9 +10,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "foundation/file_system.h"
+#include "foundation/file_system_internal.h"
 #include "foundation/paths.h"
 
 namespace zendri {
@@ -171,6 +175,15 @@ class PosixFileSystem : public FileSystem {
     return InfoOf(path, st);
   }
 
+  Result<FileInfo> TryStat(const std::string& path) override {
+    struct stat st;
+    if (path.empty()) return FileInfo{};
+    if (::lstat(path.c_str(), &st) == 0) return InfoOf(path, st);
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return FileInfo{};
+    return Status::IOError(path, "cannot be looked at: " + ErrnoText(error));
+  }
+
   FileInfo StatFollow(const std::string& path) override {
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return FileInfo{};
@@ -215,6 +228,7 @@ class PosixFileSystem : public FileSystem {
         ::stat(like.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     const std::string temporary = TemporaryPathFor(path);
+    const internal::TemporaryFileInUse in_use(temporary);
     int fd;
     do {
       fd = ::open(temporary.c_str(),
@@ -424,6 +438,75 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+namespace internal {
+
+namespace {
+
+#if defined(__linux__)
+// When the process `pid` started, in seconds since 1970: the boot time in
+// /proc/stat plus its start in clock ticks after boot (/proc/<pid>/stat).
+// The boot time is whole seconds, so the answer may be up to a second
+// early, never late. False when the system does not say.
+bool ProcessStartTime(uint64_t pid, double& started) {
+  std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat_file, line)) return false;
+  // The command name, in parentheses, may hold blanks and parentheses of
+  // its own: the fields counted start after the last ')'.
+  const size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return false;
+  std::istringstream fields(line.substr(name_end + 1));
+  std::string field;
+  // The state is the third field of the line, the start time the 22nd.
+  for (int n = 3; n < 22; ++n) {
+    if (!(fields >> field)) return false;
+  }
+  unsigned long long ticks = 0;
+  if (!(fields >> ticks)) return false;
+  std::ifstream system_stat("/proc/stat");
+  unsigned long long boot = 0;
+  bool found = false;
+  while (std::getline(system_stat, line)) {
+    if (line.rfind("btime ", 0) == 0) {
+      std::istringstream value(line.substr(6));
+      found = static_cast<bool>(value >> boot);
+      break;
+    }
+  }
+  const long per_second = ::sysconf(_SC_CLK_TCK);
+  if (!found || per_second <= 0) return false;
+  started = static_cast<double>(boot) +
+            static_cast<double>(ticks) / static_cast<double>(per_second);
+  return true;
+}
+#endif
+
+}  // namespace
+
+bool OtherProcessMayWrite(uint64_t pid, const std::string& path) {
+  // No process has id 0 or one beyond what pid_t holds.
+  if (pid == 0 || pid > static_cast<uint64_t>(INT32_MAX)) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+#if defined(__linux__)
+  struct stat st;
+  double started = 0;
+  if (::lstat(path.c_str(), &st) != 0 || !ProcessStartTime(pid, started)) {
+    return true;
+  }
+  const double changed = static_cast<double>(st.st_mtim.tv_sec) +
+                         static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+  // A margin for the clock's steps: a process started well after the file
+  // was last written is not its writer.
+  constexpr double kMarginSeconds = 2;
+  return started <= changed + kMarginSeconds;
+#else
+  (void)path;
+  return true;
+#endif
+}
+
+}  // namespace internal
 
 FileSystem& FileSystem::Default() {
   static PosixFileSystem* const file_system = new PosixFileSystem();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/file_system.h"
+#include "foundation/file_system_internal.h"
 #include "foundation/paths.h"
 #include "foundation/windows_api.h"
 
@@ -212,11 +213,14 @@ FileKind KindOfAttributes(DWORD attributes, DWORD reparse_tag) {
   return FileKind::kFile;
 }
 
-// What `wide` is without following a final link.
-FileInfo StatNoFollow(const std::wstring& wide) {
+// What `wide` is without following a final link. `error`, when given,
+// receives the system's error code of a look that failed (0 otherwise).
+FileInfo StatNoFollow(const std::wstring& wide, DWORD* error = nullptr) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (wide.empty() ||
-      !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+  if (error != nullptr) *error = 0;
+  if (wide.empty()) return FileInfo{};
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+    if (error != nullptr) *error = GetLastError();
     return FileInfo{};
   }
   FileInfo info;
@@ -332,6 +336,14 @@ class WindowsFileSystem : public FileSystem {
     return StatNoFollow(WidePath(path));
   }
 
+  Result<FileInfo> TryStat(const std::string& path) override {
+    if (path.empty()) return FileInfo{};
+    DWORD error = 0;
+    FileInfo info = StatNoFollow(WidePath(path), &error);
+    if (error == 0 || IsNotFoundError(error)) return info;
+    return Status::IOError(path, "cannot be looked at: " + ErrorText(error));
+  }
+
   FileInfo StatFollow(const std::string& path) override {
     if (path.empty()) return FileInfo{};
     return StatThroughLinks(WidePath(path));
@@ -407,7 +419,9 @@ class WindowsFileSystem : public FileSystem {
       return Status::IOError(path, "cannot replace: the file is read-only");
     }
 
-    const std::wstring temporary = WidePath(TemporaryPathFor(path));
+    const std::string temporary_path = TemporaryPathFor(path);
+    const internal::TemporaryFileInUse in_use(temporary_path);
+    const std::wstring temporary = WidePath(temporary_path);
     Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
@@ -604,6 +618,42 @@ class WindowsFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+namespace internal {
+
+bool OtherProcessMayWrite(uint64_t pid, const std::string& path) {
+  if (pid == 0 || pid > 0xffffffffull) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                               static_cast<DWORD>(pid));
+  if (process == nullptr) {
+    // Refused access is a process that runs; an id no process has is not.
+    return GetLastError() != ERROR_INVALID_PARAMETER;
+  }
+  DWORD exit_code = 0;
+  FILETIME created, exited, kernel, user;
+  const bool ended =
+      GetExitCodeProcess(process, &exit_code) && exit_code != STILL_ACTIVE;
+  const bool timed =
+      GetProcessTimes(process, &created, &exited, &kernel, &user) != 0;
+  CloseHandle(process);
+  if (ended) return false;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!timed || !GetFileAttributesExW(WidePath(path).c_str(),
+                                      GetFileExInfoStandard, &data)) {
+    return true;
+  }
+  auto ticks = [](const FILETIME& time) {
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) |
+           time.dwLowDateTime;
+  };
+  // A process id is handed out again once its process has ended: one that
+  // started well after the file was last written (a margin of two seconds,
+  // in 100 ns ticks) is not its writer.
+  constexpr uint64_t kMarginTicks = 2ull * 10000000ull;
+  return ticks(created) <= ticks(data.ftLastWriteTime) + kMarginTicks;
+}
+
+}  // namespace internal
 
 FileSystem& FileSystem::Default() {
   static WindowsFileSystem* const file_system = new WindowsFileSystem();

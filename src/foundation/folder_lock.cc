@@ -33,8 +33,9 @@ std::map<std::string, Held>& HeldLocks() {
   return *held;
 }
 
-// One try: true when this thread now holds `key` (once more).
-bool TryTake(const std::string& key) {
+// One try: true when this thread now holds `key`, the key of `folder`
+// (once more).
+bool TryTake(const std::string& folder, const std::string& key) {
   const std::lock_guard<std::mutex> guard(HeldMutex());
   auto& held = HeldLocks();
   const auto found = held.find(key);
@@ -46,7 +47,7 @@ bool TryTake(const std::string& key) {
   Held entry;
   entry.owner = std::this_thread::get_id();
   entry.count = 1;
-  switch (internal::TrySystemLock(key, entry.handle)) {
+  switch (internal::TrySystemLock(folder, key, entry.handle)) {
     case internal::SystemLock::kBusy:
       return false;
     case internal::SystemLock::kTaken:
@@ -92,13 +93,17 @@ Result<FolderLock> LockFolder(const std::string& folder, LockWait wait) {
   using std::chrono::steady_clock;
   // Long enough for any read-change-write of a settings file.
   const auto give_up = steady_clock::now() + std::chrono::seconds(10);
-  while (!TryTake(key)) {
+  while (!TryTake(folder, key)) {
     if (wait == LockWait::kRefuseAtOnce || steady_clock::now() >= give_up) {
       return Status::IOError(folder.empty() ? "." : folder, kFolderBusyText);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return FolderLock(std::move(key));
+}
+
+std::string FolderIdentity(const std::string& folder) {
+  return internal::FolderIdentity(folder);
 }
 
 Result<FolderLock> LockFileForChange(FileSystem& fs, const std::string& path,

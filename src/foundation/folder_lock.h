@@ -4,7 +4,9 @@
 // so two front ends (the window and a script, or two scripts) never mix
 // their writes. The lock is advisory and writes nothing into the folder:
 // on Linux and macOS it is a flock on the folder itself, on Windows a named
-// mutex whose name is derived from the folder's full path. The system
+// mutex whose name is derived from the folder's volume and file index. It
+// belongs to the folder, not to a path: a folder reached through a link, a
+// junction or a bind mount is the same lock. The system
 // releases it when the process ends, however it ends, so a killed run
 // never blocks the next.
 //
@@ -65,6 +67,11 @@ class FolderLock {
 // keeps no locks, is locked within this process only: there is nothing on
 // the disk to keep apart, or no way to.
 Result<FolderLock> LockFolder(const std::string& folder, LockWait wait);
+
+// What names `folder` however it is reached (its device and inode, or
+// volume and file index): two paths give the same text exactly when they
+// lead to the same folder. "" when it is no folder or cannot be asked about.
+std::string FolderIdentity(const std::string& folder);
 
 // For a change of one file that is read, changed and written back
 // (Config.ini, a game's select.def): takes the lock of the folder that holds

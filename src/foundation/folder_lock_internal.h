@@ -7,15 +7,21 @@
 
 namespace zendri::internal {
 
-// What names one folder for locking: two spellings of the same folder give
-// the same key where the system can tell.
+// What the folder is, however it is reached: "" when it is no folder or
+// cannot be asked about.
+std::string FolderIdentity(const std::string& folder);
+
+// What names one folder for locking: every way to the same folder (another
+// spelling, a link, a bind mount) gives the same key where the system can
+// tell; a folder that cannot be asked about is keyed by its path.
 std::string FolderLockKey(const std::string& folder);
 
-// The system's lock on the folder `key` names. kNone when the system keeps
-// no lock there (the run goes on, locked within this process only).
+// The system's lock on `folder`, whose key is `key`. kNone when the system
+// keeps no lock there (the run goes on, locked within this process only).
 enum class SystemLock { kTaken, kBusy, kNone };
 // `handle` receives what ReleaseSystemLock needs when kTaken.
-SystemLock TrySystemLock(const std::string& key, intptr_t& handle);
+SystemLock TrySystemLock(const std::string& folder, const std::string& key,
+                         intptr_t& handle);
 void ReleaseSystemLock(intptr_t handle);
 
 }  // namespace zendri::internal

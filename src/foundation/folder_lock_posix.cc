@@ -1,33 +1,59 @@
 // Folder locks on Linux and macOS: flock on a descriptor of the folder
 // itself, so nothing is written anywhere and every user's runs are kept
-// apart.
+// apart. The system keeps a flock with the folder, not with the name it was
+// opened by, so a folder reached through a link or a bind mount is the same
+// lock; the key this process keeps its own locks by is the folder's device
+// and inode for the same reason.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 #include "foundation/folder_lock_internal.h"
 
 namespace zendri::internal {
 
-std::string FolderLockKey(const std::string& folder) {
-  char* resolved = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
-  if (resolved == nullptr) return folder;
-  std::string key(resolved);
-  std::free(resolved);
-  return key;
+namespace {
+
+std::string IdentityOf(const struct stat& st) {
+  return "dev " + std::to_string(static_cast<unsigned long long>(st.st_dev)) +
+         " inode " + std::to_string(static_cast<unsigned long long>(st.st_ino));
 }
 
-SystemLock TrySystemLock(const std::string& key, intptr_t& handle) {
+}  // namespace
+
+std::string FolderIdentity(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode)) {
+    return "";
+  }
+  return IdentityOf(st);
+}
+
+std::string FolderLockKey(const std::string& folder) {
+  std::string identity = FolderIdentity(folder);
+  return identity.empty() ? folder : identity;
+}
+
+SystemLock TrySystemLock(const std::string& folder, const std::string& key,
+                         intptr_t& handle) {
   int fd;
   do {
-    fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::open(folder.empty() ? "." : folder.c_str(),
+                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return SystemLock::kNone;
+  // The folder may have been swapped for another since its key was made:
+  // only the folder the key names is locked.
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || IdentityOf(st) != key) {
+    ::close(fd);
+    return SystemLock::kNone;
+  }
   int locked;
   do {
     locked = ::flock(fd, LOCK_EX | LOCK_NB);

@@ -31,6 +31,9 @@ class ForwardingFileSystem : public FileSystem {
   FileInfo StatFollow(const std::string& path) override {
     return inner_.StatFollow(path);
   }
+  Result<FileInfo> TryStat(const std::string& path) override {
+    return inner_.TryStat(path);
+  }
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
     return inner_.WriteFileAtomic(path, data);

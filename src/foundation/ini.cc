@@ -119,6 +119,10 @@ IniFile IniFile::LoadThroughSection(FileSystem& fs, const std::string& path,
   return IniFile(std::move(bytes).value(), section);
 }
 
+IniFile IniFile::ThroughSection(std::string bytes, std::string_view section) {
+  return IniFile(std::move(bytes), section);
+}
+
 namespace {
 
 // Finds line ends with one memchr per line-end byte: each remembers where

@@ -216,6 +216,86 @@ TEST_F(ConcurrentRunsTest, ASecondRunOnTheSameDirectoryIsRefused) {
   RecordProperty("refused", refused);
 }
 
+// A second character directory whose entries link to the first's folders,
+// as players keep two games' lists: a run over it meets the folder a run
+// over the first holds, however it reaches it. The characters of a folder
+// another run works on fail, naming it (never "patched" for work not done),
+// the others are worked on, and no tag definition ever names files that
+// are gone.
+TEST_F(ConcurrentRunsTest, RunsOverLinkedDirectoriesShareTheFolderLocks) {
+  testing::TempDir linked;
+  for (const char* name : {"ember", "moss", "Rook"}) {
+    if (!testing::MakeSymlink(chars_.Path(name), linked.Path(name),
+                              /*to_folder=*/true)) {
+      GTEST_SKIP() << "this system makes no symbolic links";
+    }
+  }
+  auto args_over = [&](const std::string& directory, bool patch) {
+    std::vector<std::string> args = {"--home", home_.path()};
+    if (patch) {
+      args.insert(args.end(), {"patch", "--patch", "Zendri Tag"});
+    } else {
+      args.push_back("unpatch");
+    }
+    args.push_back(directory);
+    return args;
+  };
+  // No tag definition without its files, in any folder.
+  auto expect_whole = [&] {
+    for (const char* name : {"ember", "moss", "Rook"}) {
+      const std::string folder = chars_.Path(name);
+      const std::string def = folder + "/" + name + "_tag.def";
+      if (!stdfs::exists(def)) continue;
+      for (const char* key : {"st", "cmd", "st9"}) {
+        const std::string value =
+            ReadIniValue(FileSystem::Default(), def, "Files", key);
+        EXPECT_TRUE(stdfs::exists(folder + "/" + value)) << def << " " << key;
+      }
+    }
+    EXPECT_TRUE(Leftovers(testing::SnapshotFileTree(chars_.path())).empty());
+  };
+  for (const bool second_patches : {true, false}) {
+    SCOPED_TRACE(second_patches ? "patch and patch" : "patch and un-patch");
+    (void)RunToEnd(UnpatchArgs());
+    const std::string hold = NewHoldDir();
+    // Held inside the walk, at a character folder's first write, holding
+    // that folder.
+    std::vector<std::string> first_args = args_over(chars_.path(), true);
+    Child first(ZENDRI_HELD_CLI, first_args, work_.path(), hold, 2);
+    ASSERT_TRUE(WaitForFile(hold + "/held")) << first.Err();
+    Child second(ZENDRI_CLI, args_over(linked.path(), second_patches),
+                 work_.path());
+    const int second_status = second.Wait();
+    Release(hold);
+    EXPECT_EQ(first.Wait(), kExitOk) << first.Out() << first.Err();
+    EXPECT_EQ(second_status, kExitProblem) << second.Out();
+    EXPECT_NE(second.Out().find(kFolderBusyText), std::string::npos)
+        << second.Out();
+    expect_whole();
+  }
+
+  // Free races, each run over its own directory.
+  constexpr int kTries = 6;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE("race " + std::to_string(attempt));
+    Child a(ZENDRI_CLI, args_over(chars_.path(), true), work_.path());
+    Child b(ZENDRI_CLI, args_over(linked.path(), attempt % 2 == 0),
+            work_.path());
+    for (Child* run : {&a, &b}) {
+      const int status = run->Wait();
+      if (status != kExitOk) {
+        EXPECT_EQ(status, kExitProblem) << run->Err();
+        // Whatever was not done is named, with the reason.
+        EXPECT_NE(run->Out().find(kFolderBusyText), std::string::npos)
+            << run->Out();
+      }
+    }
+    expect_whole();
+  }
+  (void)RunToEnd(UnpatchArgs());
+  EXPECT_EQ(Changes(), "");
+}
+
 // Two changes of one select.def: the second is refused while the first
 // works, and both lines are there once it is tried again.
 TEST_F(ConcurrentRunsTest, TwoSelectChangesNeverLoseALine) {

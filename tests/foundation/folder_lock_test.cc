@@ -72,29 +72,86 @@ TEST(FolderLockTest, BrieflyWaitsForTheHolder) {
 }
 
 #ifndef _WIN32
+// A child process that takes the lock of `folder` and holds it until it is
+// killed.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& folder) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      Result<FolderLock> lock = LockFolder(folder, LockWait::kRefuseAtOnce);
+      const char byte = lock.ok() ? 'y' : 'n';
+      (void)!::write(ready[1], &byte, 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char byte = 0;
+    holds_ = ::read(ready[0], &byte, 1) == 1 && byte == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~LockHolder() { Kill(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  bool holds() const { return holds_; }
+  void Kill() {
+    if (child_ <= 0) return;
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+    child_ = -1;
+  }
+
+ private:
+  pid_t child_ = -1;
+  bool holds_ = false;
+};
+
 // Another process holds the folder: refused; once that process is killed,
 // the system has let go and the lock is free.
 TEST(FolderLockTest, AnotherProcessHoldsItUntilItDies) {
   TempDir dir;
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    Result<FolderLock> lock = LockFolder(dir.path(), LockWait::kRefuseAtOnce);
-    const char byte = lock.ok() ? 'y' : 'n';
-    (void)!::write(ready[1], &byte, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  EXPECT_EQ(byte, 'y');
+  LockHolder holder(dir.path());
+  ASSERT_TRUE(holder.holds());
   EXPECT_TRUE(Refused(LockFolder(dir.path(), LockWait::kRefuseAtOnce)));
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
+  holder.Kill();
   EXPECT_TRUE(LockFolder(dir.path(), LockWait::kRefuseAtOnce).ok());
-  ::close(ready[0]);
-  ::close(ready[1]);
+}
+
+// A folder is one lock however it is reached: a second character directory
+// whose entries link to the first's folders meets the same locks, in
+// another process and in another thread of this one.
+TEST(FolderLockTest, AFolderReachedThroughALinkIsTheSameLock) {
+  TempDir dir;
+  dir.Write("chars/kfm/kfm.def", "x");
+  dir.Write("chars/other/other.def", "x");
+  dir.Write("second/.keep", "");
+  if (!testing::MakeSymlink(dir.Path("chars/kfm"), dir.Path("second/kfm"),
+                            /*to_folder=*/true)) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
+  const std::string real = dir.Path("chars/kfm");
+  const std::string linked = dir.Path("second/kfm");
+  EXPECT_EQ(FolderIdentity(real), FolderIdentity(linked));
+  EXPECT_NE(FolderIdentity(real), "");
+  EXPECT_NE(FolderIdentity(real), FolderIdentity(dir.Path("chars/other")));
+  EXPECT_EQ(FolderIdentity(dir.Path("chars/missing")), "");
+  EXPECT_EQ(FolderIdentity(dir.Path("chars/kfm/kfm.def")), "");
+
+  {
+    LockHolder holder(real);
+    ASSERT_TRUE(holder.holds());
+    EXPECT_TRUE(Refused(LockFolder(linked, LockWait::kRefuseAtOnce)));
+    EXPECT_TRUE(
+        LockFolder(dir.Path("chars/other"), LockWait::kRefuseAtOnce).ok());
+  }
+
+  Result<FolderLock> held = LockFolder(linked, LockWait::kRefuseAtOnce);
+  ASSERT_TRUE(held.ok());
+  std::thread other(
+      [&] { EXPECT_TRUE(Refused(LockFolder(real, LockWait::kRefuseAtOnce))); });
+  other.join();
 }
 #endif
 

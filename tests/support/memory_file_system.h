@@ -76,6 +76,10 @@ class MemoryFileSystem : public FileSystem {
     return info;
   }
   FileInfo StatFollow(const std::string& path) override { return Stat(path); }
+  // Looks never fail in memory.
+  Result<FileInfo> TryStat(const std::string& path) override {
+    return Stat(path);
+  }
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
     ++writes_;
