@@ -21,8 +21,9 @@ constexpr char kAbout[] =
     "window.";
 
 constexpr char kExitStatusNote[] =
-    "Exit status: 0 done; 1 nothing found, a character not done, or the "
-    "answer is no;\n2 refused before anything was touched (usage, a missing "
+    "Exit status: 0 done; 1 nothing found, a character not done, the "
+    "answer is no,\nor the output could not be written (standard output "
+    "closed or full);\n2 refused before anything was touched (usage, a missing "
     "file, an unknown patch, another run working on the folder);\n3 a run "
     "stopped "
     "by Ctrl+C, SIGTERM or SIGHUP.";
