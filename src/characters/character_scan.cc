@@ -226,7 +226,7 @@ Status RememberRecentDirectory(FileSystem& fs, const std::string& config_path,
   }
   // Read, changed and written back under the program folder's lock, so a
   // setting another front end stores meanwhile is never lost.
-  Result<FolderLock> lock =
+  Result<FileChangeLock> lock =
       LockFileForChange(fs, config_path, LockWait::kBriefly);
   if (!lock.ok()) return lock.status();
   std::string bytes;

@@ -30,6 +30,10 @@ struct FileInfo {
   // Windows it has the read-only attribute. The bits themselves, so a run as
   // root sees it read-only too.
   bool read_only = false;
+  // How many names (hard links) the file has; 1 where the system cannot
+  // tell. Replacing a file of several names through one of them would part
+  // that name from the others.
+  uint32_t links = 1;
 };
 
 struct DirEntry {
@@ -80,6 +84,19 @@ class FileSystem {
                                      std::string_view data,
                                      const std::string& /*like*/) {
     return WriteFileAtomic(path, data);
+  }
+  // Changes the file at `path` (a regular file, not a link) to hold `data`
+  // in place, so every name it has (hard links) keeps showing the same
+  // file. Room for `data` is taken before a byte changes, so a full disk
+  // leaves the file as it was; a write that fails half-way puts the old
+  // bytes back; the file is flushed before this returns. What cannot be
+  // promised in place: a process killed (or power lost) in the middle of
+  // the write leaves part old and part new bytes, which is why callers
+  // keep a backup first. IOError naming `path` and the reason. The default
+  // refuses, for file systems that have no files of several names.
+  virtual Status WriteFileInPlace(const std::string& path,
+                                  std::string_view /*data*/) {
+    return Status::IOError(path, "cannot be changed in place here");
   }
   // The file `path` names once every symbolic link (and junction) on the
   // way is followed, as an absolute path. NotFound when a link leads

@@ -41,6 +41,9 @@ FileInfo InfoOf(const std::string& path, const struct stat& st) {
       info.kind == FileKind::kFile ? static_cast<uint64_t>(st.st_size) : 0;
   info.hidden = IsHiddenName(FileNameOfPath(path));
   info.read_only = (st.st_mode & S_IWUSR) == 0;
+  if (info.kind == FileKind::kFile) {
+    info.links = static_cast<uint32_t>(st.st_nlink);
+  }
   return info;
 }
 
@@ -104,6 +107,24 @@ Status WriteAll(int fd, std::string_view data) {
     }
     data.remove_prefix(static_cast<size_t>(written));
   }
+  return Status::Ok();
+}
+
+// Fills `bytes` from the start of the file; its size is what is read.
+Status ReadAllAt(int fd, std::string& bytes) {
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got =
+        ::pread(fd, bytes.data() + filled, bytes.size() - filled,
+                static_cast<off_t>(filled));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Status::IOError("", ErrnoText(errno));
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  bytes.resize(filled);
   return Status::Ok();
 }
 
@@ -189,6 +210,58 @@ class PosixFileSystem : public FileSystem {
   Status WriteFileAtomicLike(const std::string& path, std::string_view data,
                              const std::string& like) override {
     return WriteAtomic(path, data, like);
+  }
+
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    int fd;
+    do {
+      fd = ::open(path.c_str(),
+                  O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Status::IOError(path, ErrnoText(errno));
+    FileDescriptor file(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return Status::IOError(path, ErrnoText(errno));
+    if (Status refused = RefuseUnlessRegular(path, st); !refused.ok()) {
+      return refused;
+    }
+    // The old bytes, to be put back should the write fail half-way.
+    std::string old(static_cast<size_t>(st.st_size), '\0');
+    if (Status read = ReadAllAt(fd, old); !read.ok()) {
+      return Status::IOError(path, "cannot read: " + read.message());
+    }
+    if (data.size() > old.size()) {
+      const int error =
+          ::posix_fallocate(fd, 0, static_cast<off_t>(data.size()));
+      // File systems that cannot reserve room are written all the same.
+      if (error != 0 && error != EINVAL && error != EOPNOTSUPP) {
+        return Status::IOError(path, "cannot make room: " + ErrnoText(error));
+      }
+    }
+    auto put = [&](std::string_view bytes) {
+      if (::lseek(fd, 0, SEEK_SET) != 0) {
+        return Status::IOError("", ErrnoText(errno));
+      }
+      if (Status written = WriteAll(fd, bytes); !written.ok()) return written;
+      if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+        return Status::IOError("", ErrnoText(errno));
+      }
+      return Status::Ok();
+    };
+    if (Status written = put(data); !written.ok()) {
+      (void)put(old);
+      (void)::fsync(fd);
+      return Status::IOError(path, "cannot write: " + written.message() +
+                                       "; its old bytes were put back");
+    }
+    if (::fsync(fd) != 0) {
+      return Status::IOError(path, "cannot flush: " + ErrnoText(errno));
+    }
+    if (const int error = file.Close(); error != 0) {
+      return Status::IOError(path, "cannot write: " + ErrnoText(error));
+    }
+    return Status::Ok();
   }
 
   Result<std::string> ResolveLinks(const std::string& path) override {

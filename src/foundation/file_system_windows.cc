@@ -257,6 +257,7 @@ FileInfo StatThroughLinks(const std::wstring& wide) {
   }
   info.hidden = IsHiddenAttribute(data.dwFileAttributes);
   info.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (info.kind == FileKind::kFile) info.links = data.nNumberOfLinks;
   return info;
 }
 
@@ -383,6 +384,61 @@ class WindowsFileSystem : public FileSystem {
     if (!MoveFileExW(temporary.c_str(), wide.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return fail("cannot replace", GetLastError());
+    }
+    return Status::Ok();
+  }
+
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    Handle file(CreateFileW(
+        WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return OpenError(path, GetLastError());
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+      return Status::IOError(path, "not a regular file");
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size)) {
+      return Status::IOError(path, ErrorText(GetLastError()));
+    }
+    // The old bytes, to be put back should the write fail half-way.
+    std::string old(static_cast<size_t>(size.QuadPart), '\0');
+    size_t filled = 0;
+    while (filled < old.size()) {
+      const DWORD want = static_cast<DWORD>(
+          std::min<size_t>(old.size() - filled, static_cast<size_t>(1) << 30));
+      DWORD got = 0;
+      if (!::ReadFile(file.get(), old.data() + filled, want, &got, nullptr)) {
+        return Status::IOError(path, ErrorText(GetLastError()));
+      }
+      if (got == 0) break;
+      filled += got;
+    }
+    old.resize(filled);
+    auto put = [&](std::string_view bytes, DWORD* error) {
+      LARGE_INTEGER start = {};
+      LARGE_INTEGER end;
+      end.QuadPart = static_cast<LONGLONG>(bytes.size());
+      if (!SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) ||
+          !SetEndOfFile(file.get()) ||
+          !SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) {
+        *error = GetLastError();
+        return false;
+      }
+      return WriteAll(file.get(), bytes, error);
+    };
+    // Setting the end first takes the room before a byte changes.
+    DWORD error = 0;
+    if (!put(data, &error)) {
+      DWORD ignored = 0;
+      (void)put(old, &ignored);
+      FlushFileBuffers(file.get());
+      return Status::IOError(path, "cannot write: " + ErrorText(error) +
+                                       "; its old bytes were put back");
+    }
+    if (!FlushFileBuffers(file.get())) {
+      return Status::IOError(path,
+                             "cannot flush: " + ErrorText(GetLastError()));
     }
     return Status::Ok();
   }

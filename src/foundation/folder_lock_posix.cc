@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,6 +15,12 @@
 
 namespace zendri::internal {
 
+namespace {
+
+std::atomic<int> refused_for_testing{0};
+
+}  // namespace
+
 std::string FolderLockKey(const std::string& folder) {
   char* resolved = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
   if (resolved == nullptr) return folder;
@@ -22,20 +29,30 @@ std::string FolderLockKey(const std::string& folder) {
   return key;
 }
 
-SystemLock TrySystemLock(const std::string& key, intptr_t& handle) {
+SystemLock TrySystemLock(const std::string& key, bool is_file, intptr_t& handle,
+                         int& error) {
+  // A file is opened only to be locked: never a FIFO's wait, never a
+  // terminal taken over.
+  const int flags = is_file ? O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
+                            : O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   int fd;
   do {
-    fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::open(key.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return SystemLock::kNone;
   int locked;
-  do {
-    locked = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
+  if (const int refused = refused_for_testing.load(); refused != 0) {
+    locked = -1;
+    errno = refused;
+  } else {
+    do {
+      locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+  }
   if (locked != 0) {
-    const int error = errno;
+    error = errno;
     ::close(fd);
-    return error == EWOULDBLOCK ? SystemLock::kBusy : SystemLock::kNone;
+    return error == EWOULDBLOCK ? SystemLock::kBusy : SystemLock::kRefused;
   }
   handle = fd;
   return SystemLock::kTaken;
@@ -45,5 +62,7 @@ void ReleaseSystemLock(intptr_t handle) {
   // Closing the only descriptor releases the lock.
   ::close(static_cast<int>(handle));
 }
+
+void RefuseSystemLocksForTesting(int error) { refused_for_testing = error; }
 
 }  // namespace zendri::internal

@@ -8,9 +8,12 @@
 #ifdef __linux__
 #include <sys/inotify.h>
 #endif
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -222,6 +225,32 @@ TEST(PosixDeferredFlushTest, WritesStayAtomicAndFlushAtTheEnd) {
 }
 
 }  // namespace
+// A change in place that cannot have the room it needs (here the largest
+// file the process may write, as a full disk would refuse it) leaves the
+// file as it was.
+TEST(PosixFileSystemTest, AChangeInPlaceWithoutRoomLeavesTheFileAsItWas) {
+  TempDir dir;
+  const std::string before(1000, 'a');
+  dir.Write("select.def", before);
+  const std::string path = dir.Path("select.def");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const Status status =
+        FileSystem::Default().WriteFileInPlace(path, std::string(8192, 'b'));
+    ::_exit(status.ok()                                       ? 0
+            : status.message().starts_with(path + ": cannot") ? 1
+                                                              : 2);
+  }
+  int raw = 0;
+  ASSERT_EQ(::waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(PlainRead(path), before);
+}
+
 TEST(PosixFileSystemTest, AFileDeletedByAnotherRunMeanwhileIsGoneNotFailed) {
   // Two runs deleting one file: one deletes it, the other finds it gone;
   // neither may report a failure to delete.

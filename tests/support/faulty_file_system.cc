@@ -94,6 +94,11 @@ Status FaultyFileSystem::WriteFileAtomicLike(const std::string& path,
                [&] { return inner_.WriteFileAtomicLike(path, data, like); });
 }
 
+Status FaultyFileSystem::WriteFileInPlace(const std::string& path,
+                                          std::string_view data) {
+  return Write(path, [&] { return inner_.WriteFileInPlace(path, data); });
+}
+
 Result<std::string> FaultyFileSystem::ResolveLinks(const std::string& path) {
   return inner_.ResolveLinks(path);
 }

@@ -101,6 +101,8 @@ class FaultyFileSystem : public FileSystem {
   // Counted, failed and recorded as WriteFileAtomic.
   Status WriteFileAtomicLike(const std::string& path, std::string_view data,
                              const std::string& like) override;
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override;
   Result<std::string> ResolveLinks(const std::string& path) override;
   Status RemoveFile(const std::string& path) override;
   Status RemoveEmptyDirectory(const std::string& path) override;

@@ -28,6 +28,11 @@ class ChangeWatchingFileSystem : public RealDiskFileSystem {
     BeforeChange(path, &data);
     return RealDiskFileSystem::WriteFileAtomic(path, data);
   }
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    BeforeChange(path, &data);
+    return RealDiskFileSystem::WriteFileInPlace(path, data);
+  }
   Status RemoveFile(const std::string& path) override {
     BeforeChange(path, nullptr);
     return RealDiskFileSystem::RemoveFile(path);

@@ -32,6 +32,10 @@ class RealDiskFileSystem : public FileSystem {
                              const std::string& like) override {
     return real_.WriteFileAtomicLike(path, data, like);
   }
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    return real_.WriteFileInPlace(path, data);
+  }
   Result<std::string> ResolveLinks(const std::string& path) override {
     return real_.ResolveLinks(path);
   }
