@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/command_options.h"
 #include "cli/exit_codes.h"
+#include "foundation/folder_lock.h"
 #include "foundation/program_folder.h"
 
 namespace zendri {
@@ -28,6 +29,11 @@ constexpr char kExitStatusNote[] =
     "file, an unknown patch, another run working on the folder);\n3 a run "
     "stopped "
     "by Ctrl+C, SIGTERM or SIGHUP.";
+
+constexpr char kNoLockHelp[] =
+    "Go on where the file system keeps no locks (some network shares), "
+    "which otherwise stops the command. Use it only when no other Zendri "
+    "run can work on the same folders meanwhile";
 
 std::string MainFooter(const std::vector<std::unique_ptr<Command>>& commands) {
   std::string footer = "Examples:\n";
@@ -128,6 +134,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out,
   // --home may also be given after the command's name.
   app.fallthrough();
 
+  bool no_lock = false;
   std::vector<std::unique_ptr<Command>> commands = AllCommands();
   std::vector<CLI::App*> subcommands;
   for (const auto& command : commands) {
@@ -136,6 +143,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out,
     sub->footer(CommandFooter(*command));
     CommandOptions options(*sub);
     command->Setup(options);
+    if (command->ChangesFolders()) {
+      options.AddFlag("--no-lock", no_lock, kNoLockHelp);
+    }
     subcommands.push_back(sub);
   }
   app.footer(MainFooter(commands));
@@ -167,6 +177,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out,
       .stderr_is_terminal = terminals.stderr_is_terminal,
       .stdin_is_terminal = terminals.stdin_is_terminal,
   };
+  AllowRunsWithoutRefusedLocks(no_lock);
   for (size_t i = 0; i < commands.size(); ++i) {
     if (!subcommands[i]->parsed()) continue;
     try {

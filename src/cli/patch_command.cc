@@ -39,6 +39,8 @@ class PatchCommand : public Command {
            "hand.";
   }
 
+  bool ChangesFolders() const override { return true; }
+
   void Setup(CommandOptions& command) override {
     command
         .Add("--patch", title_,
