@@ -55,6 +55,20 @@ std::string MissingReason(FileSystem& fs, const CharacterFile& file,
     case FileKind::kOther:
       problem = "is not a regular file";
       break;
+    case FileKind::kMissing: {
+      // Not there as far as a look can tell; a read says why (a loop of
+      // links, no permission to look into a folder on the way, too many
+      // open files) where something stands in the way.
+      Result<std::string> read = fs.ReadFile(file.path);
+      if (!read.ok() && !read.status().IsNotFound()) {
+        std::string reason = read.status().message();
+        const std::string prefix = file.path + ": ";
+        if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
+        return file.path + ": the " + std::string(what) +
+               " cannot be read: " + reason;
+      }
+      break;
+    }
     default:
       break;
   }

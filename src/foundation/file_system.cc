@@ -8,13 +8,34 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "foundation/paths.h"
 #include "foundation/text.h"
 
 namespace zendri {
+
+std::string ErrnoReason(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case EMFILE:
+    case ENFILE:
+      return "too many open files";
+    case ELOOP:
+      return "a loop of links";
+    case ENOTDIR:
+      return "not a folder";
+    case EISDIR:
+      return "is a folder";
+    default:
+      return std::strerror(error);
+  }
+}
 
 bool FileExists(FileSystem& fs, const std::string& path) {
   const FileInfo info = fs.StatFollow(path);

@@ -189,6 +189,12 @@ int RemoveLeftoverTemporaryFiles(
     FileSystem& fs, const std::string& folder, std::string_view name,
     const std::function<bool(const std::string& path)>& keep = nullptr);
 
+// The reason a C library error number (errno) stands for, as Zendri's
+// messages say it: "permission denied", "too many open files", "a loop of
+// links", "not a folder" and "is a folder" in its own words, any other in
+// the system's.
+std::string ErrnoReason(int error);
+
 // True when `path` is a regular file (links followed) of at least one byte:
 // an empty file counts as absent.
 bool FileExists(FileSystem& fs, const std::string& path);

@@ -122,6 +122,17 @@ std::wstring WidePath(std::string_view path) {
 // The system's text for an error code, without the closing period and line
 // end it comes with.
 std::string ErrorText(DWORD error) {
+  // The reasons every platform's messages give in the same words.
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+      return "permission denied";
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return "too many open files";
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return "a loop of links";
+    default:
+      break;
+  }
   wchar_t* buffer = nullptr;
   const DWORD size = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |

@@ -101,7 +101,7 @@ Result<FolderLock> LockKey(const std::string& shown, std::string key,
     if (take == Take::kTaken) break;
     if (take == Take::kRefused) {
       return Status::IOError(shown, std::string(kLockRefusedText) + " (" +
-                                        std::strerror(error) + ")");
+                                        ErrnoReason(error) + ")");
     }
     if (wait == LockWait::kRefuseAtOnce || steady_clock::now() >= give_up) {
       return Status::IOError(shown, kFolderBusyText);

@@ -225,6 +225,34 @@ TEST(PosixDeferredFlushTest, WritesStayAtomicAndFlushAtTheEnd) {
 }
 
 }  // namespace
+// Each refusal names the path and the reason in the words every message
+// of Zendri uses.
+TEST(PosixFileSystemTest, RefusalsSayTheRealReason) {
+  TempDir dir;
+  dir.Write("file.txt", "x");
+  const std::string loop = dir.Path("loop");
+  ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+  FileSystem& fs = FileSystem::Default();
+  const struct {
+    const char* name;
+    Status status;
+    std::string message;
+  } kCases[] = {
+      {"read a loop", fs.ReadFile(loop).status(), loop + ": a loop of links"},
+      {"list a loop", fs.ListDirectory(loop).status(),
+       loop + ": a loop of links"},
+      {"follow a loop", fs.ResolveLinks(loop).status(),
+       loop + ": a loop of links"},
+      {"list a file", fs.ListDirectory(dir.Path("file.txt")).status(),
+       dir.Path("file.txt") + ": not a folder"},
+      {"read a folder", fs.ReadFile(dir.path()).status(),
+       dir.path() + ": is a folder"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.status.message(), c.message) << c.name;
+  }
+}
+
 // A change in place that cannot have the room it needs (here the largest
 // file the process may write, as a full disk would refuse it) leaves the
 // file as it was.

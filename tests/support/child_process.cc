@@ -64,6 +64,10 @@ ChildResult RunChild(const std::string& program,
                             options.address_space_limit};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
     }
+    if (options.open_files_limit != 0) {
+      const rlimit limit = {options.open_files_limit, options.open_files_limit};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(125);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

@@ -20,6 +20,9 @@ struct ChildOptions {
   ChildStream err = ChildStream::kCaptured;
   // The most address space the child may take (RLIMIT_AS), 0 for no limit.
   uint64_t address_space_limit = 0;
+  // The most file descriptors it may have open (RLIMIT_NOFILE), 0 for the
+  // usual.
+  uint64_t open_files_limit = 0;
 };
 
 struct ChildResult {
