@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -182,6 +183,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out,
     if (!subcommands[i]->parsed()) continue;
     try {
       return commands[i]->Run(context);
+    } catch (const std::bad_alloc&) {
+      err << "zendri-cli: not enough memory to go on\n";
+      return kExitProblem;
     } catch (const std::exception& e) {
       // Expected failures come back as values; this is a fault in Zendri
       // itself (or memory ran out), reported rather than crashing.

@@ -22,7 +22,8 @@ class FolderCacheFileSystem : public FileSystem {
   explicit FolderCacheFileSystem(FileSystem& fs) : fs_(fs) {}
 
   // A file read successfully is answered from memory until it is written
-  // or removed through this object; failures are asked again.
+  // or removed through this object; failures are asked again, and so are
+  // files of more than 16 MiB (read again rather than held twice).
   Result<std::string> ReadFile(const std::string& path) override;
   // Remembered until the next change made through this object.
   FileInfo Stat(const std::string& path) override;

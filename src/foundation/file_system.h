@@ -59,7 +59,9 @@ class FileSystem {
   // The whole file as bytes. NotFound when missing, IOError when it cannot
   // be read (a folder, no permission, a FIFO or device: anything that is not
   // a regular file is refused without opening it, so without waiting on it
-  // either). Links are followed.
+  // either). Links are followed. The file is read up to the size it had
+  // when opened, so one another program keeps appending to still ends;
+  // IOError "not enough memory to read it" when it is too large to hold.
   virtual Result<std::string> ReadFile(const std::string& path) = 0;
   // What `path` is, without following a final symbolic link. Never fails:
   // anything that cannot be asked about is kMissing.

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "foundation/file_system.h"
@@ -83,6 +85,11 @@ class FileDescriptor {
  private:
   int fd_;
 };
+
+// Why a file of `size` bytes could not be held in memory.
+std::string TooLargeText(uint64_t size) {
+  return "not enough memory to read it (" + std::to_string(size >> 20) + " MB)";
+}
 
 Status ReadError(const std::string& path, int error) {
   if (error == ENOENT || error == ENOTDIR) {
@@ -166,25 +173,27 @@ class PosixFileSystem : public FileSystem {
       return refused;
     }
 
-    // Room for one byte more than the size, so that a file that has not
-    // changed since fstat is read whole by a single read: the short count
-    // shows its end was reached. A file that grew meanwhile fills the room
-    // and is read on to its end.
+    // The file as long as it was when opened: one that another program
+    // keeps appending to (a log) is read up to there, not on for as long
+    // as it grows; one that shrank meanwhile ends where its bytes end.
     const size_t size = static_cast<size_t>(st.st_size);
     std::string bytes;
-    bytes.resize(size + 1);
+    try {
+      bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+      return Status::IOError(path, TooLargeText(size));
+    } catch (const std::length_error&) {
+      return Status::IOError(path, TooLargeText(size));
+    }
     size_t filled = 0;
-    while (true) {
-      if (filled == bytes.size()) bytes.resize(bytes.size() + 16384);
-      const ssize_t got =
-          ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    while (filled < size) {
+      const ssize_t got = ::read(fd, bytes.data() + filled, size - filled);
       if (got < 0) {
         if (errno == EINTR) continue;
         return Status::IOError(path, ErrnoText(errno));
       }
       if (got == 0) break;
       filled += static_cast<size_t>(got);
-      if (filled >= size && filled < bytes.size()) break;
     }
     bytes.resize(filled);
     return bytes;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -318,16 +320,24 @@ class WindowsFileSystem : public FileSystem {
       return Status::IOError(path, ErrorText(GetLastError()));
     }
 
+    // The file as long as it was when opened: one that another program
+    // keeps appending to (a log) is read up to there, not on for as long
+    // as it grows; one that shrank meanwhile ends where its bytes end.
+    const size_t length = static_cast<size_t>(size.QuadPart);
     std::string bytes;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
+    try {
+      bytes.resize(length);
+    } catch (const std::bad_alloc&) {
+      return Status::IOError(path, "not enough memory to read it (" +
+                                       std::to_string(length >> 20) + " MB)");
+    } catch (const std::length_error&) {
+      return Status::IOError(path, "not enough memory to read it (" +
+                                       std::to_string(length >> 20) + " MB)");
+    }
     size_t filled = 0;
-    while (true) {
-      if (filled == bytes.size()) {
-        // The file may have grown since its size was taken.
-        bytes.resize(bytes.size() + 16384);
-      }
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(
-          bytes.size() - filled, static_cast<size_t>(1) << 30));
+    while (filled < length) {
+      const DWORD want = static_cast<DWORD>(
+          std::min<size_t>(length - filled, static_cast<size_t>(1) << 30));
       DWORD got = 0;
       if (!::ReadFile(file.get(), bytes.data() + filled, want, &got, nullptr)) {
         return Status::IOError(path, ErrorText(GetLastError()));

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -251,6 +252,39 @@ TEST(PosixFileSystemTest, RefusalsSayTheRealReason) {
   for (const auto& c : kCases) {
     EXPECT_EQ(c.status.message(), c.message) << c.name;
   }
+}
+
+// A file another program keeps appending to (a log written as fast as the
+// disk takes it) is read up to the size it had when opened: the read ends,
+// with at least those bytes, however long the writer goes on.
+TEST(PosixReadTest, AFileThatKeepsGrowingIsReadToItsSizeWhenOpened) {
+  TempDir dir;
+  const std::string path = dir.Path("growing.log");
+  dir.Write("growing.log", std::string(1 << 20, 'a'));
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    const std::string chunk(1 << 16, 'b');
+    while (!stop.load() && ::write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    ::close(fd);
+  });
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Ended by the alarm when the read never ends.
+    ::alarm(30);
+    Result<std::string> bytes = FileSystem::Default().ReadFile(path);
+    ::_exit(bytes.ok() && bytes->size() >= (1u << 20) &&
+                    bytes->compare(0, 1 << 20, std::string(1 << 20, 'a')) == 0
+                ? 0
+                : 1);
+  }
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
+  stop = true;
+  writer.join();
+  ASSERT_TRUE(WIFEXITED(raw)) << "the read never ended";
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
 }
 
 // A change in place that cannot have the room it needs (here the largest
