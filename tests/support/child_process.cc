@@ -59,6 +59,9 @@ ChildResult RunChild(const std::string& program,
   if (pid == 0) {
     SetUpStream(1, options.out, out_path);
     SetUpStream(2, options.err, err_path);
+    // Only the three standard streams go with it: whatever else the test
+    // runner left open would count against a limit of open files.
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     if (options.address_space_limit != 0) {
       const rlimit limit = {options.address_space_limit,
                             options.address_space_limit};

@@ -28,6 +28,11 @@ class ChangeWatchingFileSystem : public RealDiskFileSystem {
     BeforeChange(path, &data);
     return RealDiskFileSystem::WriteFileAtomic(path, data);
   }
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override {
+    BeforeChange(path, &data);
+    return RealDiskFileSystem::WriteFileAtomicLike(path, data, like);
+  }
   Status WriteFileInPlace(const std::string& path,
                           std::string_view data) override {
     BeforeChange(path, &data);
