@@ -117,22 +117,22 @@ Status WriteAll(int fd, std::string_view data) {
   return Status::Ok();
 }
 
-// Fills `bytes` from the start of the file; its size is what is read.
-Status ReadAllAt(int fd, std::string& bytes) {
+// Fills `bytes` from where the descriptor is, up to its size, and cuts it
+// where the file ended; the errno of a read that failed, else 0.
+int ReadUpTo(int fd, std::string& bytes) {
   size_t filled = 0;
   while (filled < bytes.size()) {
     const ssize_t got =
-        ::pread(fd, bytes.data() + filled, bytes.size() - filled,
-                static_cast<off_t>(filled));
+        ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return Status::IOError("", ErrnoText(errno));
+      return errno;
     }
     if (got == 0) break;
     filled += static_cast<size_t>(got);
   }
   bytes.resize(filled);
-  return Status::Ok();
+  return 0;
 }
 
 // The folder a path is in, as open() takes it.
@@ -185,17 +185,9 @@ class PosixFileSystem : public FileSystem {
     } catch (const std::length_error&) {
       return Status::IOError(path, TooLargeText(size));
     }
-    size_t filled = 0;
-    while (filled < size) {
-      const ssize_t got = ::read(fd, bytes.data() + filled, size - filled);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return Status::IOError(path, ErrnoText(errno));
-      }
-      if (got == 0) break;
-      filled += static_cast<size_t>(got);
+    if (const int error = ReadUpTo(fd, bytes); error != 0) {
+      return Status::IOError(path, ErrnoText(error));
     }
-    bytes.resize(filled);
     return bytes;
   }
 
@@ -237,8 +229,8 @@ class PosixFileSystem : public FileSystem {
     }
     // The old bytes, to be put back should the write fail half-way.
     std::string old(static_cast<size_t>(st.st_size), '\0');
-    if (Status read = ReadAllAt(fd, old); !read.ok()) {
-      return Status::IOError(path, "cannot read: " + read.message());
+    if (const int error = ReadUpTo(fd, old); error != 0) {
+      return Status::IOError(path, "cannot read: " + ErrnoText(error));
     }
     if (data.size() > old.size()) {
       const int error =

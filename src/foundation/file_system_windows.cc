@@ -288,6 +288,42 @@ bool WriteAll(HANDLE handle, std::string_view data, DWORD* error) {
   return true;
 }
 
+// The size of the open file; refused for what is no file on a disk:
+// devices (CON, NUL, COM1, a pipe) open by name too.
+Status SizeOfDiskFile(HANDLE file, const std::string& path,
+                      LARGE_INTEGER& size) {
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    return Status::IOError(path, "not a regular file");
+  }
+  if (!GetFileSizeEx(file, &size)) {
+    return Status::IOError(path, ErrorText(GetLastError()));
+  }
+  return Status::Ok();
+}
+
+// Fills `bytes` from where the file is, up to its size, and cuts it where
+// the file ended; the error code of a read that failed, else 0.
+DWORD ReadUpTo(HANDLE file, std::string& bytes) {
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(
+        std::min<size_t>(bytes.size() - filled, static_cast<size_t>(1) << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file, bytes.data() + filled, want, &got, nullptr)) {
+      return GetLastError();
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  bytes.resize(filled);
+  return 0;
+}
+
+// Why a file of `size` bytes could not be held in memory.
+std::string TooLargeText(uint64_t size) {
+  return "not enough memory to read it (" + std::to_string(size >> 20) + " MB)";
+}
+
 class WindowsFileSystem : public FileSystem {
  public:
   // No state of its own: each call goes straight to the system.
@@ -311,13 +347,9 @@ class WindowsFileSystem : public FileSystem {
         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
         nullptr));
     if (!file.valid()) return OpenError(path, GetLastError());
-    // Devices (CON, NUL, COM1, a pipe) open by name too: refuse them.
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-      return Status::IOError(path, "not a regular file");
-    }
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size)) {
-      return Status::IOError(path, ErrorText(GetLastError()));
+    if (Status sized = SizeOfDiskFile(file.get(), path, size); !sized.ok()) {
+      return sized;
     }
 
     // The file as long as it was when opened: one that another program
@@ -328,24 +360,13 @@ class WindowsFileSystem : public FileSystem {
     try {
       bytes.resize(length);
     } catch (const std::bad_alloc&) {
-      return Status::IOError(path, "not enough memory to read it (" +
-                                       std::to_string(length >> 20) + " MB)");
+      return Status::IOError(path, TooLargeText(length));
     } catch (const std::length_error&) {
-      return Status::IOError(path, "not enough memory to read it (" +
-                                       std::to_string(length >> 20) + " MB)");
+      return Status::IOError(path, TooLargeText(length));
     }
-    size_t filled = 0;
-    while (filled < length) {
-      const DWORD want = static_cast<DWORD>(
-          std::min<size_t>(length - filled, static_cast<size_t>(1) << 30));
-      DWORD got = 0;
-      if (!::ReadFile(file.get(), bytes.data() + filled, want, &got, nullptr)) {
-        return Status::IOError(path, ErrorText(GetLastError()));
-      }
-      if (got == 0) break;
-      filled += got;
+    if (DWORD error = ReadUpTo(file.get(), bytes); error != 0) {
+      return Status::IOError(path, ErrorText(error));
     }
-    bytes.resize(filled);
     return bytes;
   }
 
@@ -415,27 +436,15 @@ class WindowsFileSystem : public FileSystem {
         WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return OpenError(path, GetLastError());
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-      return Status::IOError(path, "not a regular file");
-    }
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size)) {
-      return Status::IOError(path, ErrorText(GetLastError()));
+    if (Status sized = SizeOfDiskFile(file.get(), path, size); !sized.ok()) {
+      return sized;
     }
     // The old bytes, to be put back should the write fail half-way.
     std::string old(static_cast<size_t>(size.QuadPart), '\0');
-    size_t filled = 0;
-    while (filled < old.size()) {
-      const DWORD want = static_cast<DWORD>(
-          std::min<size_t>(old.size() - filled, static_cast<size_t>(1) << 30));
-      DWORD got = 0;
-      if (!::ReadFile(file.get(), old.data() + filled, want, &got, nullptr)) {
-        return Status::IOError(path, ErrorText(GetLastError()));
-      }
-      if (got == 0) break;
-      filled += got;
+    if (DWORD error = ReadUpTo(file.get(), old); error != 0) {
+      return Status::IOError(path, ErrorText(error));
     }
-    old.resize(filled);
     auto put = [&](std::string_view bytes, DWORD* error) {
       LARGE_INTEGER start = {};
       LARGE_INTEGER end;

@@ -21,13 +21,8 @@ namespace stdfs = std::filesystem;
 
 TEST(MemoryLimitTest, ACharacterTooLargeForMemoryFailsAloneAndTheRunEnds) {
   testing::TempDir home, chars, scratch;
-  stdfs::copy(testing::SourceDir() + "/examples/patches/zendri_tag.ini",
-              home.Path("zendri_tag.ini"));
-  for (const char* name : {"ember", "moss", "Rook"}) {
-    stdfs::copy(stdfs::path(testing::SourceDir()) / "examples/chars" / name,
-                stdfs::path(chars.path()) / name,
-                stdfs::copy_options::recursive);
-  }
+  testing::CopyBundledPatch(home);
+  testing::CopyDemoCharacters(chars, {"ember", "moss", "Rook"});
   // 4 GB of command file that takes no room on the disk: its own commands,
   // then a hole.
   const std::string cmd = chars.Path("moss/moss.cmd");

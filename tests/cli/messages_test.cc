@@ -44,11 +44,8 @@ class UnreadableFileSystem : public testing::RealDiskFileSystem {
 class MessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    stdfs::copy(testing::SourceDir() + "/examples/patches/zendri_tag.ini",
-                home_.Path("zendri_tag.ini"));
-    stdfs::copy(stdfs::path(testing::SourceDir()) / "examples/chars/moss",
-                stdfs::path(chars_.path()) / "moss",
-                stdfs::copy_options::recursive);
+    testing::CopyBundledPatch(home_);
+    testing::CopyDemoCharacters(chars_, {"moss"});
   }
   std::vector<std::string> Patch() const {
     return {"--home",  home_.path(), "patch",

@@ -30,11 +30,8 @@ class RefusedLocks {
 
 TEST(NoLockTest, ARefusedLockStopsEveryChangeUnlessTheUserAllowsIt) {
   testing::TempDir home, chars, game;
-  stdfs::copy(testing::SourceDir() + "/examples/patches/zendri_tag.ini",
-              home.Path("zendri_tag.ini"));
-  stdfs::copy(stdfs::path(testing::SourceDir()) / "examples/chars/moss",
-              stdfs::path(chars.path()) / "moss",
-              stdfs::copy_options::recursive);
+  testing::CopyBundledPatch(home);
+  testing::CopyDemoCharacters(chars, {"moss"});
   game.Write("select.def", "[Characters]\nkfm\n");
   const struct {
     std::vector<std::string> args;

@@ -24,11 +24,8 @@ using testing::RunChild;
 class StandardStreamsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    stdfs::copy(testing::SourceDir() + "/examples/patches/zendri_tag.ini",
-                home_.Path("zendri_tag.ini"));
-    stdfs::copy(stdfs::path(testing::SourceDir()) / "examples/chars/moss",
-                stdfs::path(chars_.path()) / "moss",
-                stdfs::copy_options::recursive);
+    testing::CopyBundledPatch(home_);
+    testing::CopyDemoCharacters(chars_, {"moss"});
     game_.Write("select.def", "[Characters]\nkfm\n\n[ExtraStages]\n");
   }
 
