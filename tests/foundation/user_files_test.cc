@@ -74,7 +74,9 @@ TEST(UserFilesTest, AFileOfTwoNamesIsChangedInPlace) {
   const std::string two = dir.Path("two.def");
   std::error_code error;
   stdfs::create_hard_link(one, two, error);
-  if (error) GTEST_SKIP() << "this system makes no hard links";
+  if (error || FileSystem::Default().StatFollow(one).links != 2) {
+    GTEST_SKIP() << "this system makes no hard links";
+  }
   const struct {
     const std::string* path;
     std::string bytes;
@@ -87,7 +89,7 @@ TEST(UserFilesTest, AFileOfTwoNamesIsChangedInPlace) {
     ASSERT_OK(WriteUserFile(FileSystem::Default(), *write.path, write.bytes));
     EXPECT_EQ(dir.Read("one/select.def"), write.bytes);
     EXPECT_EQ(dir.Read("two.def"), write.bytes);
-    EXPECT_EQ(stdfs::hard_link_count(one), 2u);
+    EXPECT_EQ(FileSystem::Default().StatFollow(one).links, 2u);
     EXPECT_EQ(FileSystem::Default().StatFollow(two).links, 2u);
   }
 }
