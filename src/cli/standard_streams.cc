@@ -31,7 +31,10 @@ bool output_closed = false;
 // buffer forgets it by the time the program ends).
 class DescriptorOutput : public std::streambuf {
  public:
-  DescriptorOutput(int fd, size_t buffer_size) : fd_(fd), buffer_(buffer_size) {
+  // `line_buffered`: each line goes out as it ends (a terminal, where a
+  // person reads the lines as they come).
+  DescriptorOutput(int fd, size_t buffer_size, bool line_buffered)
+      : fd_(fd), buffer_(buffer_size), line_buffered_(line_buffered) {
     if (!buffer_.empty()) setp(buffer_.data(), buffer_.data() + buffer_.size());
   }
   int error() const { return error_; }
@@ -45,6 +48,7 @@ class DescriptorOutput : public std::streambuf {
     const char byte = traits_type::to_char_type(c);
     if (buffer_.empty()) return Write(&byte, 1) ? c : traits_type::eof();
     sputc(byte);
+    if (line_buffered_ && byte == '\n' && !Drain()) return traits_type::eof();
     return c;
   }
   std::streamsize xsputn(const char* data, std::streamsize size) override {
@@ -54,6 +58,11 @@ class DescriptorOutput : public std::streambuf {
     }
     std::memcpy(pptr(), data, static_cast<size_t>(size));
     pbump(static_cast<int>(size));
+    if (line_buffered_ &&
+        std::memchr(data, '\n', static_cast<size_t>(size)) != nullptr &&
+        !Drain()) {
+      return 0;
+    }
     return size;
   }
   int sync() override { return Drain() ? 0 : -1; }
@@ -81,6 +90,7 @@ class DescriptorOutput : public std::streambuf {
 
   int fd_;
   std::vector<char> buffer_;
+  bool line_buffered_;
   int error_ = 0;
 };
 
@@ -112,11 +122,11 @@ void PrepareStandardStreams() {
   if (output_closed) {
     std::cout.rdbuf(&closed);
   } else {
-    output = new DescriptorOutput(1, 1 << 16);
+    output = new DescriptorOutput(1, 1 << 16, ::isatty(1) != 0);
     std::cout.rdbuf(output);
   }
   // Standard error unbuffered, as the C library keeps it.
-  static DescriptorOutput error_output(2, 0);
+  static DescriptorOutput error_output(2, 0, false);
   std::streambuf* const error_stream =
       error_closed ? static_cast<std::streambuf*>(&closed) : &error_output;
   std::cerr.rdbuf(error_stream);

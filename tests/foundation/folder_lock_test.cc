@@ -97,12 +97,15 @@ TEST(FolderLockTest, ALockTheFileSystemRefusesStopsTheRun) {
   EXPECT_NE(change.status().message().find(kLockRefusedText),
             std::string::npos);
   EXPECT_TRUE(allowed.ok());
-  // A folder that is not there has nothing to refuse.
+#ifndef _WIN32
+  // A folder that is not there has nothing to refuse (on Windows the lock
+  // is a named mutex, whether the folder is there or not).
   internal::RefuseSystemLocksForTesting(ENOLCK);
   const bool missing_ok =
       LockFolder(dir.Path("missing"), LockWait::kRefuseAtOnce).ok();
   internal::RefuseSystemLocksForTesting(0);
   EXPECT_TRUE(missing_ok);
+#endif
 }
 
 // A settings file reached by another name is the one file: the change
