@@ -51,6 +51,11 @@ class OneFileSystem : public zendri::FileSystem {
     ZENDRI_FUZZ_CHECK(false, "the lint wrote " + path);
     return zendri::Status::Ok();
   }
+  zendri::Status WriteFileInPlace(const std::string& path,
+                                  std::string_view) override {
+    ZENDRI_FUZZ_CHECK(false, "the lint wrote " + path);
+    return zendri::Status::Ok();
+  }
   zendri::Result<std::string> ResolveLinks(const std::string& path) override {
     return path;
   }

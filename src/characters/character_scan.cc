@@ -46,9 +46,12 @@ SortedName Listed(const DirEntry& entry) { return SortedName{&entry}; }
 
 bool IsFileEntry(const DirEntry& entry) {
   // A link that does not lead to a folder is taken as a file: the game
-  // opens it, and a dangling one simply reads as no character.
-  return !entry.is_dir &&
-         (entry.kind == FileKind::kFile || entry.kind == FileKind::kSymlink);
+  // opens it, and a dangling one simply reads as no character. A FIFO,
+  // socket or device named like a definition is taken too, so that its
+  // read (which refuses it without opening it) can say what it is, rather
+  // than the character going without a word.
+  return !entry.is_dir && entry.kind != FileKind::kDirectory &&
+         entry.kind != FileKind::kMissing;
 }
 
 // The extension test on the name alone when it holds all the characters
@@ -253,7 +256,7 @@ Status RememberRecentDirectory(FileSystem& fs, const std::string& config_path,
   }
   // Read, changed and written back under the program folder's lock, so a
   // setting another front end stores meanwhile is never lost.
-  Result<FolderLock> lock =
+  Result<FileChangeLock> lock =
       LockFileForChange(fs, config_path, LockWait::kBriefly);
   if (!lock.ok()) return lock.status();
   std::string bytes;

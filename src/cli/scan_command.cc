@@ -34,6 +34,8 @@ class ScanCommand : public Command {
            "is missing or\ncannot be listed.";
   }
 
+  bool ChangesFolders() const override { return true; }
+
   void Setup(CommandOptions& command) override {
     command.AddFlag("--by-folder", by_folder_,
                     "Show folder names instead of display names (this call "

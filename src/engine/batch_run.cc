@@ -325,6 +325,9 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
   if (!locks.ok()) return locks.status();
   Result<std::string> patch_path = FindPatchFile(fs, program_folder, title);
   if (!patch_path.ok()) {
+    // A folder or file that could not be read says so; only a title that
+    // no readable file has is "no patch".
+    if (!patch_path.status().IsNotFound()) return patch_path.status();
     return Status::NotFound("No patch has the title '" + title + "'");
   }
   // A patch that cannot be used is refused before anything is written, so a

@@ -8,6 +8,9 @@
 namespace zendri {
 namespace {
 
+// The largest file whose bytes are remembered.
+constexpr size_t kLargestRemembered = size_t{16} << 20;
+
 // `path` without separators at its end, so that "a/b/" and "a/b" meet.
 std::string_view WithoutTrailingSeparators(std::string_view path) {
   while (path.size() > 1 && IsPathSeparator(path.back())) {
@@ -22,7 +25,11 @@ Result<std::string> FolderCacheFileSystem::ReadFile(const std::string& path) {
   auto found = reads_.find(path);
   if (found != reads_.end()) return found->second;
   Result<std::string> bytes = inner().ReadFile(path);
-  if (bytes.ok()) reads_.emplace(path, *bytes);
+  // A large file is read again when asked again: keeping it would hold a
+  // second copy of it for as long as the folder is worked on.
+  if (bytes.ok() && bytes->size() <= kLargestRemembered) {
+    reads_.emplace(path, *bytes);
+  }
   return bytes;
 }
 
@@ -130,6 +137,11 @@ Status FolderCacheFileSystem::WriteFileAtomicUnflushed(
     const std::string& path, std::string_view data, const std::string& like) {
   return Tracked(inner().WriteFileAtomicUnflushed(path, data, like), path,
                  FileKind::kFile);
+}
+
+Status FolderCacheFileSystem::WriteFileInPlace(const std::string& path,
+                                               std::string_view data) {
+  return Tracked(inner().WriteFileInPlace(path, data), path, FileKind::kFile);
 }
 
 Status FolderCacheFileSystem::RemoveFile(const std::string& path) {

@@ -24,7 +24,8 @@ class FolderCacheFileSystem : public ForwardingFileSystem {
   explicit FolderCacheFileSystem(FileSystem& fs) : ForwardingFileSystem(fs) {}
 
   // A file read successfully is answered from memory until it is written
-  // or removed through this object; failures are asked again.
+  // or removed through this object; failures are asked again, and so are
+  // files of more than 16 MiB (read again rather than held twice).
   Result<std::string> ReadFile(const std::string& path) override;
   // Remembered until the next change made through this object.
   FileInfo Stat(const std::string& path) override;
@@ -40,6 +41,8 @@ class FolderCacheFileSystem : public ForwardingFileSystem {
                          std::string_view data) override;
   Status WriteFileAtomicLike(const std::string& path, std::string_view data,
                              const std::string& like) override;
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override;
   Status WriteFileAtomicUnflushed(const std::string& path,
                                   std::string_view data,
                                   const std::string& like) override;

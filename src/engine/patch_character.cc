@@ -1,6 +1,7 @@
 #include "engine/patch_character.h"
 
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,20 @@ std::string MissingReason(FileSystem& fs, const CharacterFile& file,
     case FileKind::kOther:
       problem = "is not a regular file";
       break;
+    case FileKind::kMissing: {
+      // Not there as far as a look can tell; a read says why (a loop of
+      // links, no permission to look into a folder on the way, too many
+      // open files) where something stands in the way.
+      Result<std::string> read = fs.ReadFile(file.path);
+      if (!read.ok() && !read.status().IsNotFound()) {
+        std::string reason = read.status().message();
+        const std::string prefix = file.path + ": ";
+        if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
+        return file.path + ": the " + std::string(what) +
+               " cannot be read: " + reason;
+      }
+      break;
+    }
     default:
       break;
   }
@@ -193,14 +208,18 @@ Status WriteOutputs(FileSystem& fs, const TagFiles& names,
   return Status::Ok();
 }
 
+// Files larger than this are indexed for one character at a time (see
+// MakeTagTexts).
+constexpr size_t kLargestSharedIndex = size_t{16} << 20;
+
 // The index of `bytes` from `entries`, made anew unless `path` brought the
 // same bytes before.
 template <typename Index, typename Entries>
 const Index& IndexOf(Entries& entries, const std::string& path,
                      std::string_view bytes) {
   auto& entry = entries[path];
-  if (!entry.index || entry.bytes != bytes) {
-    entry.bytes = std::string(bytes);
+  if (!entry.index || !entry.index->Holds(bytes)) {
+    entry.index.reset();
     entry.index = std::make_unique<const Index>(std::string(bytes));
   }
   return *entry.index;
@@ -312,18 +331,22 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
   // The lookups answer from copies of the bytes already read, indexed once
   // for all the folder's definitions that name the file when `indexes` is
   // given.
+  // A large file's index is made for this character alone, on the bytes
+  // already read, and goes once the transforms are done: a shared one
+  // would keep a copy of the file for as long as the folder is worked on.
   std::optional<ActionIndex> own_actions;
   std::optional<StateIndex> own_states;
-  if (indexes) {
-    ctx.actions = &indexes->Actions(files.animation().path,
-                                    files.TextOf(files.animation()));
-    ctx.states =
-        &indexes->States(files.command().path, files.TextOf(files.command()));
+  const std::string_view animation_text = files.TextOf(files.animation());
+  const std::string_view command_text = files.TextOf(files.command());
+  if (indexes && animation_text.size() <= kLargestSharedIndex) {
+    ctx.actions = &indexes->Actions(files.animation().path, animation_text);
   } else {
-    ctx.actions =
-        &own_actions.emplace(std::string(files.TextOf(files.animation())));
-    ctx.states =
-        &own_states.emplace(std::string(files.TextOf(files.command())));
+    ctx.actions = &own_actions.emplace(ActionIndex::OfBorrowed(animation_text));
+  }
+  if (indexes && command_text.size() <= kLargestSharedIndex) {
+    ctx.states = &indexes->States(files.command().path, command_text);
+  } else {
+    ctx.states = &own_states.emplace(StateIndex::OfBorrowed(command_text));
   }
   ctx.patch = &patch.file;
 
@@ -344,6 +367,11 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
 
   Status transformed = RunTransforms(patch.definition, ctx);
   if (!transformed.ok()) return transformed;
+  // The lookups are over; a large file's tables go before its copy is made.
+  ctx.actions = nullptr;
+  ctx.states = nullptr;
+  own_actions.reset();
+  own_states.reset();
 
   ctx.command_block = patch.blocks.cmd_statedef;
 
@@ -377,7 +405,6 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
       files.TextOf(files.states()), ctx.statedef2_block, ctx.statedef3_block);
 
   NumberVarPlaceholders(var_numbers, {&ctx.command_block});
-  const std::string_view command_text = files.TextOf(files.command());
   // The compatibility estimate is worked out on the bytes already read.
   const bool compatible =
       patch.settings.ai_check && SupportsPatching(command_text);
@@ -462,10 +489,41 @@ Result<LoadedPatch> LoadPatch(FileSystem& fs, const std::string& path) {
   return patch;
 }
 
+namespace {
+
+CharacterPatchResult PatchCharacterOrThrow(FileSystem& fs,
+                                           const LoadedPatch& patch,
+                                           const std::string& character_folder,
+                                           const std::string& def_path,
+                                           SharedIndexes* indexes);
+
+}  // namespace
+
 CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
                                     const std::string& character_folder,
                                     const std::string& def_path,
                                     SharedIndexes* indexes) {
+  // Memory running out fails this character alone: what it took is given
+  // back as the call unwinds, and the run goes on to the next one and to
+  // its report. The tag definition is written last, so a call cut short
+  // never leaves one naming files that are not there.
+  try {
+    return PatchCharacterOrThrow(fs, patch, character_folder, def_path,
+                                 indexes);
+  } catch (const std::bad_alloc&) {
+    return Failed(
+        def_path,
+        Status::IOError(def_path, "not enough memory to patch this character"));
+  }
+}
+
+namespace {
+
+CharacterPatchResult PatchCharacterOrThrow(FileSystem& fs,
+                                           const LoadedPatch& patch,
+                                           const std::string& character_folder,
+                                           const std::string& def_path,
+                                           SharedIndexes* indexes) {
   // Every file of the character is read here, once; everything below works
   // on these bytes.
   Result<CharacterFiles> read =
@@ -503,12 +561,16 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
       *tag_system_key);
   if (!tag_definition.ok()) return Failed(def_path, tag_definition.status());
 
-  std::vector<Output> folder_files = {
-      {names.tag_system_file, std::move(texts->system_file)},
-      {JoinPath(names.tag_folder, copy_names->states),
-       std::move(texts->states_copy)},
-      {JoinPath(names.tag_folder, copy_names->command),
-       std::move(texts->command_copy.text)}};
+  // Moved in one by one: a list in braces would copy each text, and the
+  // command copy may be as large as the character's command file.
+  std::vector<Output> folder_files;
+  folder_files.reserve(3);
+  folder_files.push_back(
+      {names.tag_system_file, std::move(texts->system_file)});
+  folder_files.push_back({JoinPath(names.tag_folder, copy_names->states),
+                          std::move(texts->states_copy)});
+  folder_files.push_back({JoinPath(names.tag_folder, copy_names->command),
+                          std::move(texts->command_copy.text)});
   const Output definition_file = {names.tag_definition,
                                   std::move(tag_definition).value()};
   // A value of the definition may name an output's place even where no
@@ -543,5 +605,7 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   result.display_name = CleanDisplayName(files.definition());
   return result;
 }
+
+}  // namespace
 
 }  // namespace zendri

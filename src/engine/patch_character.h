@@ -82,7 +82,6 @@ class SharedIndexes {
  private:
   template <typename Index>
   struct Entry {
-    std::string bytes;
     std::unique_ptr<const Index> index;
   };
   std::map<std::string, Entry<ActionIndex>> actions_;

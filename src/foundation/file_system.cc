@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -19,10 +21,34 @@
 
 namespace zendri {
 
+std::string ErrnoReason(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case EMFILE:
+    case ENFILE:
+      return "too many open files";
+    case ELOOP:
+      return "a loop of links";
+    case ENOTDIR:
+      return "not a folder";
+    case EISDIR:
+      return "is a folder";
+    default:
+      return std::strerror(error);
+  }
+}
+
 Status FileSystem::WriteFileAtomicLike(const std::string& path,
                                        std::string_view data,
                                        const std::string& /*like*/) {
   return WriteFileAtomic(path, data);
+}
+
+Status FileSystem::WriteFileInPlace(const std::string& path,
+                                    std::string_view /*data*/) {
+  return Status::IOError(path, "cannot be changed in place here");
 }
 
 Result<std::string> FileSystem::ResolveLinks(const std::string& path) {

@@ -30,6 +30,10 @@ struct FileInfo {
   // Windows it has the read-only attribute. The bits themselves, so a run as
   // root sees it read-only too.
   bool read_only = false;
+  // How many names (hard links) the file has; 1 where the system cannot
+  // tell. Replacing a file of several names through one of them would part
+  // that name from the others.
+  uint32_t links = 1;
 };
 
 struct DirEntry {
@@ -59,7 +63,9 @@ class FileSystem {
   // The whole file as bytes. NotFound when missing, IOError when it cannot
   // be read (a folder, no permission, a FIFO or device: anything that is not
   // a regular file is refused without opening it, so without waiting on it
-  // either). Links are followed.
+  // either). Links are followed. The file is read up to the size it had
+  // when opened, so one another program keeps appending to still ends;
+  // IOError "not enough memory to read it" when it is too large to hold.
   virtual Result<std::string> ReadFile(const std::string& path) = 0;
   // What `path` is, without following a final symbolic link. Never fails:
   // anything that cannot be asked about is kMissing.
@@ -89,6 +95,17 @@ class FileSystem {
   virtual Status WriteFileAtomicLike(const std::string& path,
                                      std::string_view data,
                                      const std::string& like) = 0;
+  // Changes the file at `path` (a regular file, not a link) to hold `data`
+  // in place, so every name it has (hard links) keeps showing the same
+  // file. Room for `data` is taken before a byte changes, so a full disk
+  // leaves the file as it was; a write that fails half-way puts the old
+  // bytes back; the file is flushed before this returns. What cannot be
+  // promised in place: a process killed (or power lost) in the middle of
+  // the write leaves part old and part new bytes, which is why callers
+  // keep a backup first. IOError naming `path` and the reason. The plain
+  // form, for file systems that have no files of several names, refuses.
+  virtual Status WriteFileInPlace(const std::string& path,
+                                  std::string_view data) = 0;
   // The file `path` names once every symbolic link (and junction) on the
   // way is followed, as an absolute path. NotFound when a link leads
   // nowhere, IOError when the path cannot be followed (a loop). The plain
@@ -160,6 +177,12 @@ bool IsTemporaryFileName(std::string_view entry);
 int RemoveLeftoverTemporaryFiles(
     FileSystem& fs, const std::string& folder, std::string_view name,
     const std::function<bool(const std::string& path)>& keep = nullptr);
+
+// The reason a C library error number (errno) stands for, as Zendri's
+// messages say it: "permission denied", "too many open files", "a loop of
+// links", "not a folder" and "is a folder" in its own words, any other in
+// the system's.
+std::string ErrnoReason(int error);
 
 // True when `path` is a regular file (links followed) of at least one byte:
 // an empty file counts as absent.

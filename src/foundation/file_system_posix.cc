@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "foundation/file_system.h"
@@ -22,7 +24,7 @@ namespace zendri {
 
 namespace {
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) { return ErrnoReason(error); }
 
 bool IsHiddenName(std::string_view name) {
   return !name.empty() && name[0] == '.' && name != "." && name != "..";
@@ -42,6 +44,9 @@ FileInfo InfoOf(const std::string& path, const struct stat& st) {
       info.kind == FileKind::kFile ? static_cast<uint64_t>(st.st_size) : 0;
   info.hidden = IsHiddenName(FileNameOfPath(path));
   info.read_only = (st.st_mode & S_IWUSR) == 0;
+  if (info.kind == FileKind::kFile) {
+    info.links = static_cast<uint32_t>(st.st_nlink);
+  }
   return info;
 }
 
@@ -82,6 +87,11 @@ class FileDescriptor {
   int fd_;
 };
 
+// Why a file of `size` bytes could not be held in memory.
+std::string TooLargeText(uint64_t size) {
+  return "not enough memory to read it (" + std::to_string(size >> 20) + " MB)";
+}
+
 Status ReadError(const std::string& path, int error) {
   if (error == ENOENT || error == ENOTDIR) {
     return Status::NotFound(path, "no such file");
@@ -106,6 +116,24 @@ Status WriteAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<size_t>(written));
   }
   return Status::Ok();
+}
+
+// Fills `bytes` from where the descriptor is, up to its size, and cuts it
+// where the file ended; the errno of a read that failed, else 0.
+int ReadUpTo(int fd, std::string& bytes) {
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got =
+        ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  bytes.resize(filled);
+  return 0;
 }
 
 // The folder a path is in, as open() takes it.
@@ -145,27 +173,21 @@ class PosixFileSystem : public FileSystem {
       return refused;
     }
 
-    // Room for one byte more than the size, so that a file that has not
-    // changed since fstat is read whole by a single read: the short count
-    // shows its end was reached. A file that grew meanwhile fills the room
-    // and is read on to its end.
+    // The file as long as it was when opened: one that another program
+    // keeps appending to (a log) is read up to there, not on for as long
+    // as it grows; one that shrank meanwhile ends where its bytes end.
     const size_t size = static_cast<size_t>(st.st_size);
     std::string bytes;
-    bytes.resize(size + 1);
-    size_t filled = 0;
-    while (true) {
-      if (filled == bytes.size()) bytes.resize(bytes.size() + 16384);
-      const ssize_t got =
-          ::read(fd, bytes.data() + filled, bytes.size() - filled);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return Status::IOError(path, ErrnoText(errno));
-      }
-      if (got == 0) break;
-      filled += static_cast<size_t>(got);
-      if (filled >= size && filled < bytes.size()) break;
+    try {
+      bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+      return Status::IOError(path, TooLargeText(size));
+    } catch (const std::length_error&) {
+      return Status::IOError(path, TooLargeText(size));
     }
-    bytes.resize(filled);
+    if (const int error = ReadUpTo(fd, bytes); error != 0) {
+      return Status::IOError(path, ErrnoText(error));
+    }
     return bytes;
   }
 
@@ -204,6 +226,58 @@ class PosixFileSystem : public FileSystem {
                                   std::string_view data,
                                   const std::string& like) override {
     return WriteAtomic(path, data, like, /*flush=*/false);
+  }
+
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    int fd;
+    do {
+      fd = ::open(path.c_str(),
+                  O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Status::IOError(path, ErrnoText(errno));
+    FileDescriptor file(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return Status::IOError(path, ErrnoText(errno));
+    if (Status refused = RefuseUnlessRegular(path, st); !refused.ok()) {
+      return refused;
+    }
+    // The old bytes, to be put back should the write fail half-way.
+    std::string old(static_cast<size_t>(st.st_size), '\0');
+    if (const int error = ReadUpTo(fd, old); error != 0) {
+      return Status::IOError(path, "cannot read: " + ErrnoText(error));
+    }
+    if (data.size() > old.size()) {
+      const int error =
+          ::posix_fallocate(fd, 0, static_cast<off_t>(data.size()));
+      // File systems that cannot reserve room are written all the same.
+      if (error != 0 && error != EINVAL && error != EOPNOTSUPP) {
+        return Status::IOError(path, "cannot make room: " + ErrnoText(error));
+      }
+    }
+    auto put = [&](std::string_view bytes) {
+      if (::lseek(fd, 0, SEEK_SET) != 0) {
+        return Status::IOError("", ErrnoText(errno));
+      }
+      if (Status written = WriteAll(fd, bytes); !written.ok()) return written;
+      if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+        return Status::IOError("", ErrnoText(errno));
+      }
+      return Status::Ok();
+    };
+    if (Status written = put(data); !written.ok()) {
+      (void)put(old);
+      (void)::fsync(fd);
+      return Status::IOError(path, "cannot write: " + written.message() +
+                                       "; its old bytes were put back");
+    }
+    if (::fsync(fd) != 0) {
+      return Status::IOError(path, "cannot flush: " + ErrnoText(errno));
+    }
+    if (const int error = file.Close(); error != 0) {
+      return Status::IOError(path, "cannot write: " + ErrnoText(error));
+    }
+    return Status::Ok();
   }
 
   Result<std::string> ResolveLinks(const std::string& path) override {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +125,17 @@ std::wstring WidePath(std::string_view path) {
 // The system's text for an error code, without the closing period and line
 // end it comes with.
 std::string ErrorText(DWORD error) {
+  // The reasons every platform's messages give in the same words.
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+      return "permission denied";
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return "too many open files";
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return "a loop of links";
+    default:
+      break;
+  }
   wchar_t* buffer = nullptr;
   const DWORD size = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -261,6 +274,7 @@ FileInfo StatThroughLinks(const std::wstring& wide) {
   }
   info.hidden = IsHiddenAttribute(data.dwFileAttributes);
   info.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (info.kind == FileKind::kFile) info.links = data.nNumberOfLinks;
   return info;
 }
 
@@ -276,6 +290,42 @@ bool WriteAll(HANDLE handle, std::string_view data, DWORD* error) {
     data.remove_prefix(written);
   }
   return true;
+}
+
+// The size of the open file; refused for what is no file on a disk:
+// devices (CON, NUL, COM1, a pipe) open by name too.
+Status SizeOfDiskFile(HANDLE file, const std::string& path,
+                      LARGE_INTEGER& size) {
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    return Status::IOError(path, "not a regular file");
+  }
+  if (!GetFileSizeEx(file, &size)) {
+    return Status::IOError(path, ErrorText(GetLastError()));
+  }
+  return Status::Ok();
+}
+
+// Fills `bytes` from where the file is, up to its size, and cuts it where
+// the file ended; the error code of a read that failed, else 0.
+DWORD ReadUpTo(HANDLE file, std::string& bytes) {
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(
+        std::min<size_t>(bytes.size() - filled, static_cast<size_t>(1) << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file, bytes.data() + filled, want, &got, nullptr)) {
+      return GetLastError();
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  bytes.resize(filled);
+  return 0;
+}
+
+// Why a file of `size` bytes could not be held in memory.
+std::string TooLargeText(uint64_t size) {
+  return "not enough memory to read it (" + std::to_string(size >> 20) + " MB)";
 }
 
 class WindowsFileSystem : public FileSystem {
@@ -301,33 +351,26 @@ class WindowsFileSystem : public FileSystem {
         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
         nullptr));
     if (!file.valid()) return OpenError(path, GetLastError());
-    // Devices (CON, NUL, COM1, a pipe) open by name too: refuse them.
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-      return Status::IOError(path, "not a regular file");
-    }
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size)) {
-      return Status::IOError(path, ErrorText(GetLastError()));
+    if (Status sized = SizeOfDiskFile(file.get(), path, size); !sized.ok()) {
+      return sized;
     }
 
+    // The file as long as it was when opened: one that another program
+    // keeps appending to (a log) is read up to there, not on for as long
+    // as it grows; one that shrank meanwhile ends where its bytes end.
+    const size_t length = static_cast<size_t>(size.QuadPart);
     std::string bytes;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    size_t filled = 0;
-    while (true) {
-      if (filled == bytes.size()) {
-        // The file may have grown since its size was taken.
-        bytes.resize(bytes.size() + 16384);
-      }
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(
-          bytes.size() - filled, static_cast<size_t>(1) << 30));
-      DWORD got = 0;
-      if (!::ReadFile(file.get(), bytes.data() + filled, want, &got, nullptr)) {
-        return Status::IOError(path, ErrorText(GetLastError()));
-      }
-      if (got == 0) break;
-      filled += got;
+    try {
+      bytes.resize(length);
+    } catch (const std::bad_alloc&) {
+      return Status::IOError(path, TooLargeText(length));
+    } catch (const std::length_error&) {
+      return Status::IOError(path, TooLargeText(length));
     }
-    bytes.resize(filled);
+    if (DWORD error = ReadUpTo(file.get(), bytes); error != 0) {
+      return Status::IOError(path, ErrorText(error));
+    }
     return bytes;
   }
 
@@ -457,6 +500,49 @@ class WindowsFileSystem : public FileSystem {
   }
 
  public:
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    Handle file(CreateFileW(
+        WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return OpenError(path, GetLastError());
+    LARGE_INTEGER size;
+    if (Status sized = SizeOfDiskFile(file.get(), path, size); !sized.ok()) {
+      return sized;
+    }
+    // The old bytes, to be put back should the write fail half-way.
+    std::string old(static_cast<size_t>(size.QuadPart), '\0');
+    if (DWORD error = ReadUpTo(file.get(), old); error != 0) {
+      return Status::IOError(path, ErrorText(error));
+    }
+    auto put = [&](std::string_view bytes, DWORD* error) {
+      LARGE_INTEGER start = {};
+      LARGE_INTEGER end;
+      end.QuadPart = static_cast<LONGLONG>(bytes.size());
+      if (!SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) ||
+          !SetEndOfFile(file.get()) ||
+          !SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) {
+        *error = GetLastError();
+        return false;
+      }
+      return WriteAll(file.get(), bytes, error);
+    };
+    // Setting the end first takes the room before a byte changes.
+    DWORD error = 0;
+    if (!put(data, &error)) {
+      DWORD ignored = 0;
+      (void)put(old, &ignored);
+      FlushFileBuffers(file.get());
+      return Status::IOError(path, "cannot write: " + ErrorText(error) +
+                                       "; its old bytes were put back");
+    }
+    if (!FlushFileBuffers(file.get())) {
+      return Status::IOError(path,
+                             "cannot flush: " + ErrorText(GetLastError()));
+    }
+    return Status::Ok();
+  }
+
   Result<std::string> ResolveLinks(const std::string& path) override {
     Handle file(CreateFileW(
         WidePath(path).c_str(), 0,

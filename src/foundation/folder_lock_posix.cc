@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -17,6 +18,8 @@
 namespace zendri::internal {
 
 namespace {
+
+std::atomic<int> refused_for_testing{0};
 
 std::string IdentityOf(const struct stat& st) {
   return "dev " + std::to_string(static_cast<unsigned long long>(st.st_dev)) +
@@ -34,17 +37,22 @@ std::string FolderIdentity(const std::string& folder) {
   return IdentityOf(st);
 }
 
-std::string FolderLockKey(const std::string& folder) {
-  std::string identity = FolderIdentity(folder);
-  return identity.empty() ? folder : identity;
+std::string FolderLockKey(const std::string& path) {
+  // A file (one of several names of it) is keyed by what it is too.
+  struct stat st;
+  if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) return path;
+  return IdentityOf(st);
 }
 
-SystemLock TrySystemLock(const std::string& folder, const std::string& key,
-                         intptr_t& handle) {
+SystemLock TrySystemLock(const std::string& path, const std::string& key,
+                         bool is_file, intptr_t& handle, int& error) {
+  // A file is opened only to be locked: never a FIFO's wait, never a
+  // terminal taken over.
+  const int flags = is_file ? O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
+                            : O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   int fd;
   do {
-    fd = ::open(folder.empty() ? "." : folder.c_str(),
-                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::open(path.empty() ? "." : path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return SystemLock::kNone;
   // The folder may have been swapped for another since its key was made:
@@ -55,13 +63,18 @@ SystemLock TrySystemLock(const std::string& folder, const std::string& key,
     return SystemLock::kNone;
   }
   int locked;
-  do {
-    locked = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
+  if (const int refused = refused_for_testing.load(); refused != 0) {
+    locked = -1;
+    errno = refused;
+  } else {
+    do {
+      locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+  }
   if (locked != 0) {
-    const int error = errno;
+    error = errno;
     ::close(fd);
-    return error == EWOULDBLOCK ? SystemLock::kBusy : SystemLock::kNone;
+    return error == EWOULDBLOCK ? SystemLock::kBusy : SystemLock::kRefused;
   }
   handle = fd;
   return SystemLock::kTaken;
@@ -71,5 +84,7 @@ void ReleaseSystemLock(intptr_t handle) {
   // Closing the only descriptor releases the lock.
   ::close(static_cast<int>(handle));
 }
+
+void RefuseSystemLocksForTesting(int error) { refused_for_testing = error; }
 
 }  // namespace zendri::internal

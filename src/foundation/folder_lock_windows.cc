@@ -4,6 +4,7 @@
 // be opened is named after a hash of its full path in one letter case
 // (Windows matches names without regard to case). A mutex whose owner died
 // is handed on as abandoned, which counts as free.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,8 @@
 namespace zendri::internal {
 
 namespace {
+
+std::atomic<int> refused_for_testing{0};
 
 std::wstring Widen(const std::string& bytes) {
   if (bytes.empty()) return std::wstring();
@@ -82,8 +85,12 @@ std::string FolderLockKey(const std::string& folder) {
   return key;
 }
 
-SystemLock TrySystemLock(const std::string& /*folder*/, const std::string& key,
-                         intptr_t& handle) {
+SystemLock TrySystemLock(const std::string& /*path*/, const std::string& key,
+                         bool /*is_file*/, intptr_t& handle, int& error) {
+  if (const int refused = refused_for_testing.load(); refused != 0) {
+    error = refused;
+    return SystemLock::kRefused;
+  }
   HANDLE mutex = CreateMutexA(nullptr, FALSE, key.c_str());
   if (mutex == nullptr) return SystemLock::kNone;
   const DWORD waited = WaitForSingleObject(mutex, 0);
@@ -100,5 +107,7 @@ void ReleaseSystemLock(intptr_t handle) {
   ReleaseMutex(mutex);
   CloseHandle(mutex);
 }
+
+void RefuseSystemLocksForTesting(int error) { refused_for_testing = error; }
 
 }  // namespace zendri::internal

@@ -42,6 +42,10 @@ class ForwardingFileSystem : public FileSystem {
                              const std::string& like) override {
     return inner_.WriteFileAtomicLike(path, data, like);
   }
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    return inner_.WriteFileInPlace(path, data);
+  }
   Result<std::string> ResolveLinks(const std::string& path) override {
     return inner_.ResolveLinks(path);
   }

@@ -137,11 +137,11 @@ TEST(CharacterScanTest, DefinitionsThatAreNoPlainFilesDoNotStopTheScan) {
       FindCharacters(fs, dir.path(), NameDisplayOption::kByDisplayName);
   ASSERT_OK(found);
   EXPECT_EQ(Listed(*found, dir.path()),
-            (Lines{"Kai|kai/kai.def", "odd/loop.def|odd/loop.def",
-                   "odd/zero.def|odd/zero.def"}));
-  if (found->size() == 3) {
+            (Lines{"Kai|kai/kai.def", "odd/fifo.def|odd/fifo.def",
+                   "odd/loop.def|odd/loop.def", "odd/zero.def|odd/zero.def"}));
+  if (found->size() == 4) {
     EXPECT_EQ((*found)[0].problem, "");
-    for (size_t i : {1, 2}) {
+    for (size_t i : {1, 2, 3}) {
       EXPECT_TRUE((*found)[i].problem.starts_with((*found)[i].def_path + ": "))
           << (*found)[i].problem;
     }

@@ -323,6 +323,125 @@ TEST_F(ConcurrentRunsTest, TwoSelectChangesNeverLoseALine) {
   RecordProperty("tries", kTries);
 }
 
+// One select.def reached by two names: a symbolic link in another
+// folder, or a second name (hard link) in another folder. A change through
+// one name is held; one through the other is refused while it works, and
+// once tried again both lines are there, in the one file both names show.
+TEST_F(ConcurrentRunsTest, TwoSelectChangesThroughTwoNamesNeverLoseALine) {
+  const struct {
+    const char* name;
+    bool hard;
+  } kLinks[] = {{"symbolic link", false}, {"hard link", true}};
+  for (const auto& link : kLinks) {
+    SCOPED_TRACE(link.name);
+    const std::string games = work_.Path(link.hard ? "hard" : "soft");
+    stdfs::create_directories(games + "/one/data");
+    stdfs::create_directories(games + "/two/data");
+    const std::string one = games + "/one/data/select.def";
+    const std::string two = games + "/two/data/select.def";
+    std::ofstream(one) << "[Characters]\nkfm\n\n[ExtraStages]\n";
+    if (link.hard) {
+      stdfs::create_hard_link(one, two);
+    } else {
+      stdfs::create_symlink(one, two);
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const std::string a = "a" + std::to_string(attempt) + "/a_tag.def";
+      const std::string b = "b" + std::to_string(attempt) + "/b_tag.def";
+      const std::string hold = NewHoldDir();
+      Child first(ZENDRI_HELD_CLI, {"select", "add", one, a}, work_.path(),
+                  hold, 1);
+      ASSERT_TRUE(WaitForFile(hold + "/held")) << first.Err();
+      Child second(ZENDRI_CLI, {"select", "add", two, b}, work_.path());
+      EXPECT_EQ(second.Wait(), kExitRefused) << second.Out();
+      EXPECT_NE(second.Err().find(kFolderBusyText), std::string::npos)
+          << second.Err();
+      Release(hold);
+      EXPECT_EQ(first.Wait(), kExitOk) << first.Err();
+      EXPECT_EQ(RunToEnd({"select", "add", two, b}), kExitOk);
+      const std::string bytes = ReadAll(one);
+      EXPECT_NE(bytes.find(a), std::string::npos) << bytes;
+      EXPECT_NE(bytes.find(b), std::string::npos) << bytes;
+      EXPECT_EQ(ReadAll(two), bytes);
+    }
+    if (link.hard) {
+      EXPECT_EQ(stdfs::hard_link_count(one), 2u);
+    }
+  }
+}
+
+// Two `select add` started together, again and again, through two links
+// to one select.def: whatever the timing, a run that says it added its
+// line has it in the file; the other waits its turn or is refused.
+TEST_F(ConcurrentRunsTest, RacingSelectChangesThroughLinksKeepEveryLine) {
+  constexpr int kTries = 20;
+  stdfs::create_directories(work_.Path("one"));
+  stdfs::create_directories(work_.Path("two"));
+  const std::string real = work_.Path("one/select.def");
+  const std::string soft = work_.Path("two/select.def");
+  const std::string hard = work_.Path("hard.def");
+  std::ofstream(real) << "[Characters]\nkfm\n\n[ExtraStages]\n";
+  stdfs::create_symlink(real, soft);
+  stdfs::create_hard_link(real, hard);
+  int broken = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const std::string lines[] = {"a" + std::to_string(attempt) + "/a.def",
+                                 "b" + std::to_string(attempt) + "/b.def",
+                                 "c" + std::to_string(attempt) + "/c.def"};
+    Child a(ZENDRI_CLI, {"select", "add", real, lines[0]}, work_.path());
+    Child b(ZENDRI_CLI, {"select", "add", soft, lines[1]}, work_.path());
+    Child c(ZENDRI_CLI, {"select", "add", hard, lines[2]}, work_.path());
+    Child* runs[] = {&a, &b, &c};
+    std::vector<int> statuses;
+    for (Child* run : runs) statuses.push_back(run->Wait());
+    const std::string bytes = ReadAll(real);
+    bool lost = false;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(statuses[i] == kExitOk || statuses[i] == kExitRefused)
+          << runs[i]->Err();
+      if (statuses[i] == kExitOk && bytes.find(lines[i]) == std::string::npos) {
+        lost = true;
+      }
+    }
+    if (lost) ++broken;
+    EXPECT_EQ(ReadAll(hard), bytes);
+  }
+  EXPECT_EQ(broken, 0);
+  RecordProperty("tries", kTries);
+  RecordProperty("broken", broken);
+  std::cout << "tries: " << kTries << ", lines lost in: " << broken << "\n";
+}
+
+// Two program folders whose Config.ini is one file (one a link to the
+// other's): two scans storing their directories both land, the later one
+// first in the list of recent directories and the earlier one behind it.
+TEST_F(ConcurrentRunsTest, TwoSettingsWritersThroughALinkBothLand) {
+  const std::string other_home = work_.Path("other-home");
+  stdfs::create_directories(other_home);
+  testing::TempDir other_chars;
+  stdfs::copy(chars_.Path("moss"), other_chars.Path("moss"),
+              stdfs::copy_options::recursive);
+  const std::string config = home_.Path("Config.ini");
+  std::ofstream(config) << "[Options]\n";
+  stdfs::create_symlink(config, other_home + "/Config.ini");
+  const std::string hold = NewHoldDir();
+  Child first(ZENDRI_HELD_CLI, {"--home", home_.path(), "scan", chars_.path()},
+              work_.path(), hold, 1);
+  ASSERT_TRUE(WaitForFile(hold + "/held")) << first.Err();
+  Child second(ZENDRI_CLI, {"--home", other_home, "scan", other_chars.path()},
+               work_.path());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(second.Running()) << "the second scan did not wait";
+  Release(hold);
+  EXPECT_EQ(first.Wait(), kExitOk) << first.Err();
+  EXPECT_EQ(second.Wait(), kExitOk) << second.Err();
+  FileSystem& disk = FileSystem::Default();
+  EXPECT_EQ(ReadIniValue(disk, config, "Directories", "dir1"),
+            other_chars.path());
+  EXPECT_EQ(ReadIniValue(disk, config, "Directories", "dir2"), chars_.path());
+  EXPECT_TRUE(stdfs::is_symlink(other_home + "/Config.ini"));
+}
+
 // `scan` storing the directory while `patch` stores the patch: the second
 // writer waits for the first, and Config.ini keeps both settings.
 TEST_F(ConcurrentRunsTest, TwoSettingsWritersBothLand) {

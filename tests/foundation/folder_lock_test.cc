@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "foundation/folder_lock_internal.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -69,6 +73,92 @@ TEST(FolderLockTest, BrieflyWaitsForTheHolder) {
   Result<FolderLock> waited = LockFolder(dir.path(), LockWait::kBriefly);
   EXPECT_TRUE(waited.ok());
   holder.join();
+}
+
+// A file system that keeps no locks (flock failing with ENOLCK on some
+// network shares) stops the run with a message that says so; only when
+// the user allows runs without such locks does it go on.
+TEST(FolderLockTest, ALockTheFileSystemRefusesStopsTheRun) {
+  TempDir dir;
+  dir.Write("data/select.def", "[Characters]\n");
+  internal::RefuseSystemLocksForTesting(ENOLCK);
+  Result<FolderLock> refused = LockFolder(dir.path(), LockWait::kBriefly);
+  Result<FileChangeLock> change = LockFileForChange(
+      FileSystem::Default(), dir.Path("data/select.def"), LockWait::kBriefly);
+  AllowRunsWithoutRefusedLocks(true);
+  Result<FolderLock> allowed = LockFolder(dir.path(), LockWait::kBriefly);
+  AllowRunsWithoutRefusedLocks(false);
+  internal::RefuseSystemLocksForTesting(0);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.status().message(), dir.path() + ": " +
+                                            std::string(kLockRefusedText) +
+                                            " (" + std::strerror(ENOLCK) + ")");
+  ASSERT_FALSE(change.ok());
+  EXPECT_NE(change.status().message().find(kLockRefusedText),
+            std::string::npos);
+  EXPECT_TRUE(allowed.ok());
+#ifndef _WIN32
+  // A folder that is not there has nothing to refuse (on Windows the lock
+  // is a named mutex, whether the folder is there or not).
+  internal::RefuseSystemLocksForTesting(ENOLCK);
+  const bool missing_ok =
+      LockFolder(dir.Path("missing"), LockWait::kRefuseAtOnce).ok();
+  internal::RefuseSystemLocksForTesting(0);
+  EXPECT_TRUE(missing_ok);
+#endif
+}
+
+// A settings file reached by another name is the one file: the change
+// through one name holds it against a change through any other, from
+// another thread as from another process.
+TEST(FolderLockTest, AChangeIsLockedWhereTheFileIs) {
+  TempDir dir;
+  dir.Write("one/select.def", "[Characters]\n");
+  dir.Write("two/unrelated.txt", "x");
+  const std::string file = dir.Path("one/select.def");
+  if (!testing::MakeSymlink(file, dir.Path("two/select.def"))) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
+  std::error_code error;
+  std::filesystem::create_hard_link(file, dir.Path("three.def"), error);
+  if (error) GTEST_SKIP() << "this system makes no hard links";
+  FileSystem& disk = FileSystem::Default();
+  const struct {
+    const char* held;
+    const char* other;
+  } kCases[] = {
+      {"one/select.def", "two/select.def"},
+      {"two/select.def", "one/select.def"},
+      {"one/select.def", "three.def"},
+      {"three.def", "two/select.def"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.held) + " then " + c.other);
+    Result<FileChangeLock> held =
+        LockFileForChange(disk, dir.Path(c.held), LockWait::kRefuseAtOnce);
+    ASSERT_TRUE(held.ok()) << held.status().ToString();
+    EXPECT_EQ(held->target(), c.held == std::string("two/select.def")
+                                  ? disk.ResolveLinks(file).value()
+                                  : dir.Path(c.held));
+    const std::string other = dir.Path(c.other);
+    const bool refused =
+        std::async(std::launch::async, [&] {
+          Result<FileChangeLock> lock =
+              LockFileForChange(disk, other, LockWait::kRefuseAtOnce);
+          return !lock.ok() &&
+                 lock.status().message().ends_with(kFolderBusyText);
+        }).get();
+    EXPECT_TRUE(refused);
+  }
+  // The folder of the link alone is not taken: another file there is free.
+  Result<FileChangeLock> held = LockFileForChange(
+      disk, dir.Path("two/select.def"), LockWait::kRefuseAtOnce);
+  ASSERT_TRUE(held.ok());
+  EXPECT_TRUE(std::async(std::launch::async, [&] {
+                return LockFileForChange(disk, dir.Path("two/unrelated.txt"),
+                                         LockWait::kRefuseAtOnce)
+                    .ok();
+              }).get());
 }
 
 #ifndef _WIN32

@@ -116,6 +116,12 @@ Status FaultyFileSystem::WriteFileAtomicLike(const std::string& path,
                [&] { return inner().WriteFileAtomicLike(path, data, like); });
 }
 
+Status FaultyFileSystem::WriteFileInPlace(const std::string& path,
+                                          std::string_view data) {
+  return Write(path, true,
+               [&] { return inner().WriteFileInPlace(path, data); });
+}
+
 Status FaultyFileSystem::WriteFileAtomicUnflushed(const std::string& path,
                                                   std::string_view data,
                                                   const std::string& like) {

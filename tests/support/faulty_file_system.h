@@ -117,6 +117,8 @@ class FaultyFileSystem : public ForwardingFileSystem {
   // Counted, failed and recorded as WriteFileAtomic.
   Status WriteFileAtomicLike(const std::string& path, std::string_view data,
                              const std::string& like) override;
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override;
   Status WriteFileAtomicUnflushed(const std::string& path,
                                   std::string_view data,
                                   const std::string& like) override;

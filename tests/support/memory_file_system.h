@@ -92,6 +92,11 @@ class MemoryFileSystem : public FileSystem {
                              const std::string& like) override {
     return FileSystem::WriteFileAtomicLike(path, data, like);
   }
+  // No file has two names here.
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    return FileSystem::WriteFileInPlace(path, data);
+  }
   Result<std::string> ResolveLinks(const std::string& path) override {
     return FileSystem::ResolveLinks(path);
   }

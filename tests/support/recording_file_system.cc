@@ -39,6 +39,10 @@ std::vector<ForwardedCall> EveryFileSystemCall() {
        [](FileSystem& fs) {
          return TextOf(fs.WriteFileAtomicLike("d/b.bak", "new", "d/b.def"));
        }},
+      {"WriteFileInPlace d/select.def new", "ok",
+       [](FileSystem& fs) {
+         return TextOf(fs.WriteFileInPlace("d/select.def", "new"));
+       }},
       {"ResolveLinks d/link", "/resolved/d/link",
        [](FileSystem& fs) { return TextOf(fs.ResolveLinks("d/link")); }},
       {"WriteFileAtomicUnflushed d/g.air new d/g.air", "ok",

@@ -51,6 +51,10 @@ class RecordingFileSystem : public FileSystem {
     return Changed("WriteFileAtomicLike " + path + " " + std::string(data) +
                    " " + like);
   }
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    return Changed("WriteFileInPlace " + path + " " + std::string(data));
+  }
   Result<std::string> ResolveLinks(const std::string& path) override {
     Note("ResolveLinks " + path);
     return "/resolved/" + path;

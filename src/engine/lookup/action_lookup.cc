@@ -232,9 +232,14 @@ ActionIndex ActionIndex::Load(FileSystem& fs, const std::string& path) {
   return ActionIndex(std::move(bytes).value());
 }
 
-std::string_view ActionIndex::text() const {
-  return bytes_ ? SkipBom(*bytes_) : std::string_view();
+ActionIndex ActionIndex::OfBorrowed(std::string_view bytes) {
+  ActionIndex index;
+  index.present_ = !bytes.empty();
+  index.borrowed_ = bytes;
+  return index;
 }
+
+std::string_view ActionIndex::text() const { return SkipBom(whole()); }
 
 std::vector<std::string_view> ActionIndex::lines() const {
   return lookup_internal::SplitByteLines(text());
