@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -89,6 +90,39 @@ QStringList RunReportLines(const BatchResult& result) {
   return lines;
 }
 
+QString RunStatusText(const BatchResult& result, bool unpatch) {
+  const QLocale english(QLocale::English);
+  const auto number = [&](qsizetype n) {
+    return english.toString(static_cast<qlonglong>(n));
+  };
+  qsizetype skipped = 0;
+  qsizetype failed = 0;
+  for (const CharacterOutcome& outcome : result.outcomes) {
+    if (outcome.kind == OutcomeKind::kSkipped) ++skipped;
+    if (outcome.kind == OutcomeKind::kFailed) ++failed;
+  }
+  QStringList not_done;
+  if (skipped > 0)
+    not_done << QStringLiteral("%1 skipped").arg(number(skipped));
+  if (failed > 0) not_done << QStringLiteral("%1 failed").arg(number(failed));
+  const QString done_word =
+      unpatch ? QStringLiteral("un-patched") : QStringLiteral("patched");
+  if (result.stopped) {
+    const qsizetype not_reached =
+        result.total - static_cast<qsizetype>(result.outcomes.size());
+    not_done << QStringLiteral("%1 not reached").arg(number(not_reached));
+    return QStringLiteral("Stopped: %1 of %2 %3, ")
+               .arg(number(result.done), number(result.total), done_word) +
+           not_done.join(QStringLiteral(", "));
+  }
+  QString text = Shown(result.summary);
+  if (result.done == 0 && result.total > 0) {
+    text = QStringLiteral("Nothing was %1: ").arg(done_word) +
+           not_done.join(QStringLiteral(", ")) + QLatin1Char('\n') + text;
+  }
+  return text;
+}
+
 MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
                        std::string program_folder, std::string executable_path,
                        QWidget* parent)
@@ -120,7 +154,11 @@ MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
   }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // A run still at work ends after the character in hand; what it would
+  // still tell the window is dropped with the window.
+  StopRunAndWait();
+}
 
 // --- Public operations -----------------------------------------------------
 
@@ -153,8 +191,10 @@ void MainWindow::SmartStatus() {
 
 void MainWindow::Progress(int32_t done, int32_t total,
                           std::string_view shown_name) {
-  SetStatus(QStringLiteral("Status: Patching (") + Shown(shown_name) +
-            QStringLiteral(")"));
+  const QString doing = run_ == Run::kUnpatch ? QStringLiteral("Un-Patching")
+                                              : QStringLiteral("Patching");
+  SetStatus(QStringLiteral("Status: ") + doing + QStringLiteral(" (") +
+            Shown(shown_name) + QStringLiteral(")"));
   progress_bar_->SetValue(ProgressPercent(done, total));
 }
 
@@ -167,30 +207,18 @@ void MainWindow::OnPatchClicked() {
   }
   if (run_ != Run::kNone) return;  // runs never nest
   if (SelectedCount() == 0) {
-    dialogs_.Error(kErrorTitle, kNoCharactersToPatch);
+    RefuseBeforeRun(kNoCharactersToPatch);
     return;
   }
   const std::string title = ChosenTitle();
   if (title.empty()) {
-    dialogs_.Error(kErrorTitle, kNoPatchSelected);
+    RefuseBeforeRun(kNoPatchSelected);
     return;
   }
-  BeginRun(Run::kPatch);
-  RunView view(*this);
-  Result<BatchResult> result =
-      RunPatchBatch(fs_, program_folder_, title, entries_, view);
-  EndRun();
-  progress_bar_->SetValue(100);
-  if (result.ok()) {
-    tag_def_window_->SetTagDefFiles(result->tag_def_files, directory_,
-                                    std::move(run_cautions_));
-    tag_def_window_->ShowWindow();
-    ShowRunResults(*result, Run::kPatch);
-  } else {
-    ShowRunRefusal(result.status());
-  }
-  emit runFinished();
-  if (close_when_run_ends_) close();
+  StartRun(Run::kPatch, [this, title](std::vector<CharacterEntry>& entries,
+                                      RunObserver& view) {
+    return RunPatchBatch(fs_, program_folder_, title, entries, view);
+  });
 }
 
 void MainWindow::OnUnpatchClicked() {
@@ -199,16 +227,71 @@ void MainWindow::OnUnpatchClicked() {
     return;
   }
   if (run_ != Run::kNone) return;
-  if (SelectedCount() == 0) {
-    dialogs_.Error(kErrorTitle, kNoCharactersToUnpatch);
+  const int32_t selected = SelectedCount();
+  if (selected == 0) {
+    RefuseBeforeRun(kNoCharactersToUnpatch);
     return;
   }
-  if (!dialogs_.Question(kConfirmTitle, kConfirmUnpatchText)) return;
-  BeginRun(Run::kUnpatch);
-  RunView view(*this);
-  Result<BatchResult> result = RunUnpatchBatch(fs_, entries_, view);
+  int32_t patched = 0;
+  for (size_t i = 0; i < entries_.size() && i < tagged_.size(); ++i) {
+    if (entries_[i].selected && tagged_[i]) ++patched;
+  }
+  const QLocale english(QLocale::English);
+  if (!dialogs_.Question(
+          kConfirmTitle,
+          QStringLiteral("Un-patch %1 selected, %2 of them patched?\n\n"
+                         "Their tag variants are deleted; the characters "
+                         "themselves are left as they are.")
+              .arg(english.toString(selected), english.toString(patched)))) {
+    return;
+  }
+  StartRun(Run::kUnpatch,
+           [this](std::vector<CharacterEntry>& entries, RunObserver& view) {
+             return RunUnpatchBatch(fs_, entries, view);
+           });
+}
+
+void MainWindow::RefuseBeforeRun(const char* reason) {
+  dialogs_.Error(kErrorTitle, reason);
+  SetStatus(QString::fromLatin1(reason));
+}
+
+void MainWindow::StartRun(Run run, RunWork work) {
+  BeginRun(run);
+  run_entries_ = entries_;
+  stop_flag_.store(false);
+  worker_ = std::thread([this, work = std::move(work)] {
+    auto result = std::make_shared<Result<BatchResult>>(Status::Ok());
+    {
+      RunView view(*this, stop_flag_);
+      *result = work(run_entries_, view);
+    }
+    QMetaObject::invokeMethod(
+        this, [this, result] { FinishRun(std::move(*result)); },
+        Qt::QueuedConnection);
+  });
+}
+
+void MainWindow::FinishRun(Result<BatchResult> result) {
+  if (worker_.joinable()) worker_.join();
+  const Run run = run_;
+  // The walk deselected what it did; the window's list follows.
+  for (size_t i = 0; i < entries_.size() && i < run_entries_.size(); ++i) {
+    entries_[i].selected = run_entries_[i].selected;
+  }
+  run_entries_.clear();
   EndRun();
-  if (result.ok()) {
+  SyncListSelection();
+  if (!result.ok()) {
+    ShowRunRefusal(result.status());
+  } else if (run == Run::kPatch) {
+    if (result->done > 0) {
+      tag_def_window_->SetTagDefFiles(result->tag_def_files, directory_,
+                                      std::move(run_cautions_));
+      tag_def_window_->ShowWindow();
+    }
+    ShowRunResults(*result, Run::kPatch);
+  } else {
     ShowRunResults(*result, Run::kUnpatch);
     // The game's select.def may still list the characters just un-patched.
     std::vector<std::string> unpatched;
@@ -220,11 +303,46 @@ void MainWindow::OnUnpatchClicked() {
           TagDefEntry(names.folder_name, names.definition_base_name));
     }
     tag_def_window_->OfferRemoval(unpatched, directory_);
-  } else {
-    ShowRunRefusal(result.status());
   }
   emit runFinished();
   if (close_when_run_ends_) close();
+}
+
+void MainWindow::CharacterFinished(
+    size_t index, const CharacterOutcome& outcome,
+    std::optional<TagDefWindow::Caution> caution) {
+  (void)outcome;
+  if (caution) run_cautions_.push_back(std::move(*caution));
+  if (index < entries_.size()) {
+    entries_[index].selected = false;
+    if (index < static_cast<size_t>(character_list_->count())) {
+      const QSignalBlocker blocker(character_list_);
+      character_list_->item(static_cast<int>(index))->setSelected(false);
+    }
+  }
+  UpdateCountLabel();
+  emit characterDone(static_cast<int>(index));
+}
+
+void MainWindow::AddMismatch(const QString& line) {
+  mismatch_list_->addItem(line);
+  ShowMismatchArea(true);
+}
+
+void MainWindow::SyncListSelection() {
+  const QSignalBlocker blocker(character_list_);
+  const int rows =
+      std::min(character_list_->count(), static_cast<int>(entries_.size()));
+  for (int row = 0; row < rows; ++row) {
+    character_list_->item(row)->setSelected(entries_[row].selected);
+  }
+  UpdateCountLabel();
+}
+
+void MainWindow::StopRunAndWait() {
+  if (!worker_.joinable()) return;
+  stop_flag_.store(true);
+  worker_.join();
 }
 
 void MainWindow::BeginRun(Run run) {
@@ -237,6 +355,7 @@ void MainWindow::BeginRun(Run run) {
   ShowMismatchArea(false);
   text_window_->close();
   tag_def_window_->close();
+  progress_bar_->SetValue(0);
   QPushButton* own = run == Run::kPatch ? patch_button_ : unpatch_button_;
   QPushButton* other = run == Run::kPatch ? unpatch_button_ : patch_button_;
   own->setText(QString::fromLatin1(kStopButtonText));
@@ -278,21 +397,17 @@ void MainWindow::EndRun() {
 void MainWindow::RequestStop() {
   if (run_ == Run::kNone || stop_requested_) return;
   stop_requested_ = true;
+  stop_flag_.store(true);
   // The button says so at once and takes no click until the character in
   // hand is finished and the run has ended.
   QPushButton* own = run_ == Run::kPatch ? patch_button_ : unpatch_button_;
   own->setText(QString::fromLatin1(kStoppingButtonText));
   own->setEnabled(false);
-  if (run_ == Run::kPatch) progress_bar_->SetValue(100);
 }
 
 void MainWindow::ShowRunResults(const BatchResult& result, Run run) {
   const QStringList lines = RunReportLines(result);
-  QString status = Shown(result.summary);
-  if (result.stopped) {
-    status += QStringLiteral(" - stopped before the end, %1 left selected")
-                  .arg(SelectedCount());
-  }
+  QString status = RunStatusText(result, run == Run::kUnpatch);
   int not_done = 0;
   for (const CharacterOutcome& outcome : result.outcomes) {
     if (!outcome.done()) ++not_done;
@@ -307,6 +422,11 @@ void MainWindow::ShowRunResults(const BatchResult& result, Run run) {
     status += QStringLiteral("see the report window for details");
   }
   SetStatus(status);
+  progress_bar_->SetValue(
+      result.stopped
+          ? ProgressPercent(static_cast<int32_t>(result.outcomes.size()),
+                            result.total)
+          : 100);
 
   // The report window carries the missing-move lines of a patch run and,
   // after them, every character that was not done, with its reason.
@@ -374,8 +494,9 @@ void MainWindow::ShowMismatchArea(bool shown) {
 // patch, a patch that cannot be read, or another run working on the same
 // folder. Its message names the reason.
 void MainWindow::ShowRunRefusal(const Status& status) {
+  progress_bar_->SetValue(0);
   dialogs_.Error(kErrorTitle, Shown(status.message()));
-  SmartStatus();
+  SetStatus(QStringLiteral("Nothing was done: ") + Shown(status.message()));
 }
 
 // --- Directory menu --------------------------------------------------------
@@ -846,8 +967,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (run_ != Run::kNone) {
-    // The run is inside this window's click; it ends after the character in
-    // hand and then closes the window.
+    // The run ends after the character in hand and then closes the window;
+    // the window stays live until then.
     close_when_run_ends_ = true;
     RequestStop();
     event->ignore();

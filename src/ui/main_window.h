@@ -8,9 +8,13 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "characters/character_definition.h"
@@ -95,6 +99,13 @@ inline constexpr char kTaggedMark[] = "  [tag]";
 // are decoded for showing. Pure.
 QStringList RunReportLines(const BatchResult& result);
 
+// The status line after a run that was not refused, counts written in
+// English ("1,958"): after Stop "Stopped: 305 of 1,958 patched, 2 skipped,
+// 1,651 not reached"; otherwise the run's summary, after "Nothing was
+// patched: 3 skipped" when nothing was done. `unpatch` says "un-patched".
+// Pure.
+QString RunStatusText(const BatchResult& result, bool unpatch);
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -177,6 +188,22 @@ class MainWindow : public QMainWindow {
   // Run buttons.
   void OnPatchClicked();
   void OnUnpatchClicked();
+  // The work of a run, on the run's own thread, over the window's copy of
+  // the list.
+  using RunWork = std::function<Result<BatchResult>(
+      std::vector<CharacterEntry>& entries, RunObserver& observer)>;
+  void RefuseBeforeRun(const char* reason);
+  // Starts `work` on a thread of its own; the window stays live and shows
+  // the run through RunView until FinishRun.
+  void StartRun(Run run, RunWork work);
+  void FinishRun(Result<BatchResult> result);
+  // What RunView hands on, on the window's thread.
+  void CharacterFinished(size_t index, const CharacterOutcome& outcome,
+                         std::optional<TagDefWindow::Caution> caution);
+  void AddMismatch(const QString& line);
+  void SyncListSelection();
+  // Asks a run at work to stop and waits for its thread to end.
+  void StopRunAndWait();
   void BeginRun(Run run);
   void EndRun();
   void RequestStop();
@@ -243,6 +270,12 @@ class MainWindow : public QMainWindow {
   NameDisplayOption name_option_ = NameDisplayOption::kByDisplayName;
   Run run_ = Run::kNone;
   bool stop_requested_ = false;
+  // Read by the run's thread between characters.
+  std::atomic<bool> stop_flag_{false};
+  std::thread worker_;
+  // The list as the run walks it; only the run's thread touches it until
+  // the run has ended.
+  std::vector<CharacterEntry> run_entries_;
   bool close_when_run_ends_ = false;
   bool first_run_pending_ = false;
   // How much the window grew when the mismatch list came into view.

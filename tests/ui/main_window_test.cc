@@ -19,11 +19,14 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +82,56 @@ std::string CommandFile(int blocks) {
   return text + "[Statedef -1]\r\n";
 }
 
+// The real disk, one thread at a time, holding back every look at a file
+// whose path ends in the text given to Hold() until Release(): a test keeps
+// a run inside one character while the window works.
+class HoldingFileSystem : public testing::RealDiskFileSystem {
+ public:
+  ~HoldingFileSystem() override { Release(); }
+
+  void Hold(std::string held) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    held_ = std::move(held);
+  }
+  // Returns once a look at the held file is waiting.
+  void WaitUntilHolding() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    holding_changed_.wait(lock, [&] { return holding_ > 0; });
+  }
+  void Release() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      held_.clear();
+    }
+    released_.notify_all();
+  }
+  Result<std::string> ReadFile(const std::string& path) override {
+    Wait(path);
+    return RealDiskFileSystem::ReadFile(path);
+  }
+  FileInfo Stat(const std::string& path) override {
+    // An un-patch looks at the tag variant before it reads anything.
+    Wait(path);
+    return RealDiskFileSystem::Stat(path);
+  }
+
+ private:
+  void Wait(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (held_.empty() || !path.ends_with(held_)) return;
+    ++holding_;
+    holding_changed_.notify_all();
+    released_.wait(lock, [&] { return held_.empty(); });
+    --holding_;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::condition_variable holding_changed_;
+  std::string held_;
+  int holding_ = 0;
+};
+
 // A program folder with the bundled patch and read-me, the bundled
 // characters in chars/, and the location file kept inside the test folder.
 // Windows are opened with Open() and answer through dialogs_.
@@ -130,6 +183,21 @@ class MainWindowTest : public ::testing::Test {
     window->ScanDirectory(chars());
     Button(*window, "selectAllButton")->click();
     return window;
+  }
+
+  // Clicks a run button and waits until the run it started has ended (a
+  // refused click starts none).
+  static void ClickRun(MainWindow& w, const char* name) {
+    Button(w, name)->click();
+    WaitForRun(w);
+  }
+  static void WaitForRun(MainWindow& w) {
+    if (w.run_in_progress() == MainWindow::Run::kNone) return;
+    QEventLoop loop;
+    QObject::connect(&w, &MainWindow::runFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(w.run_in_progress(), MainWindow::Run::kNone) << "run hangs";
   }
 
   template <typename T>
@@ -670,7 +738,7 @@ TEST_F(MainWindowTest, TheFilterNarrowsTheRowsThatSelectAllActsOn) {
   EXPECT_EQ(Text(*window, "characterCountLabel"),
             "Characters: 1 of 3 shown, 2 selected");
   // A run takes the selected rows, shown or not.
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   EXPECT_TRUE(
       Status(*window).startsWith("Patching Completed: Patched 2/2 characters"));
 }
@@ -685,7 +753,7 @@ TEST_F(MainWindowTest, RowsThatShareANameShowTheirFileAndTagVariantsAMark) {
                          "Ember (twin.def)"}));
   EXPECT_EQ(List(*window)->item(3)->toolTip(), Q(def("twin/twin.def")));
   ClickRow(List(*window), 3);  // twin's files are not there
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   EXPECT_EQ(Lines(List(*window)),
             QStringList({"Ember (ember.def)  [tag]", "Moss  [tag]",
                          "Rook the Wall  [tag]", "Ember (twin.def)"}));
@@ -694,7 +762,7 @@ TEST_F(MainWindowTest, RowsThatShareANameShowTheirFileAndTagVariantsAMark) {
                 "\nHas a tag variant: " + Q(def("moss/moss_tag.def")));
   Button(*window, "selectAllButton")->click();
   dialogs_.AnswerQuestion(true);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   EXPECT_EQ(List(*window)->item(1)->text(), "Moss");
 
   // The same file name in two folders: the folder tells them apart.
@@ -715,7 +783,7 @@ TEST_F(MainWindowTest, AWholePatchAndUnpatchRunOnTheExamples) {
   int done_signals = 0;
   QObject::connect(window.get(), &MainWindow::characterDone,
                    [&](int) { ++done_signals; });
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
 
   EXPECT_EQ(done_signals, 3);
   EXPECT_TRUE(Status(*window).startsWith(
@@ -754,12 +822,13 @@ TEST_F(MainWindowTest, AWholePatchAndUnpatchRunOnTheExamples) {
 
   Button(*window, "selectAllButton")->click();
   dialogs_.AnswerQuestion(true);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   ASSERT_EQ(dialogs_.shown().size(), 1u);
   EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kQuestion);
   EXPECT_EQ(dialogs_.shown()[0].title, "Confirm");
-  EXPECT_EQ(dialogs_.shown()[0].text,
-            "Un-Patch the selected characters...Are you sure?");
+  EXPECT_TRUE(dialogs_.shown()[0].text.startsWith(
+      "Un-patch 3 selected, 3 of them patched?"))
+      << dialogs_.shown()[0].text.toStdString();
   EXPECT_TRUE(Status(*window).startsWith(
       "Un-Patching Completed: Un-Patched 3/3 characters in "));
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
@@ -775,7 +844,7 @@ TEST_F(MainWindowTest, TheRunsTagDefFilesGoIntoTheGamesSelectDef) {
   dir_.Write("data/select.def", "[Characters]\r\nkfm\r\n");
   const std::string select_def = Native(dir_.Path("data/select.def"));
   auto window = OpenWithAllSelected();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   auto* add = Find<QPushButton>(*window->tag_def_window(), "addToSelectButton");
   ASSERT_NE(add, nullptr);
   dialogs_.AnswerPickFile(Q(select_def));
@@ -795,7 +864,7 @@ TEST_F(MainWindowTest, TheRunsTagDefFilesGoIntoTheGamesSelectDef) {
   Button(*window, "selectAllButton")->click();
   dialogs_.AnswerQuestion(true);
   dialogs_.AnswerQuestion(false);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   ASSERT_EQ(dialogs_.shown().size(), 2u);
   EXPECT_EQ(dialogs_.shown()[1].kind, Kind::kQuestion);
   EXPECT_EQ(dialogs_.shown()[1].title, "Take out of select.def");
@@ -808,12 +877,12 @@ TEST_F(MainWindowTest, TheRunsTagDefFilesGoIntoTheGamesSelectDef) {
 
   // Patch them again, un-patch one and say Yes: only its line goes.
   Button(*window, "selectAllButton")->click();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   dialogs_.Clear();
   ClickRow(List(*window), 1);
   dialogs_.AnswerQuestion(true);
   dialogs_.AnswerQuestion(true);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   ASSERT_EQ(dialogs_.shown().size(), 3u);
   EXPECT_EQ(dialogs_.shown()[2].icon, Dialogs::Icon::kInformation);
   EXPECT_TRUE(dialogs_.shown()[2].text.startsWith(
@@ -827,22 +896,22 @@ TEST_F(MainWindowTest, TheRunsTagDefFilesGoIntoTheGamesSelectDef) {
   // Nothing left to take out: nothing asked.
   dialogs_.Clear();
   ClickRow(List(*window), 1);
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   ClickRow(List(*window), 1);
   dialogs_.AnswerQuestion(true);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   EXPECT_EQ(dialogs_.shown().size(), 1u);  // the confirmation only
 }
 
 TEST_F(MainWindowTest, AnsweringNoToTheQuestionUnpatchesNothing) {
   WriteConfig();
   auto window = OpenWithAllSelected();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   const std::string patched = testing::SnapshotTree(chars());
   Button(*window, "selectAllButton")->click();
   const QString status = Status(*window);
   dialogs_.AnswerQuestion(false);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   EXPECT_EQ(testing::SnapshotTree(chars()), patched);
   EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, true}));
   EXPECT_EQ(Status(*window), status);
@@ -853,7 +922,7 @@ TEST_F(MainWindowTest, OnlyTheSelectedCharactersArePatched) {
   auto window = Open();
   window->ScanDirectory(chars());
   ClickRow(List(*window), 1);
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   EXPECT_TRUE(
       Status(*window).startsWith("Patching Completed: Patched 1/1 characters"));
   EXPECT_FALSE(dir_.Exists("chars/ember/ember_tag.def"));
@@ -863,11 +932,11 @@ TEST_F(MainWindowTest, OnlyTheSelectedCharactersArePatched) {
 
 TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
   WriteConfig();
-  // The disk through a file system that is not thread-safe: the run stays
-  // on one thread, where Stop ends it right after the character in hand (on
-  // several the folders in hand finish too).
-  testing::RealDiskFileSystem one_thread;
-  auto window = OpenWithAllSelected(one_thread);
+  // The second character is held until the first one's end has reached the
+  // window: Stop then comes while the second is in hand.
+  HoldingFileSystem disk;
+  auto window = OpenWithAllSelected(disk);
+  disk.Hold("moss.def");
   QPushButton* patch = Button(*window, "patchButton");
   QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
     if (index != 0) return;
@@ -878,20 +947,19 @@ TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
     EXPECT_EQ(patch->text(), "Stopping...");
     EXPECT_FALSE(patch->isEnabled());
     patch->click();
+    disk.Release();
   });
-  patch->click();
-  EXPECT_TRUE(
-      Status(*window).startsWith("Patching Completed: Patched 1/3 characters"));
-  EXPECT_TRUE(
-      Status(*window).endsWith(" - stopped before the end, 2 left selected"))
-      << Status(*window).toStdString();
+  ClickRun(*window, "patchButton");
+  EXPECT_EQ(Status(*window), "Stopped: 2 of 3 patched, 1 not reached");
   EXPECT_TRUE(dialogs_.shown().empty());
-  EXPECT_EQ(Selection(*window), std::vector<bool>({false, true, true}));
-  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (2/3):");
-  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (1/3):");
+  // The bar shows how far the run got, not a finished run.
+  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 67);
   EXPECT_EQ(window->tag_def_window()->Text(),
-            ";Tag def files...ctrl + c to copy\nember/ember_tag.def");
-  EXPECT_FALSE(dir_.Exists("chars/moss/moss_tag.def"));
+            ";Tag def files...ctrl + c to copy\nember/ember_tag.def\n"
+            "moss/moss_tag.def");
+  EXPECT_FALSE(dir_.Exists("chars/Rook/Rook_tag.def"));
   EXPECT_EQ(patch->text(), "Patch Characters");
   // A double click on Stop starts nothing: the button wakes up a moment
   // later.
@@ -903,25 +971,29 @@ TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
 
 TEST_F(MainWindowTest, StopEndsAnUnpatchRunWithoutAsking) {
   WriteConfig();
-  // The disk through a file system that is not thread-safe: the run stays
-  // on one thread, where Stop ends it right after the character in hand (on
-  // several the folders in hand finish too).
-  testing::RealDiskFileSystem one_thread;
-  auto window = OpenWithAllSelected(one_thread);
-  Button(*window, "patchButton")->click();
+  HoldingFileSystem disk;
+  auto window = OpenWithAllSelected(disk);
+  ClickRun(*window, "patchButton");
+  disk.Hold("moss_tag.def");
   Button(*window, "selectAllButton")->click();
   QPushButton* unpatch = Button(*window, "unpatchButton");
+  QStringList statuses;
   QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
-    if (index == 0) unpatch->click();
+    statuses << Status(*window);
+    if (index != 0) return;
+    unpatch->click();
+    disk.Release();
   });
   dialogs_.AnswerQuestion(true);  // the question before the run, only
-  unpatch->click();
+  ClickRun(*window, "unpatchButton");
   EXPECT_EQ(dialogs_.shown().size(), 1u);
-  EXPECT_TRUE(Status(*window).startsWith(
-      "Un-Patching Completed: Un-Patched 1/3 characters"));
-  EXPECT_EQ(Selection(*window), std::vector<bool>({false, true, true}));
+  ASSERT_FALSE(statuses.isEmpty());
+  EXPECT_EQ(statuses[0], "Status: Un-Patching (Ember)");
+  EXPECT_EQ(Status(*window), "Stopped: 2 of 3 un-patched, 1 not reached");
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
   EXPECT_FALSE(dir_.Exists("chars/ember/ember_tag.def"));
-  EXPECT_TRUE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_FALSE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_TRUE(dir_.Exists("chars/Rook/Rook_tag.def"));
   EXPECT_EQ(unpatch->text(), "Un-Patch Characters");
   WaitPastADoubleClick();
   EXPECT_TRUE(unpatch->isEnabled());
@@ -959,7 +1031,7 @@ TEST_F(MainWindowTest, DuringARunNothingElseActsButTheWindowKeepsWorking) {
     EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
     EXPECT_FALSE(Find<QMenu>(*window, "directoryMenu")->isVisible());
   });
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   EXPECT_TRUE(events_ran);
   EXPECT_EQ(seen, std::vector<int>({0, 1, 2}));
   EXPECT_TRUE(dialogs_.shown().empty());
@@ -973,21 +1045,40 @@ TEST_F(MainWindowTest, DuringARunNothingElseActsButTheWindowKeepsWorking) {
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItFirst) {
   WriteConfig();
-  // The disk through a file system that is not thread-safe: the run stays
-  // on one thread, where Stop ends it right after the character in hand (on
-  // several the folders in hand finish too).
-  testing::RealDiskFileSystem one_thread;
-  auto window = OpenWithAllSelected(one_thread);
+  HoldingFileSystem disk;
+  auto window = OpenWithAllSelected(disk);
+  disk.Hold("moss.def");
   QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
     if (index != 0) return;
     window->close();
-    EXPECT_TRUE(window->isVisible());  // not while the run is inside it
+    EXPECT_TRUE(window->isVisible());  // not while the run is at work
+    disk.Release();
   });
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(window->tag_def_window()->isVisible());
-  EXPECT_TRUE(dir_.Exists("chars/ember/ember_tag.def"));
-  EXPECT_FALSE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_TRUE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_FALSE(dir_.Exists("chars/Rook/Rook_tag.def"));
+}
+
+TEST_F(MainWindowTest, AWindowThatGoesDuringARunStopsItAndWaits) {
+  WriteConfig();
+  HoldingFileSystem disk;
+  auto window = OpenWithAllSelected(disk);
+  disk.Hold("moss.def");
+  Button(*window, "patchButton")->click();
+  ASSERT_EQ(window->run_in_progress(), MainWindow::Run::kPatch);
+  disk.WaitUntilHolding();
+  // The run is held inside the second character; the window goes while it
+  // is, and the run ends with that character.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    disk.Release();
+  });
+  window.reset();
+  release.join();
+  EXPECT_TRUE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_FALSE(dir_.Exists("chars/Rook/Rook_tag.def"));
 }
 
 TEST_F(MainWindowTest, CharactersNotPatchedAreListedWithTheirReasons) {
@@ -999,7 +1090,7 @@ TEST_F(MainWindowTest, CharactersNotPatchedAreListedWithTheirReasons) {
   dir_.Write("chars/zed/zed.air", "[Begin Action 0]\r\n0,0, 0,0, 10\r\n");
   WriteConfig();
   auto window = OpenWithAllSelected();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   EXPECT_TRUE(Status(*window).startsWith(
       "Patching Completed: Patched 3/4 characters in "));
   EXPECT_TRUE(Status(*window).endsWith(
@@ -1024,9 +1115,13 @@ TEST_F(MainWindowTest, APatchOfAnotherTypeSkipsEveryCharacter) {
   WriteConfig();
   const std::string before = testing::SnapshotTree(chars());
   auto window = OpenWithAllSelected();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
+  // It says that it did nothing, and opens no empty Tag Def Files window.
   EXPECT_TRUE(Status(*window).startsWith(
-      "Patching Completed: Patched 0/3 characters in "));
+      "Nothing was patched: 3 skipped\n"
+      "Patching Completed: Patched 0/3 characters in "))
+      << Status(*window).toStdString();
+  EXPECT_FALSE(window->tag_def_window()->isVisible());
   EXPECT_TRUE(Status(*window).endsWith(
       "\n3 not patched, see the report window for details"));
   EXPECT_EQ(window->text_window()->Text().count("skipped: "), 3);
@@ -1042,7 +1137,7 @@ TEST_F(MainWindowTest, MismatchedStateNumbersShowTheListBelow) {
   WriteConfig();
   auto window = OpenWithAllSelected();
   const int normal = NormalHeight(*window);
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   QListWidget* mismatches = Find<QListWidget>(*window, "mismatchList");
   ASSERT_EQ(mismatches->count(), 1);
   EXPECT_TRUE(mismatches->item(0)->text().startsWith(
@@ -1062,12 +1157,12 @@ TEST_F(MainWindowTest, MismatchedStateNumbersShowTheListBelow) {
     SCOPED_TRACE(rescan ? "new list" : "next run");
     if (rescan) {
       Button(*window, "selectAllButton")->click();
-      Button(*window, "patchButton")->click();
+      ClickRun(*window, "patchButton");
       ASSERT_TRUE(mismatches->isVisible());
       window->ScanDirectory(chars());
     } else {
       ClickRow(List(*window), 1);
-      Button(*window, "patchButton")->click();
+      ClickRun(*window, "patchButton");
     }
     EXPECT_EQ(mismatches->count(), 0);
     EXPECT_FALSE(mismatches->isVisible());
@@ -1083,7 +1178,7 @@ TEST_F(MainWindowTest, AddingAsksAboutCharactersWithMismatchedStates) {
   dir_.Write("data/select.def", "[Characters]\r\n");
   WriteConfig();
   auto window = OpenWithAllSelected();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   dialogs_.AnswerQuestion(false);
   dialogs_.AnswerPickFile(Q(Native(dir_.Path("data/select.def"))));
   Find<QPushButton>(*window->tag_def_window(), "addToSelectButton")->click();
@@ -1101,7 +1196,7 @@ TEST_F(MainWindowTest, AddingAsksAboutCharactersWithMismatchedStates) {
   ClickRow(List(*window), 0);
   dialogs_.Clear();
   dialogs_.AnswerQuestion(true);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   EXPECT_FALSE(window->tag_def_window()->isVisible());
   EXPECT_EQ(window->tag_def_window()->Text(), "");
   EXPECT_FALSE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
@@ -1119,7 +1214,7 @@ TEST_F(MainWindowTest, TheRunReportComesBackFromTheMenuAndCanBeSaved) {
   Button(*window, "selectAllButton")->click();
   window->text_window()->show();
   window->text_window()->showMinimized();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   TextWindow* report = window->text_window();
   // Moss lacks moves: the report is up, in front and named.
   EXPECT_TRUE(report->isVisible());
@@ -1300,14 +1395,18 @@ TEST_F(MainWindowTest, APatchWhoseFileWentAwayIsRefusedBeforeAnyCharacter) {
   auto window = OpenWithAllSelected();
   stdfs::remove(patch_path());
   const std::string before = testing::SnapshotTree(chars());
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   ASSERT_EQ(dialogs_.shown().size(), 1u);
   EXPECT_EQ(dialogs_.shown()[0].title, "Error");
   EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kCritical);
   EXPECT_TRUE(dialogs_.shown()[0].text.contains("Zendri Tag"));
   EXPECT_EQ(testing::SnapshotTree(chars()), before);
   EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, true}));
-  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
+  // The bar does not pretend the run went through, and the status line says
+  // why nothing was done.
+  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 0);
+  EXPECT_TRUE(Status(*window).startsWith("Nothing was done: "));
+  EXPECT_TRUE(Status(*window).contains("Zendri Tag"));
   EXPECT_EQ(Button(*window, "patchButton")->text(), "Patch Characters");
   EXPECT_TRUE(List(*window)->isEnabled());
 }
@@ -1332,7 +1431,7 @@ TEST_F(MainWindowTest, ARunOnADirectoryAnotherRunHoldsIsAnErrorBox) {
       dialogs_.AnswerQuestion(true);
     }
     const std::string before = testing::SnapshotTree(chars());
-    Button(*window, button)->click();
+    ClickRun(*window, button);
     ASSERT_FALSE(dialogs_.shown().empty());
     const auto& box = dialogs_.shown().back();
     EXPECT_EQ(box.title, "Error");
