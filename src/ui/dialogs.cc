@@ -94,7 +94,8 @@ void QtDialogs::Message(const QString& title, const QString& text, Icon icon) {
   box.exec();
 }
 
-bool QtDialogs::Question(const QString& title, const QString& text) {
+bool QtDialogs::Question(const QString& title, const QString& text,
+                         const QString& details) {
   if (TooLongForABox(text, parent_)) {
     return ScrollingBox(parent_, title, text,
                         QDialogButtonBox::Yes | QDialogButtonBox::No) ==
@@ -103,6 +104,7 @@ bool QtDialogs::Question(const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, title, text,
                   QMessageBox::Yes | QMessageBox::No, parent_);
   box.setTextFormat(Qt::PlainText);
+  if (!details.isEmpty()) box.setDetailedText(details);
   return box.exec() == QMessageBox::Yes;
 }
 

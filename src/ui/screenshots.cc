@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,7 +29,10 @@ class UnattendedDialogs : public Dialogs {
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title),
                  qUtf8Printable(text));
   }
-  bool Question(const QString&, const QString&) override { return true; }
+  using Dialogs::Question;
+  bool Question(const QString&, const QString&, const QString&) override {
+    return true;
+  }
   std::optional<QString> TextInput(const QString&, const QString&, QPoint,
                                    Echo) override {
     return std::nullopt;
@@ -97,7 +101,14 @@ int RenderScreenshots(FileSystem& fs, const std::string& program_folder,
     during_taken = true;
     ok = Save(window, out_dir, QStringLiteral("main-window-during.png")) && ok;
   });
-  window.findChild<QPushButton*>(QStringLiteral("patchButton"))->click();
+  {
+    // The run works on a thread of its own; the pictures wait for its end.
+    QEventLoop loop;
+    QObject::connect(&window, &MainWindow::runFinished, &loop,
+                     &QEventLoop::quit);
+    window.findChild<QPushButton*>(QStringLiteral("patchButton"))->click();
+    if (window.run_in_progress() != MainWindow::Run::kNone) loop.exec();
+  }
   ok = during_taken && ok;
   ok = Save(window, out_dir, QStringLiteral("main-window-after.png")) && ok;
   ok = Save(*window.tag_def_window(), out_dir,

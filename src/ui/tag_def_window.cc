@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -189,20 +190,33 @@ void TagDefWindow::AddToSelectDef() {
   std::vector<std::string> lines = LinesStillThere(left_out);
 
   // Characters the run warned about go in only when the user says so.
+  bool asked = false;
+  bool add_warned = true;
   QStringList warned;
   for (const Caution& caution : cautions_) {
     if (std::find(lines.begin(), lines.end(), caution.line) != lines.end()) {
       warned << Shown(caution.line) + QStringLiteral(": ") + caution.reason;
     }
   }
-  if (!warned.isEmpty() &&
-      !dialogs_.Question(
-          QString::fromLatin1(kAddToSelectTitle),
-          QStringLiteral("The run reported that these characters may not "
-                         "tag properly:\n") +
-              warned.join(QLatin1Char('\n')) +
-              QStringLiteral("\n\nAdd them to select.def too? (No adds only "
-                             "the others.)"))) {
+  if (!warned.isEmpty()) {
+    const QLocale english(QLocale::English);
+    const auto number = [&](qsizetype n) {
+      return english.toString(static_cast<qlonglong>(n));
+    };
+    const qsizetype others = static_cast<qsizetype>(lines.size()) -
+                             static_cast<qsizetype>(warned.size());
+    asked = true;
+    add_warned = dialogs_.Question(
+        QString::fromLatin1(kAddToSelectTitle),
+        QStringLiteral("Add %1 lines to select.def, %2 of them of characters "
+                       "that may not tag properly?\n\nYes adds all %1; No "
+                       "adds only the other %3. Details lists the %2 and "
+                       "why.")
+            .arg(number(static_cast<qsizetype>(lines.size())),
+                 number(warned.size()), number(others)),
+        warned.join(QLatin1Char('\n')));
+  }
+  if (asked && !add_warned) {
     for (const Caution& caution : cautions_) {
       const auto it = std::find(lines.begin(), lines.end(), caution.line);
       if (it == lines.end()) continue;
@@ -271,15 +285,16 @@ void TagDefWindow::OfferRemoval(const std::vector<std::string>& unpatched_lines,
     }
   }
   if (listed.isEmpty()) return;
+  const QLocale english(QLocale::English);
   if (!dialogs_.Question(
           QString::fromLatin1(kRemoveFromSelectTitle),
-          QStringLiteral("%1 still lists %2 un-patched character%3:\n")
-                  .arg(Shown(select_def))
-                  .arg(listed.size())
-                  .arg(listed.size() == 1 ? "" : "s") +
-              listed.join(QLatin1Char('\n')) +
-              QStringLiteral("\n\nTake them out? (A backup of the file is "
-                             "kept.)"))) {
+          QStringLiteral("Take %1 line%2 of un-patched characters out of "
+                         "%3?\n\nA backup of the file is kept; Details lists "
+                         "the lines.")
+              .arg(english.toString(static_cast<qlonglong>(listed.size())),
+                   listed.size() == 1 ? QString() : QStringLiteral("s"),
+                   Shown(select_def)),
+          listed.join(QLatin1Char('\n')))) {
     return;
   }
   Result<SelectListChange> change =

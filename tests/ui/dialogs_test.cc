@@ -104,6 +104,27 @@ TEST(QtDialogsTest, QuestionIsYesOnlyForYes) {
   }
 }
 
+// A long list goes under Details: the box shows the question and its
+// buttons at its normal size whatever the list's length.
+TEST(QtDialogsTest, AQuestionKeepsItsLongListUnderDetails) {
+  QStringList lines;
+  for (int i = 0; i < 2000; ++i) lines << QStringLiteral("chars/c%1").arg(i);
+  const QString details = lines.join(QLatin1Char('\n'));
+  QtDialogs dialogs;
+  QString text, detailed;
+  WhenModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    text = box->text();
+    detailed = box->detailedText();
+    box->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_TRUE(dialogs.Question("Take out of select.def",
+                               "Take 2,000 lines out?", details));
+  EXPECT_EQ(text, "Take 2,000 lines out?");
+  EXPECT_EQ(detailed, details);
+}
+
 TEST(QtDialogsTest, ALongTextScrollsInAWindowThatFitsTheScreen) {
   QStringList lines;
   for (int i = 0; i < 400; ++i) lines << QStringLiteral("line %1").arg(i);

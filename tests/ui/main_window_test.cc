@@ -869,10 +869,10 @@ TEST_F(MainWindowTest, TheRunsTagDefFilesGoIntoTheGamesSelectDef) {
   EXPECT_EQ(dialogs_.shown()[1].kind, Kind::kQuestion);
   EXPECT_EQ(dialogs_.shown()[1].title, "Take out of select.def");
   EXPECT_TRUE(dialogs_.shown()[1].text.startsWith(
-      Q(select_def) +
-      " still lists 3 un-patched characters:\n"
-      "ember/ember_tag.def\nmoss/moss_tag.def\n"
-      "Rook/Rook_tag.def\n"));
+      "Take 3 lines of un-patched characters out of " + Q(select_def) + "?"))
+      << dialogs_.shown()[1].text.toStdString();
+  EXPECT_EQ(dialogs_.shown()[1].details,
+            "ember/ember_tag.def\nmoss/moss_tag.def\nRook/Rook_tag.def");
   EXPECT_EQ(dir_.Read("data/select.def"), listed);  // No keeps them
 
   // Patch them again, un-patch one and say Yes: only its line goes.
@@ -1184,10 +1184,14 @@ TEST_F(MainWindowTest, AddingAsksAboutCharactersWithMismatchedStates) {
   Find<QPushButton>(*window->tag_def_window(), "addToSelectButton")->click();
   ASSERT_EQ(dialogs_.shown().size(), 3u);
   EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kQuestion);
-  EXPECT_TRUE(dialogs_.shown()[0].text.contains(
-      "\nember/ember_tag.def: its state numbers did not match up"))
+  EXPECT_TRUE(dialogs_.shown()[0].text.startsWith(
+      "Add 3 lines to select.def, 1 of them of characters that may not tag "
+      "properly?"))
       << dialogs_.shown()[0].text.toStdString();
-  EXPECT_FALSE(dialogs_.shown()[0].text.contains("moss"));
+  EXPECT_TRUE(dialogs_.shown()[0].details.startsWith(
+      "ember/ember_tag.def: its state numbers did not match up"))
+      << dialogs_.shown()[0].details.toStdString();
+  EXPECT_FALSE(dialogs_.shown()[0].details.contains("moss"));
   const std::string listed = dir_.Read("data/select.def");
   EXPECT_EQ(listed.find("ember/"), std::string::npos);
   EXPECT_NE(listed.find("moss/moss_tag.def"), std::string::npos);
@@ -1583,6 +1587,46 @@ TEST(RunReportLinesTest, ListsWhatWasNotDoneAndEveryWarning) {
                          "warning: the chosen patch was not remembered: "
                          "/home/Config.ini: read-only"}));
   EXPECT_TRUE(RunReportLines(BatchResult()).isEmpty());
+}
+
+TEST(RunStatusTextTest, SaysWhatTheRunDidAndWhereItStopped) {
+  const auto outcomes = [](int patched, int skipped, int failed) {
+    std::vector<CharacterOutcome> list;
+    for (int i = 0; i < patched; ++i)
+      list.push_back({"", OutcomeKind::kPatched, ""});
+    for (int i = 0; i < skipped; ++i)
+      list.push_back({"", OutcomeKind::kSkipped, ""});
+    for (int i = 0; i < failed; ++i)
+      list.push_back({"", OutcomeKind::kFailed, ""});
+    return list;
+  };
+  struct Case {
+    int patched, skipped, failed, total;
+    bool stopped, unpatch;
+    const char* expected;
+  } cases[] = {
+      {305, 0, 0, 1958, true, false,
+       "Stopped: 305 of 1,958 patched, 1,653 not reached"},
+      {300, 4, 1, 1958, true, false,
+       "Stopped: 300 of 1,958 patched, 4 skipped, 1 failed, 1,653 not "
+       "reached"},
+      {2, 0, 0, 3, true, true, "Stopped: 2 of 3 un-patched, 1 not reached"},
+      {3, 0, 0, 3, false, false, "SUMMARY"},
+      {2, 1, 0, 3, false, false, "SUMMARY"},
+      {0, 3, 0, 3, false, false, "Nothing was patched: 3 skipped\nSUMMARY"},
+      {0, 1957, 1, 1958, false, true,
+       "Nothing was un-patched: 1,957 skipped, 1 failed\nSUMMARY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    BatchResult result;
+    result.outcomes = outcomes(c.patched, c.skipped, c.failed);
+    result.done = c.patched;
+    result.total = c.total;
+    result.stopped = c.stopped;
+    result.summary = "SUMMARY";
+    EXPECT_EQ(RunStatusText(result, c.unpatch), c.expected);
+  }
 }
 
 }  // namespace

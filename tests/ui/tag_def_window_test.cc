@@ -167,10 +167,13 @@ TEST_F(AddToSelectTest, GoneAndWarnedLinesAreLeftOutWithTheReason) {
     Button()->click();
     ASSERT_EQ(dialogs_.shown().size(), 3u);
     EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kQuestion);
-    EXPECT_EQ(dialogs_.shown()[0].text,
-              "The run reported that these characters may not tag "
-              "properly:\nmoss/moss_tag.def: no tag commands\n\nAdd them to "
-              "select.def too? (No adds only the others.)");
+    // The question and its counts first, the list under Details.
+    EXPECT_TRUE(dialogs_.shown()[0].text.startsWith(
+        "Add 2 lines to select.def, 1 of them of characters that may not tag "
+        "properly?\n\nYes adds all 2; No adds only the other 1."))
+        << dialogs_.shown()[0].text.toStdString();
+    EXPECT_EQ(dialogs_.shown()[0].details,
+              "moss/moss_tag.def: no tag commands");
     const QString report = dialogs_.shown()[2].text;
     EXPECT_TRUE(report.contains(
         "Not added:\ngone/gone_tag.def: its tag definition is no longer "
