@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -42,6 +43,7 @@
 #include "foundation/paths.h"
 #include "foundation/program_folder.h"
 #include "foundation/text.h"
+#include "foundation/values.h"
 #include "patches/patch_catalogue.h"
 #include "scrambler/scrambled_texts.h"
 #include "ui/first_run_window.h"
@@ -308,35 +310,57 @@ void MainWindow::FinishRun(Result<BatchResult> result) {
   if (close_when_run_ends_) close();
 }
 
-void MainWindow::CharacterFinished(
-    size_t index, const CharacterOutcome& outcome,
-    std::optional<TagDefWindow::Caution> caution) {
-  (void)outcome;
-  if (caution) run_cautions_.push_back(std::move(*caution));
-  if (index < entries_.size()) {
-    entries_[index].selected = false;
-    if (index < static_cast<size_t>(character_list_->count())) {
-      const QSignalBlocker blocker(character_list_);
-      character_list_->item(static_cast<int>(index))->setSelected(false);
-    }
+void MainWindow::ShowRunNews(RunNews news) {
+  if (news.status) SetStatus(*news.status);
+  if (!news.mismatches.isEmpty()) {
+    mismatch_list_->addItems(news.mismatches);
+    ShowMismatchArea(true);
   }
-  UpdateCountLabel();
-  emit characterDone(static_cast<int>(index));
-}
-
-void MainWindow::AddMismatch(const QString& line) {
-  mismatch_list_->addItem(line);
-  ShowMismatchArea(true);
+  if (news.progress) {
+    Progress(news.progress->done, news.progress->total,
+             news.progress->shown_name);
+  }
+  for (RunNews::Finished& finished : news.finished) {
+    if (finished.caution) run_cautions_.push_back(std::move(*finished.caution));
+    const size_t index = finished.index;
+    if (index < entries_.size()) {
+      entries_[index].selected = false;
+      RowResult& result = results_[entries_[index].def_path];
+      result = OutcomeOfRow(finished.outcome, finished.mismatched,
+                            finished.missing_moves);
+      if (static_cast<int>(index) < model_->size()) {
+        CharacterRow& row = model_->mutable_row(static_cast<int>(index));
+        row.outcome = result.text;
+        row.problem = result.problem;
+        model_->RowsChanged(static_cast<int>(index), static_cast<int>(index));
+      }
+    }
+    emit characterDone(static_cast<int>(index));
+  }
+  if (!news.finished.empty()) UpdateCountLabel();
 }
 
 void MainWindow::SyncListSelection() {
-  const QSignalBlocker blocker(character_list_);
-  const int rows =
-      std::min(character_list_->count(), static_cast<int>(entries_.size()));
-  for (int row = 0; row < rows; ++row) {
-    character_list_->item(row)->setSelected(entries_[row].selected);
-  }
+  model_->RowsChanged(0, model_->size() - 1);
   UpdateCountLabel();
+}
+
+MainWindow::RowResult MainWindow::OutcomeOfRow(const CharacterOutcome& outcome,
+                                               bool mismatched,
+                                               bool missing_moves) {
+  RowResult result;
+  result.text = Shown(OutcomeName(outcome.kind));
+  if (outcome.kind == OutcomeKind::kUnpatched) {
+    result.text = QStringLiteral("un-patched");
+  }
+  result.problem =
+      !outcome.done() || !outcome.reason.empty() || mismatched || missing_moves;
+  if (mismatched) result.text += QStringLiteral(", state numbers moved");
+  if (missing_moves) result.text += QStringLiteral(", a move missing");
+  if (!outcome.reason.empty()) {
+    result.text += QStringLiteral(": ") + Shown(outcome.reason);
+  }
+  return result;
 }
 
 void MainWindow::StopRunAndWait() {
@@ -362,10 +386,12 @@ void MainWindow::BeginRun(Run run) {
   // Nothing that changes the list, the selection or the chosen patch acts
   // while a run walks them, and no second run can start inside this one.
   for (QWidget* widget : std::initializer_list<QWidget*>{
-           other, character_list_, patch_combo_, directory_button_,
-           select_all_button_, deselect_all_button_, filter_edit_}) {
+           other, patch_combo_, directory_button_, select_all_button_,
+           deselect_all_button_}) {
     widget->setEnabled(false);
   }
+  // The list stays to look at, sort and filter; its ticks are the run's.
+  model_->set_ticks_enabled(false);
 }
 
 void MainWindow::EndRun() {
@@ -378,11 +404,11 @@ void MainWindow::EndRun() {
   patch_button_->setText(QString::fromLatin1(kPatchButtonText));
   unpatch_button_->setText(QString::fromLatin1(kUnpatchButtonText));
   for (QWidget* widget : std::initializer_list<QWidget*>{
-           patch_button_, unpatch_button_, character_list_, patch_combo_,
-           directory_button_, select_all_button_, deselect_all_button_,
-           filter_edit_}) {
+           patch_button_, unpatch_button_, patch_combo_, directory_button_,
+           select_all_button_, deselect_all_button_}) {
     widget->setEnabled(true);
   }
+  model_->set_ticks_enabled(true);
   // A second click on Stop (a double click) must not start the next run.
   if (stopped != nullptr) {
     stopped->setEnabled(false);
@@ -574,6 +600,10 @@ void MainWindow::RestoreLastDirectory() {
 void MainWindow::ScanDirectory(const std::string& directory) {
   if (run_ != Run::kNone) return;
   entries_.clear();
+  // A new list: the last run's results are not about it.
+  results_.clear();
+  mismatch_list_->clear();
+  ShowMismatchArea(false);
   RefillList();
   Result<CharacterScan> scan =
       ScanCharacterDirectory(fs_, directory, name_option_, config_path_);
@@ -635,38 +665,21 @@ void MainWindow::SetNameDisplayOption(NameDisplayOption option) {
 // --- Character list --------------------------------------------------------
 
 void MainWindow::RefillList() {
-  const QSignalBlocker blocker(character_list_);
-  character_list_->clear();
   menu_row_ = -1;
-  // A new list: the last run's mismatches are not about it.
-  mismatch_list_->clear();
-  ShowMismatchArea(false);
+  authors_.clear();
+  authors_.reserve(entries_.size());
   for (const CharacterEntry& entry : entries_) {
-    auto* item = new QListWidgetItem(character_list_);
-    item->setSelected(entry.selected);
+    const IniFile definition =
+        IniFile::LoadThroughSection(fs_, entry.def_path, "Info");
+    authors_.push_back(
+        Shown(CleanDefValue(definition.Value("Info", "author"))));
   }
-  UpdateRowTexts();
+  model_->SetRows(BuildRows());
   ApplyFilter();
 }
 
-QString MainWindow::RowText(size_t index, NameShared shared) const {
-  const CharacterEntry& entry = entries_[index];
-  QString text = Shown(entry.shown_name);
-  if (shared != NameShared::kNo) {
-    const std::string file = FileNameOfPath(entry.def_path);
-    text += QStringLiteral(" (") +
-            Shown(shared == NameShared::kWithFileName
-                      ? ParentFolderName(entry.def_path) + "/" + file
-                      : file) +
-            QLatin1Char(')');
-  }
-  if (tagged_[index]) text += QString::fromLatin1(kTaggedMark);
-  return text;
-}
-
-void MainWindow::UpdateRowTexts() {
+std::vector<CharacterRow> MainWindow::BuildRows() {
   tagged_.assign(entries_.size(), false);
-  std::vector<std::string> tag_definitions(entries_.size());
   // Names, and names with file names, compared as Windows compares them.
   std::map<std::string, int> name_count;
   std::map<std::string, int> file_count;
@@ -674,85 +687,78 @@ void MainWindow::UpdateRowTexts() {
     return ToLowerAscii(entry.shown_name + '\n' +
                         FileNameOfPath(entry.def_path));
   };
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const CharacterEntry& entry = entries_[i];
+  for (const CharacterEntry& entry : entries_) {
     ++name_count[ToLowerAscii(entry.shown_name)];
     ++file_count[file_key(entry)];
-    tag_definitions[i] =
+  }
+  std::vector<CharacterRow> rows(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const CharacterEntry& entry = entries_[i];
+    CharacterRow& row = rows[i];
+    const std::string file = FileNameOfPath(entry.def_path);
+    const std::string folder_and_file =
+        ParentFolderName(entry.def_path) + "/" + file;
+    row.name = Shown(entry.shown_name);
+    if (file_count[file_key(entry)] > 1) {
+      row.name +=
+          QStringLiteral(" (") + Shown(folder_and_file) + QLatin1Char(')');
+    } else if (name_count[ToLowerAscii(entry.shown_name)] > 1) {
+      row.name += QStringLiteral(" (") + Shown(file) + QLatin1Char(')');
+    }
+    row.file = Shown(folder_and_file);
+    if (i < authors_.size()) row.author = authors_[i];
+    const std::string tag_definition =
         TagFileNames(FolderOfPath(entry.def_path), entry.def_path)
             .tag_definition;
-    tagged_[i] = FileExists(fs_, tag_definitions[i]);
-  }
-  const QSignalBlocker blocker(character_list_);
-  const int rows =
-      std::min(character_list_->count(), static_cast<int>(entries_.size()));
-  for (int row = 0; row < rows; ++row) {
-    const CharacterEntry& entry = entries_[row];
-    QListWidgetItem* item = character_list_->item(row);
-    NameShared shared = NameShared::kNo;
-    if (file_count[file_key(entry)] > 1) {
-      shared = NameShared::kWithFileName;
-    } else if (name_count[ToLowerAscii(entry.shown_name)] > 1) {
-      shared = NameShared::kWithOthers;
+    tagged_[i] = FileExists(fs_, tag_definition);
+    row.tagged = tagged_[i];
+    row.tooltip = Shown(entry.def_path);
+    if (row.tagged) {
+      row.tooltip +=
+          QStringLiteral("\nHas a tag variant: ") + Shown(tag_definition);
     }
-    item->setText(RowText(row, shared));
-    QString tip = Shown(entry.def_path);
-    if (tagged_[row]) {
-      tip +=
-          QStringLiteral("\nHas a tag variant: ") + Shown(tag_definitions[row]);
+    const auto result = results_.find(entry.def_path);
+    if (result != results_.end()) {
+      row.outcome = result->second.text;
+      row.problem = result->second.problem;
     }
-    item->setToolTip(tip);
   }
+  return rows;
 }
 
-bool MainWindow::RowShown(int row) const {
-  return !character_list_->isRowHidden(row);
+void MainWindow::UpdateRowTexts() {
+  std::vector<CharacterRow> rows = BuildRows();
+  for (int i = 0; i < model_->size() && i < static_cast<int>(rows.size());
+       ++i) {
+    model_->mutable_row(i) = std::move(rows[i]);
+  }
+  model_->RowsChanged(0, model_->size() - 1);
+  UpdateDetails();
 }
 
 void MainWindow::ApplyFilter() {
-  const QString filter = filter_edit_->text().trimmed();
-  const int rows =
-      std::min(character_list_->count(), static_cast<int>(entries_.size()));
-  for (int row = 0; row < rows; ++row) {
-    const CharacterEntry& entry = entries_[row];
-    const bool shown =
-        filter.isEmpty() ||
-        Shown(entry.shown_name).contains(filter, Qt::CaseInsensitive) ||
-        Shown(ParentFolderName(entry.def_path))
-            .contains(filter, Qt::CaseInsensitive) ||
-        Shown(FileNameOfPath(entry.def_path))
-            .contains(filter, Qt::CaseInsensitive);
-    character_list_->setRowHidden(row, !shown);
-  }
+  proxy_->SetFilterText(filter_edit_->text());
   UpdateCountLabel();
 }
 
-void MainWindow::OnListSelectionChanged() {
-  // During a run the run owns the selection; the list only mirrors it.
+void MainWindow::OnTicksChanged() {
+  // During a run the run owns the ticks; the list only mirrors them.
   if (run_ != Run::kNone) return;
-  for (int row = 0; row < character_list_->count(); ++row) {
-    if (static_cast<size_t>(row) >= entries_.size()) break;
-    entries_[row].selected = character_list_->item(row)->isSelected();
-  }
   UpdateCountLabel();
   SmartStatus();
 }
 
 void MainWindow::UpdateCountLabel() {
-  if (filter_edit_->text().trimmed().isEmpty()) {
+  if (filter_edit_->text().trimmed().isEmpty() && !proxy_->problems_only()) {
     count_label_->setText(QStringLiteral("Characters (%1/%2):")
                               .arg(SelectedCount())
                               .arg(static_cast<qsizetype>(entries_.size())));
     return;
   }
-  int shown = 0;
-  for (int row = 0; row < character_list_->count(); ++row) {
-    if (RowShown(row)) ++shown;
-  }
   const QLocale english(QLocale::English);
   count_label_->setText(
       QStringLiteral("Characters: %1 of %2 shown, %3 selected")
-          .arg(english.toString(shown),
+          .arg(english.toString(proxy_->rowCount()),
                english.toString(static_cast<qlonglong>(entries_.size())),
                english.toString(SelectedCount())));
 }
@@ -763,12 +769,12 @@ void MainWindow::OpenCharacterMenu(const QPoint& pos) {
   if (run_ != Run::kNone) return;
   // The commands for one character act on the line under the pointer;
   // without one there is nothing for them to report on.
-  const QModelIndex index = character_list_->indexAt(pos);
-  menu_row_ = index.isValid() ? index.row() : -1;
+  const QModelIndex index = character_table_->indexAt(pos);
+  menu_row_ = index.isValid() ? proxy_->mapToSource(index).row() : -1;
   const bool has_row = menu_row_ >= 0;
   character_info_action_->setEnabled(has_row);
   check_compatibility_action_->setEnabled(has_row);
-  character_menu_->popup(character_list_->viewport()->mapToGlobal(pos));
+  character_menu_->popup(character_table_->viewport()->mapToGlobal(pos));
 }
 
 int MainWindow::CharacterMenuRow() const {
@@ -781,16 +787,33 @@ int MainWindow::CharacterMenuRow() const {
 void MainWindow::SelectShown(bool select) {
   if (run_ != Run::kNone) return;
   // One change for all rows shown, so the list reports it once.
-  QItemSelection rows;
-  for (int row = 0; row < character_list_->count(); ++row) {
-    if (!RowShown(row)) continue;
-    const QModelIndex index = character_list_->model()->index(row, 0);
-    rows.select(index, index);
+  std::vector<int> rows;
+  rows.reserve(proxy_->rowCount());
+  for (int row = 0; row < proxy_->rowCount(); ++row) {
+    rows.push_back(proxy_->mapToSource(proxy_->index(row, 0)).row());
   }
-  character_list_->selectionModel()->select(
-      rows,
-      select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+  model_->SetTicks(rows, select);
   UpdateCountLabel();
+}
+
+void MainWindow::UpdateDetails() {
+  const QModelIndex current = character_table_->currentIndex();
+  if (!current.isValid()) {
+    details_label_->clear();
+    return;
+  }
+  const int row = proxy_->mapToSource(current).row();
+  if (row < 0 || row >= model_->size()) return;
+  const CharacterRow& shown = model_->row(row);
+  QString text =
+      shown.name + QStringLiteral(" - ") + Shown(entries_[row].def_path);
+  if (!shown.author.isEmpty()) text += QStringLiteral(" - by ") + shown.author;
+  text += shown.tagged ? QStringLiteral("\nPatched (has a tag variant)")
+                       : QStringLiteral("\nNot patched");
+  if (!shown.outcome.isEmpty()) {
+    text += QStringLiteral(". Last run: ") + shown.outcome;
+  }
+  details_label_->setText(text);
 }
 
 void MainWindow::SelectAll() { SelectShown(true); }
@@ -1001,6 +1024,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == patch_label_ && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     AskSecretPassword();
+    return true;
+  }
+  // Down in the filter goes on to the list, to its first row shown when
+  // none is current.
+  if (watched == filter_edit_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+    character_table_->setFocus(Qt::TabFocusReason);
+    if (!character_table_->currentIndex().isValid() && proxy_->rowCount() > 0) {
+      character_table_->selectionModel()->setCurrentIndex(
+          proxy_->index(0, CharacterTableModel::kName),
+          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     return true;
   }
   // Enter presses the button in focus, as Space does.

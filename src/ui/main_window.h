@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,10 +22,12 @@
 #include "characters/character_scan.h"
 #include "engine/batch_run.h"
 #include "foundation/file_system.h"
+#include "ui/character_table.h"
 #include "ui/dialogs.h"
 #include "ui/tag_def_window.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -89,8 +92,6 @@ inline constexpr std::string_view kWindowTopKey = "top";
 inline constexpr std::string_view kWindowWidthKey = "width";
 inline constexpr std::string_view kWindowHeightKey = "height";
 inline constexpr std::string_view kWindowMaximizedKey = "maximized";
-// After the name of a character that has a tag variant beside it.
-inline constexpr char kTaggedMark[] = "  [tag]";
 
 // The lines of the run report: one per character that was not done
 // ("skipped: DEFPATH: REASON", "failed: ..."), and one per warning about a
@@ -198,10 +199,16 @@ class MainWindow : public QMainWindow {
   void StartRun(Run run, RunWork work);
   void FinishRun(Result<BatchResult> result);
   // What RunView hands on, on the window's thread.
-  void CharacterFinished(size_t index, const CharacterOutcome& outcome,
-                         std::optional<TagDefWindow::Caution> caution);
-  void AddMismatch(const QString& line);
+  struct RunNews;
+  void ShowRunNews(RunNews news);
   void SyncListSelection();
+  // The last run's outcome of a character as its row shows it.
+  struct RowResult {
+    QString text;
+    bool problem = false;
+  };
+  static RowResult OutcomeOfRow(const CharacterOutcome& outcome,
+                                bool mismatched, bool missing_moves);
   // Asks a run at work to stop and waits for its thread to end.
   void StopRunAndWait();
   void BeginRun(Run run);
@@ -224,18 +231,21 @@ class MainWindow : public QMainWindow {
 
   // Character list and its menu.
   void RefillList();
-  // The text and tooltip of each row: the shown name, the definition's file
-  // name when another row shows the same name (its folder too when that
-  // row's file has the same name), a mark on characters with a tag variant.
+  // What each row shows: the shown name, with the definition's file name
+  // when another row shows the same name (its folder too when that row's
+  // file has the same name); the folder and definition; the author; whether
+  // it has a tag variant; the last run's outcome.
+  std::vector<CharacterRow> BuildRows();
+  // The rows again after the disk may have changed (a run's end).
   void UpdateRowTexts();
-  enum class NameShared { kNo, kWithOthers, kWithFileName };
-  QString RowText(size_t index, NameShared shared) const;
   void ApplyFilter();
-  bool RowShown(int row) const;
+  // Ticks or unticks every row shown.
   void SelectShown(bool select);
   int CharacterMenuRow() const;
-  void OnListSelectionChanged();
+  void OnTicksChanged();
   void UpdateCountLabel();
+  // The pane below the list: all about the current row.
+  void UpdateDetails();
   void OpenCharacterMenu(const QPoint& pos);
   void SelectAll();
   void DeselectAll();
@@ -260,8 +270,12 @@ class MainWindow : public QMainWindow {
   const std::string config_path_;
 
   std::vector<CharacterEntry> entries_;
-  // Per entry: it has a tag variant beside it.
+  // Per entry: it has a tag variant beside it; its author.
   std::vector<bool> tagged_;
+  std::vector<QString> authors_;
+  // The last run's outcome per definition path; it stays while the list is
+  // made again (another name option) and goes with another directory.
+  std::map<std::string, RowResult> results_;
   // The character directory the list was scanned from; "" while none is.
   std::string directory_;
   // The chooser's titles as the patch files hold them (the chooser shows
@@ -287,7 +301,11 @@ class MainWindow : public QMainWindow {
 
   QLabel* count_label_ = nullptr;
   QLineEdit* filter_edit_ = nullptr;
-  QListWidget* character_list_ = nullptr;
+  CharacterTableModel* model_ = nullptr;
+  CharacterFilterModel* proxy_ = nullptr;
+  CharacterTableView* character_table_ = nullptr;
+  QLabel* details_label_ = nullptr;
+  QCheckBox* problems_only_box_ = nullptr;
   QPushButton* select_all_button_ = nullptr;
   QPushButton* deselect_all_button_ = nullptr;
   QPushButton* directory_button_ = nullptr;

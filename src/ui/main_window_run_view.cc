@@ -1,33 +1,32 @@
 #include "ui/main_window_run_view.h"
 
 #include <QMetaObject>
-#include <optional>
 #include <utility>
 
 #include "ui/shown_text.h"
 
 namespace zendri {
-namespace {
 
-// Runs `call` on `window`'s thread after the calls posted before it.
-template <typename Call>
-void Post(MainWindow& window, Call call) {
-  QMetaObject::invokeMethod(&window, std::move(call), Qt::QueuedConnection);
+template <typename Add>
+void MainWindow::RunView::Tell(Add add) {
+  if (!mailbox_->Put(std::move(add))) return;  // a call is on its way
+  QMetaObject::invokeMethod(
+      &window_,
+      [&window = window_, mailbox = mailbox_] {
+        window.ShowRunNews(mailbox->Take());
+      },
+      Qt::QueuedConnection);
 }
-
-}  // namespace
 
 void MainWindow::RunView::OnProgress(int32_t done, int32_t total,
                                      std::string_view shown_name) {
-  Post(window_,
-       [&window = window_, done, total, name = std::string(shown_name)] {
-         window.Progress(done, total, name);
-       });
+  Tell([&](RunNews& news) {
+    news.progress = RunNews::Progress{done, total, std::string(shown_name)};
+  });
 }
 
 void MainWindow::RunView::OnStatusText(std::string_view text) {
-  Post(window_,
-       [&window = window_, text = Shown(text)] { window.SetStatus(text); });
+  Tell([&](RunNews& news) { news.status = Shown(text); });
 }
 
 void MainWindow::RunView::OnCharacterDone(size_t index,
@@ -44,18 +43,18 @@ void MainWindow::RunView::OnCharacterDone(size_t index,
       caution = TagDefWindow::Caution{tag_def_line_, Shown(outcome.reason)};
     }
   }
+  const bool mismatched = std::exchange(mismatched_, false);
+  const bool missing_moves = std::exchange(missing_moves_, false);
   tag_def_line_.clear();
-  mismatched_ = false;
-  Post(window_, [&window = window_, index, outcome,
-                 caution = std::move(caution)]() mutable {
-    window.CharacterFinished(index, outcome, std::move(caution));
+  Tell([&](RunNews& news) {
+    news.finished.push_back(
+        {index, outcome, std::move(caution), mismatched, missing_moves});
   });
 }
 
 void MainWindow::RunView::OnStateMismatch(std::string_view line) {
   mismatched_ = true;
-  Post(window_,
-       [&window = window_, line = Shown(line)] { window.AddMismatch(line); });
+  Tell([&](RunNews& news) { news.mismatches << Shown(line); });
 }
 
 void MainWindow::RunView::OnTagDefFiles(std::string_view text) {
@@ -64,6 +63,11 @@ void MainWindow::RunView::OnTagDefFiles(std::string_view text) {
   const size_t line_end = text.find_last_of("\r\n");
   tag_def_line_ = std::string(
       line_end == std::string_view::npos ? text : text.substr(line_end + 1));
+}
+
+void MainWindow::RunView::OnMissingMoves(std::string_view /*report*/) {
+  // The report itself comes with the result at the end.
+  missing_moves_ = true;
 }
 
 bool MainWindow::RunView::StopRequested() { return stop_.load(); }

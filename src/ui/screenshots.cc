@@ -5,14 +5,15 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 #include <cstdio>
 #include <optional>
 
+#include "ui/character_table.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/tag_def_window.h"
@@ -121,13 +122,13 @@ int RenderScreenshots(FileSystem& fs, const std::string& program_folder,
     window.ScanDirectory(many_dir);
     window.findChild<QLineEdit*>(QStringLiteral("characterFilter"))
         ->setText(filter);
-    auto* list =
-        window.findChild<QListWidget*>(QStringLiteral("characterList"));
-    int picked = 0;
-    for (int row = 0; row < list->count() && picked < 3; ++row) {
-      if (list->isRowHidden(row)) continue;
-      if (++picked == 2) continue;  // a gap, as a hand-made choice has
-      list->item(row)->setSelected(true);
+    auto* table =
+        window.findChild<QTableView*>(QStringLiteral("characterList"));
+    QAbstractItemModel* rows = table->model();
+    for (int row = 0; row < rows->rowCount() && row < 3; ++row) {
+      if (row == 1) continue;  // a gap, as a hand-made choice has
+      rows->setData(rows->index(row, CharacterTableModel::kTick), Qt::Checked,
+                    Qt::CheckStateRole);
     }
     ok =
         Save(window, out_dir, QStringLiteral("main-window-filtered.png")) && ok;

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QEventLoop>
@@ -16,6 +17,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -43,6 +46,7 @@
 #include "scrambler/scrambled_texts.h"
 #include "support/real_disk_file_system.h"
 #include "support/test_support.h"
+#include "ui/character_table.h"
 #include "ui/first_run_window.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/tag_def_window.h"
@@ -213,8 +217,24 @@ class MainWindowTest : public ::testing::Test {
     return Find<QLabel>(w, label)->text();
   }
   static QString Status(MainWindow& w) { return Text(w, "statusLabel"); }
-  static QListWidget* List(MainWindow& w) {
-    return Find<QListWidget>(w, "characterList");
+  static QTableView* List(MainWindow& w) {
+    return Find<QTableView>(w, "characterList");
+  }
+  // The text of a row as the table shows it, in the order shown.
+  static QString Cell(QTableView* list, int row,
+                      int column = CharacterTableModel::kName,
+                      int role = Qt::DisplayRole) {
+    return list->model()->index(row, column).data(role).toString();
+  }
+  // Per character in list order: whether its row is shown.
+  static std::vector<bool> ShownRows(QTableView* list) {
+    auto* proxy = static_cast<QSortFilterProxyModel*>(list->model());
+    std::vector<bool> shown;
+    for (int row = 0; row < proxy->sourceModel()->rowCount(); ++row) {
+      shown.push_back(
+          proxy->mapFromSource(proxy->sourceModel()->index(row, 0)).isValid());
+    }
+    return shown;
   }
   static std::vector<bool> Selection(MainWindow& w) {
     std::vector<bool> selected;
@@ -222,6 +242,20 @@ class MainWindowTest : public ::testing::Test {
       selected.push_back(entry.selected);
     }
     return selected;
+  }
+  static QStringList Lines(QTableView* list) {
+    QStringList lines;
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+      lines << Cell(list, i);
+    }
+    return lines;
+  }
+  static QStringList Column(QTableView* list, int column) {
+    QStringList texts;
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+      texts << Cell(list, i, column);
+    }
+    return texts;
   }
   static QStringList Lines(QListWidget* list) {
     QStringList lines;
@@ -262,10 +296,14 @@ class MainWindowTest : public ::testing::Test {
                       Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
   }
-  static void ClickRow(QListWidget* list, int row,
+  // A left click on a row's tick, or a right click on its name.
+  static void ClickRow(QTableView* list, int row,
                        Qt::MouseButton button = Qt::LeftButton) {
     QWidget* viewport = list->viewport();
-    const QPoint pos = list->visualItemRect(list->item(row)).center();
+    const int column = button == Qt::LeftButton ? CharacterTableModel::kTick
+                                                : CharacterTableModel::kName;
+    const QPoint pos =
+        list->visualRect(list->model()->index(row, column)).center();
     Mouse(viewport, QEvent::MouseButtonPress, pos, button);
     Mouse(viewport, QEvent::MouseButtonRelease, pos, button);
     if (button == Qt::RightButton) {
@@ -483,7 +521,7 @@ TEST_F(MainWindowTest, ScansThatFindNothing) {
   Find<QAction>(*window, "selectDirectoryAction")->trigger();
   EXPECT_EQ(dialogs_.shown().size(), 1u);  // the picker only
   EXPECT_TRUE(window->entries().empty());
-  EXPECT_EQ(List(*window)->count(), 0);
+  EXPECT_EQ(List(*window)->model()->rowCount(), 0);
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
 }
 
@@ -504,7 +542,10 @@ TEST_F(MainWindowTest, NameDisplayOptionAppliesAtOnce) {
   // The list shows the folder names now, with the selection it had.
   EXPECT_EQ(Lines(List(*window)), QStringList({"ember", "moss", "Rook"}));
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
-  EXPECT_TRUE(List(*window)->item(2)->isSelected());
+  EXPECT_EQ(
+      Cell(List(*window), 2, CharacterTableModel::kTick, Qt::CheckStateRole)
+          .toInt(),
+      Qt::Checked);
 
   Find<QAction>(*window, "byDisplayNameAction")->trigger();
   EXPECT_EQ(Setting(kDirectoriesSection, kDisplayOptionKey), "dn");
@@ -518,14 +559,14 @@ TEST_F(MainWindowTest, ClicksToggleOneLineEach) {
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
-  QListWidget* list = List(*window);
+  QTableView* list = List(*window);
   ClickRow(list, 0);
   ClickRow(list, 2);
   EXPECT_EQ(Selection(*window), std::vector<bool>({true, false, true}));
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (2/3):");
   ClickRow(list, 0);
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
-  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(list->currentIndex().row(), 0);
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (1/3):");
 
   Button(*window, "selectAllButton")->click();
@@ -551,12 +592,12 @@ TEST_F(MainWindowTest, TheMenuActsOnTheLineRightClicked) {
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
-  QListWidget* list = List(*window);
+  QTableView* list = List(*window);
   ClickRow(list, 0);
   ClickRow(list, 2, Qt::RightButton);
   EXPECT_TRUE(Find<QMenu>(*window, "characterMenu")->isVisible());
   // The right click changes neither the focus nor the selection.
-  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(list->currentIndex().row(), 0);
   EXPECT_EQ(Selection(*window), std::vector<bool>({true, false, false}));
 
   Find<QAction>(*window, "characterInfoAction")->trigger();
@@ -573,7 +614,7 @@ TEST_F(MainWindowTest, CharacterInfoReadsTheDisplayNameAfresh) {
   Find<QAction>(*Open(), "byFolderNameAction")->trigger();
   auto window = Open();
   window->ScanDirectory(chars());
-  ASSERT_EQ(List(*window)->item(2)->text(), "Rook");
+  ASSERT_EQ(Cell(List(*window), 2), "Rook");
   ClickRow(List(*window), 2, Qt::RightButton);
   Find<QAction>(*window, "characterInfoAction")->trigger();
   ASSERT_EQ(dialogs_.shown().size(), 1u);
@@ -598,7 +639,9 @@ TEST_F(MainWindowTest, OneCharacterCommandsNeedALineUnderThePointer) {
   window->ScanDirectory(chars());
   ClickRow(List(*window), 0);
   const QPoint below(
-      5, List(*window)->visualItemRect(List(*window)->item(2)).bottom() + 10);
+      5,
+      List(*window)->visualRect(List(*window)->model()->index(2, 0)).bottom() +
+          10);
   QContextMenuEvent under(QContextMenuEvent::Mouse, below,
                           viewport->mapToGlobal(below));
   QApplication::sendEvent(viewport, &under);
@@ -675,7 +718,7 @@ TEST_F(MainWindowTest, TypingFindsARowWithoutTickingIt) {
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
-  QListWidget* list = List(*window);
+  QTableView* list = List(*window);
   list->setFocus();
   // A blank inside the name goes on with the search.
   for (const char* key : {"r", "o", "o", "k", " ", "t"}) {
@@ -684,13 +727,13 @@ TEST_F(MainWindowTest, TypingFindsARowWithoutTickingIt) {
                     Qt::NoModifier, QString::fromLatin1(key));
     QApplication::sendEvent(list, &press);
   }
-  EXPECT_EQ(list->currentRow(), 2);
+  EXPECT_EQ(list->currentIndex().row(), 2);
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/3):");
   // The arrow keys move the focus only as well; Space ticks its row.
   QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
   QApplication::sendEvent(list, &up);
-  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(list->currentIndex().row(), 1);
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
                   QStringLiteral(" "));
@@ -702,7 +745,7 @@ TEST_F(MainWindowTest, TheFilterNarrowsTheRowsThatSelectAllActsOn) {
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
-  QListWidget* list = List(*window);
+  QTableView* list = List(*window);
   auto* filter = Find<QLineEdit>(*window, "characterFilter");
   ClickRow(list, 0);
   const struct {
@@ -722,11 +765,7 @@ TEST_F(MainWindowTest, TheFilterNarrowsTheRowsThatSelectAllActsOn) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.filter);
     filter->setText(QString::fromLatin1(c.filter));
-    std::vector<bool> shown;
-    for (int row = 0; row < list->count(); ++row) {
-      shown.push_back(!list->isRowHidden(row));
-    }
-    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(ShownRows(list), c.shown);
     EXPECT_EQ(Text(*window, "characterCountLabel"), c.label);
   }
   filter->setText("o");
@@ -743,34 +782,173 @@ TEST_F(MainWindowTest, TheFilterNarrowsTheRowsThatSelectAllActsOn) {
       Status(*window).startsWith("Patching Completed: Patched 2/2 characters"));
 }
 
+// A collection's names as people sort them, and the keys and clicks of a
+// file manager's list.
+TEST_F(MainWindowTest, TheTableSortsNaturallyAndFindsWhatItShows) {
+  for (const char* name : {"Ayo_10", "Ayo_2", "Ayo_1"}) {
+    dir_.Write(std::string("chars/") + name + "/" + name + ".def",
+               std::string("[Info]\r\nname=") + name + "\r\nauthor=Zed " +
+                   name + "\r\n");
+  }
+  // Two Ryus: the plain one comes first and typing finds it.
+  dir_.Write("chars/Dark Ryu_1/Plain.def", "[Info]\r\nname=Ryu\r\n");
+  dir_.Write("chars/Ryu/Ryu.def", "[Info]\r\nname=Ryu\r\n");
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  QTableView* list = List(*window);
+  EXPECT_EQ(Lines(list),
+            QStringList({"Ayo_1", "Ayo_2", "Ayo_10", "Ember", "Moss",
+                         "Rook the Wall", "Ryu (Plain.def)", "Ryu (Ryu.def)"}));
+  EXPECT_EQ(Cell(list, 2, CharacterTableModel::kAuthor), "Zed Ayo_10");
+
+  // Any column sorts, both ways.
+  const struct {
+    int column;
+    Qt::SortOrder order;
+    const char* first;
+  } kSorts[] = {
+      {CharacterTableModel::kFile, Qt::AscendingOrder, "Ayo_1"},
+      {CharacterTableModel::kFile, Qt::DescendingOrder, "Ryu (Ryu.def)"},
+      // No author first; then "Zed Ayo_1", and last "Zendri team".
+      {CharacterTableModel::kAuthor, Qt::AscendingOrder, "Ryu (Plain.def)"},
+      {CharacterTableModel::kAuthor, Qt::DescendingOrder, "Rook the Wall"},
+      {CharacterTableModel::kName, Qt::DescendingOrder, "Ryu (Ryu.def)"},
+      {CharacterTableModel::kName, Qt::AscendingOrder, "Ayo_1"},
+  };
+  for (const auto& sort : kSorts) {
+    SCOPED_TRACE(sort.column);
+    list->sortByColumn(sort.column, sort.order);
+    EXPECT_EQ(Cell(list, 0), sort.first);
+  }
+
+  // Typing the start of a name moves to the first row showing it.
+  list->setFocus();
+  for (const char* key : {"r", "y", "u"}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (key[0] - 'a'),
+                    Qt::NoModifier, QString::fromLatin1(key));
+    QApplication::sendEvent(list, &press);
+  }
+  EXPECT_EQ(Cell(list, list->currentIndex().row()), "Ryu (Plain.def)");
+
+  // The filter matches what the rows show, the folder included.
+  auto* filter = Find<QLineEdit>(*window, "characterFilter");
+  filter->setText("Dark Ryu_1/");
+  EXPECT_EQ(Lines(list), QStringList({"Ryu (Plain.def)"}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"),
+            "Characters: 1 of 8 shown, 0 selected");
+  // Down goes from the filter to the list.
+  QApplication::setActiveWindow(window.get());
+  filter->setFocus();
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(filter, &down);
+  EXPECT_TRUE(list->hasFocus());
+  EXPECT_EQ(list->currentIndex().row(), 0);
+  filter->clear();
+}
+
+TEST_F(MainWindowTest, TicksAreApartFromTheSelection) {
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  QTableView* list = List(*window);
+  // Choosing rows ticks nothing.
+  list->selectAll();
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
+  // Space ticks the chosen rows, and again unticks them.
+  list->setFocus();
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
+                  QStringLiteral(" "));
+  QApplication::sendEvent(list, &space);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, true}));
+  QApplication::sendEvent(list, &space);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
+  // A click on a tick leaves the chosen rows as they were.
+  list->clearSelection();
+  list->selectRow(0);
+  ClickRow(list, 2);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
+  EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(list->selectionModel()->selectedRows()[0].row(), 0);
+}
+
+// After a run each row says what became of it; "Problems only" keeps the
+// rows to look at, the pane below tells all about the current row, and
+// another name option keeps it all.
+TEST_F(MainWindowTest, EachRowShowsWhatTheLastRunDidToIt) {
+  dir_.Write("chars/zed/zed.def",
+             "[Info]\r\nname=Zed\r\n[Files]\r\ncmd=zed.cmd\r\ncns=zed.cns\r\n"
+             "st=zed.cns\r\nanim=zed.air\r\n");
+  dir_.Write("chars/zed/zed.cns", "[Statedef 0]\r\n");
+  dir_.Write("chars/zed/zed.air", "[Begin Action 0]\r\n0,0, 0,0, 10\r\n");
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  QTableView* list = List(*window);
+  EXPECT_EQ(Column(list, CharacterTableModel::kOutcome),
+            QStringList({"", "", "", ""}));
+  ClickRun(*window, "patchButton");
+  const QStringList outcomes = Column(list, CharacterTableModel::kOutcome);
+  ASSERT_EQ(outcomes.size(), 4);
+  EXPECT_EQ(outcomes[0], "patched");
+  EXPECT_EQ(outcomes[1], "patched, a move missing");
+  EXPECT_EQ(outcomes[2], "patched");
+  EXPECT_TRUE(outcomes[3].startsWith("skipped: ")) << outcomes[3].toStdString();
+  EXPECT_TRUE(outcomes[3].contains("zed.cmd"));
+
+  auto* problems = Find<QCheckBox>(*window, "problemsOnlyBox");
+  problems->setChecked(true);
+  EXPECT_EQ(Lines(list), QStringList({"Moss", "Zed"}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"),
+            "Characters: 2 of 4 shown, 0 selected");
+  list->setCurrentIndex(list->model()->index(1, CharacterTableModel::kName));
+  const QString details = Text(*window, "detailsLabel");
+  EXPECT_TRUE(details.startsWith("Zed - " + Q(def("zed/zed.def"))))
+      << details.toStdString();
+  EXPECT_TRUE(details.contains("Not patched. Last run: skipped: "));
+  problems->setChecked(false);
+
+  Find<QAction>(*window, "byFolderNameAction")->trigger();
+  EXPECT_EQ(Lines(list), QStringList({"ember", "moss", "Rook", "zed"}));
+  EXPECT_EQ(Column(list, CharacterTableModel::kOutcome), outcomes);
+  // Another directory starts afresh.
+  window->ScanDirectory(chars());
+  EXPECT_EQ(Column(list, CharacterTableModel::kOutcome),
+            QStringList({"", "", "", ""}));
+}
+
 TEST_F(MainWindowTest, RowsThatShareANameShowTheirFileAndTagVariantsAMark) {
   dir_.Write("chars/twin/twin.def", dir_.Read("chars/ember/ember.def"));
   WriteConfig();
   auto window = OpenWithAllSelected();
   ASSERT_EQ(window->entries().size(), 4u);
-  EXPECT_EQ(Lines(List(*window)),
-            QStringList({"Ember (ember.def)", "Moss", "Rook the Wall",
-                         "Ember (twin.def)"}));
-  EXPECT_EQ(List(*window)->item(3)->toolTip(), Q(def("twin/twin.def")));
-  ClickRow(List(*window), 3);  // twin's files are not there
+  QTableView* list = List(*window);
+  // Sorted by the name shown, the definition telling the twins apart.
+  EXPECT_EQ(Lines(list), QStringList({"Ember (ember.def)", "Ember (twin.def)",
+                                      "Moss", "Rook the Wall"}));
+  EXPECT_EQ(Column(list, CharacterTableModel::kFile),
+            QStringList({"ember/ember.def", "twin/twin.def", "moss/moss.def",
+                         "Rook/Rook.def"}));
+  EXPECT_EQ(Cell(list, 1, CharacterTableModel::kName, Qt::ToolTipRole),
+            Q(def("twin/twin.def")));
+  ClickRow(list, 1);  // twin's files are not there
   ClickRun(*window, "patchButton");
-  EXPECT_EQ(Lines(List(*window)),
-            QStringList({"Ember (ember.def)  [tag]", "Moss  [tag]",
-                         "Rook the Wall  [tag]", "Ember (twin.def)"}));
-  EXPECT_EQ(List(*window)->item(1)->toolTip(),
+  EXPECT_EQ(Column(list, CharacterTableModel::kTag),
+            QStringList({"patched", "", "patched", "patched"}));
+  EXPECT_EQ(Cell(list, 2, CharacterTableModel::kName, Qt::ToolTipRole),
             Q(def("moss/moss.def")) +
                 "\nHas a tag variant: " + Q(def("moss/moss_tag.def")));
   Button(*window, "selectAllButton")->click();
   dialogs_.AnswerQuestion(true);
   ClickRun(*window, "unpatchButton");
-  EXPECT_EQ(List(*window)->item(1)->text(), "Moss");
+  EXPECT_EQ(Column(list, CharacterTableModel::kTag),
+            QStringList({"", "", "", ""}));
 
   // The same file name in two folders: the folder tells them apart.
   stdfs::copy(dir_.Path("chars/moss"), dir_.Path("chars/moss2"),
               stdfs::copy_options::recursive);
   window->ScanDirectory(chars());
-  EXPECT_EQ(List(*window)->item(1)->text(), "Moss (moss/moss.def)");
-  EXPECT_EQ(List(*window)->item(2)->text(), "Moss (moss2/moss.def)");
+  EXPECT_EQ(Cell(list, 2), "Moss (moss/moss.def)");
+  EXPECT_EQ(Cell(list, 3), "Moss (moss2/moss.def)");
 }
 
 // --- Runs
@@ -1003,7 +1181,7 @@ TEST_F(MainWindowTest, DuringARunNothingElseActsButTheWindowKeepsWorking) {
   dir_.Write("home/another.ini", "[patch info]\r\ntitle=Another\r\n");
   WriteConfig("[Options]\r\npatch=" + patch_path() + "\r\n");
   auto window = OpenWithAllSelected();
-  QListWidget* list = List(*window);
+  QTableView* list = List(*window);
   QComboBox* chooser = Find<QComboBox>(*window, "patchComboBox");
   ASSERT_EQ(chooser->currentText(), "Zendri Tag");
   // Posted before the run: it runs only if the window takes its events
@@ -1019,7 +1197,8 @@ TEST_F(MainWindowTest, DuringARunNothingElseActsButTheWindowKeepsWorking) {
                              "selectAllButton", "deselectAllButton"}) {
       EXPECT_FALSE(Button(*window, name)->isEnabled()) << name;
     }
-    EXPECT_FALSE(list->isEnabled());
+    // The list stays to look at, sort and filter; its ticks are the run's.
+    EXPECT_TRUE(list->isEnabled());
     EXPECT_FALSE(chooser->isEnabled());
     // Clicks on them change nothing and ask nothing.
     ClickRow(list, 2);
