@@ -21,6 +21,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -52,6 +54,7 @@
 #include "ui/tag_def_window.h"
 #include "ui/text_window.h"
 #include "unpatch/unpatch_batch.h"
+#include "unpatch/unpatch_character.h"
 
 namespace zendri {
 namespace {
@@ -138,6 +141,9 @@ MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
   BuildMenus();
   BuildWidgets();
   text_window_ = new TextWindow(this);
+  text_window_->setObjectName(QStringLiteral("reportWindow"));
+  readme_window_ = new TextWindow(this);
+  readme_window_->setObjectName(QStringLiteral("readMeWindow"));
   tag_def_window_ = new TagDefWindow(fs_, dialogs_, this);
   first_run_window_ = new FirstRunWindow(this);
 
@@ -375,8 +381,7 @@ void MainWindow::BeginRun(Run run) {
   // The reports of the last run go, and its Tag Def Files with them (they
   // may name definitions this run removes); this run's start empty.
   run_cautions_.clear();
-  mismatch_list_->clear();
-  ShowMismatchArea(false);
+  ClearResultsArea();
   text_window_->close();
   tag_def_window_->close();
   progress_bar_->SetValue(0);
@@ -435,17 +440,25 @@ void MainWindow::ShowRunResults(const BatchResult& result, Run run) {
   const QStringList lines = RunReportLines(result);
   QString status = RunStatusText(result, run == Run::kUnpatch);
   int not_done = 0;
+  int not_patched = 0;
   for (const CharacterOutcome& outcome : result.outcomes) {
     if (!outcome.done()) ++not_done;
+    if (outcome.kind == OutcomeKind::kSkipped &&
+        outcome.reason == kNotPatchedReason) {
+      ++not_patched;
+    }
   }
-  if (!lines.isEmpty()) {
+  const bool missing_moves =
+      run == Run::kPatch && !result.missing_moves.empty();
+  if (not_done > not_patched || missing_moves || lines.size() > not_patched) {
     const QString what = run == Run::kPatch ? QStringLiteral("not patched")
                                             : QStringLiteral("not un-patched");
     status += QStringLiteral("\n");
     if (not_done > 0) {
       status += QStringLiteral("%1 %2, ").arg(not_done).arg(what);
     }
-    status += QStringLiteral("see the report window for details");
+    status += QStringLiteral(
+        "see Problems only, or Options > Last Run Report for details");
   }
   SetStatus(status);
   progress_bar_->SetValue(
@@ -454,19 +467,40 @@ void MainWindow::ShowRunResults(const BatchResult& result, Run run) {
                             result.total)
           : 100);
 
-  // The report window carries the missing-move lines of a patch run and,
-  // after them, every character that was not done, with its reason.
-  QString report = run == Run::kPatch ? Shown(result.missing_moves) : QString();
-  if (!lines.isEmpty()) {
-    if (!report.isEmpty()) report += QStringLiteral("\n\n");
-    report += lines.join(QLatin1Char('\n'));
+  // The area below the list shows the missing moves of a patch run.
+  if (missing_moves) {
+    for (std::string_view line : SplitLines(result.missing_moves)) {
+      if (!line.empty()) missing_moves_list_->addItem(Shown(line));
+    }
   }
-  if (!report.isEmpty()) ShowReport(report);
-}
+  ShowMismatchArea(mismatch_list_->count() > 0 ||
+                   missing_moves_list_->count() > 0);
 
-void MainWindow::ShowReport(const QString& report) {
-  last_report_ = WithNewlines(report);
-  text_window_->ShowText(last_report_, QString::fromLatin1(kRunReportTitle));
+  // The report, for Options > Last Run Report: every character that was
+  // not done, with its reason, and every warning first, the characters an
+  // un-patch found not patched as one count, then the missing moves.
+  QStringList report;
+  for (const QString& line : lines) {
+    if (not_patched > 0 &&
+        line.endsWith(QString::fromLatin1(kNotPatchedReason.data(),
+                                          kNotPatchedReason.size()))) {
+      continue;
+    }
+    report << line;
+  }
+  if (not_patched > 0) {
+    report << QStringLiteral(
+                  "%1 were not patched, so there was nothing to "
+                  "un-patch")
+                  .arg(QLocale(QLocale::English).toString(not_patched));
+  }
+  if (missing_moves) {
+    if (!report.isEmpty()) report << QString();
+    report << Shown(result.missing_moves);
+  }
+  if (!report.isEmpty()) {
+    last_report_ = WithNewlines(report.join(QLatin1Char('\n')));
+  }
 }
 
 void MainWindow::ShowLastReport() {
@@ -498,22 +532,53 @@ void MainWindow::SaveLastReport() {
 }
 
 void MainWindow::ShowMismatchArea(bool shown) {
+  results_tabs_->setTabText(
+      0,
+      QStringLiteral("State numbers moved (%1)").arg(mismatch_list_->count()));
+  results_tabs_->setTabText(
+      1,
+      QStringLiteral("Missing moves (%1)").arg(missing_moves_list_->count()));
   if (mismatch_panel_->isVisibleTo(this) == shown) return;
+  if (shown) {
+    results_tabs_->setCurrentIndex(mismatch_list_->count() > 0 ? 0 : 1);
+  }
   const int before = height();
+  const int wanted =
+      TwipsToPixelsY(*this, kMismatchHeightTwips - kNormalHeightTwips);
   mismatch_panel_->setVisible(shown);
-  // The window's smallest size follows at once, not at the next repaint.
+  // The window's smallest size follows at once, not at the next repaint
+  // (the divider works its sizes out on a posted event).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   centralWidget()->layout()->activate();
   layout()->activate();
-  // The window grows to show the list and gives that back when it goes; a
-  // maximised or full-screen window keeps its size.
-  if (isMaximized() || isFullScreen()) return;
+  // The window grows to show the area, never past the bottom of its
+  // screen, and gives that back when it goes; a maximised or full-screen
+  // window keeps its size and the list gives the room.
   if (shown) {
-    resize(width(), before + mismatch_panel_->minimumHeight());
-    mismatch_growth_ = height() - before;
+    int growth = 0;
+    if (!isMaximized() && !isFullScreen()) {
+      growth = wanted;
+      if (const QScreen* place = screen()) {
+        const int room =
+            place->availableGeometry().bottom() - frameGeometry().bottom();
+        growth = std::clamp(room, 0, wanted);
+      }
+      resize(width(), std::max(before + growth, minimumHeight()));
+      mismatch_growth_ = height() - before;
+    }
+    const int total = results_splitter_->height();
+    results_splitter_->setSizes(
+        {std::max(total - wanted, 0), std::min(wanted, total)});
   } else if (mismatch_growth_ > 0) {
     resize(width(), std::max(before - mismatch_growth_, minimumHeight()));
     mismatch_growth_ = 0;
   }
+}
+
+void MainWindow::ClearResultsArea() {
+  mismatch_list_->clear();
+  missing_moves_list_->clear();
+  ShowMismatchArea(false);
 }
 
 // A run refused before any character was touched: nothing selected, no
@@ -602,8 +667,7 @@ void MainWindow::ScanDirectory(const std::string& directory) {
   entries_.clear();
   // A new list: the last run's results are not about it.
   results_.clear();
-  mismatch_list_->clear();
-  ShowMismatchArea(false);
+  ClearResultsArea();
   RefillList();
   Result<CharacterScan> scan =
       ScanCharacterDirectory(fs_, directory, name_option_, config_path_);
@@ -891,18 +955,28 @@ void MainWindow::ShowPatchInfo() {
 
 void MainWindow::ShowReadMe() {
   const std::string path = ReadMePath(program_folder_);
-  if (!FileExists(fs_, path)) {
-    dialogs_.Error(kErrorTitle, QString::fromLatin1(kReadMeDeletedText) +
-                                    QStringLiteral("\n\nLooked for: ") +
-                                    Shown(path));
+  // Says what is so: no file there, an empty one, or one that cannot be
+  // read, naming the place looked at.
+  if (fs_.Stat(path).kind == FileKind::kMissing) {
+    dialogs_.Error(kErrorTitle, QStringLiteral("There is no read-me file: ") +
+                                    Shown(path) +
+                                    QStringLiteral(" is not there."));
     return;
   }
   Result<std::string> bytes = fs_.ReadFile(path);
   if (!bytes.ok()) {
-    dialogs_.Error(kErrorTitle, Shown(bytes.status().message()));
+    dialogs_.Error(kErrorTitle,
+                   QStringLiteral("The read-me file cannot be read.\n") +
+                       Shown(bytes.status().message()));
     return;
   }
-  text_window_->ShowText(Shown(*bytes), QString::fromLatin1(kReadMeTitle));
+  if (bytes->empty()) {
+    dialogs_.Error(kErrorTitle,
+                   QStringLiteral("The read-me file is empty: ") + Shown(path));
+    return;
+  }
+  // A window of its own: the run report stays where it is.
+  readme_window_->ShowText(Shown(*bytes), QString::fromLatin1(kReadMeTitle));
 }
 
 void MainWindow::ShowAbout() {
@@ -999,6 +1073,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   SaveGeometry();
   text_window_->close();
+  readme_window_->close();
   tag_def_window_->close();
   first_run_window_->close();
   QMainWindow::closeEvent(event);

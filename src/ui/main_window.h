@@ -34,6 +34,8 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QSplitter;
+class QTabWidget;
 
 namespace zendri {
 
@@ -52,8 +54,6 @@ inline constexpr double kMismatchHeightTwips = 5535;
 inline constexpr char kProgramName[] = "Zendri";
 inline constexpr char kErrorTitle[] = "Error";
 inline constexpr char kNoPatchChosenText[] = "No patch selected";
-inline constexpr char kReadMeDeletedText[] =
-    "The Read Me file has been deleted";
 inline constexpr char kConfirmTitle[] = "Confirm";
 inline constexpr char kConfirmUnpatchText[] =
     "Un-Patch the selected characters...Are you sure?";
@@ -156,7 +156,9 @@ class MainWindow : public QMainWindow {
   const std::vector<CharacterEntry>& entries() const { return entries_; }
   NameDisplayOption name_display_option() const { return name_option_; }
 
+  // The run report; the read-me has a window of its own.
   TextWindow* text_window() const { return text_window_; }
+  TextWindow* readme_window() const { return readme_window_; }
   TagDefWindow* tag_def_window() const { return tag_def_window_; }
   FirstRunWindow* first_run_window() const { return first_run_window_; }
 
@@ -216,10 +218,12 @@ class MainWindow : public QMainWindow {
   void RequestStop();
   void ShowRunResults(const BatchResult& result, Run run);
   void ShowRunRefusal(const Status& status);
-  void ShowReport(const QString& report);
   void ShowLastReport();
   void SaveLastReport();
+  // Shows or hides the area below the list, after its lists were filled or
+  // emptied, and names its tabs with their counts.
   void ShowMismatchArea(bool shown);
+  void ClearResultsArea();
 
   // Directory menu.
   void RefreshRecentDirectories();
@@ -319,6 +323,9 @@ class MainWindow : public QMainWindow {
   QWidget* mismatch_panel_ = nullptr;
   QLabel* mismatch_label_ = nullptr;
   QListWidget* mismatch_list_ = nullptr;
+  QListWidget* missing_moves_list_ = nullptr;
+  QTabWidget* results_tabs_ = nullptr;
+  QSplitter* results_splitter_ = nullptr;
 
   QMenu* directory_menu_ = nullptr;
   QAction* directory1_action_ = nullptr;
@@ -331,6 +338,7 @@ class MainWindow : public QMainWindow {
   QAction* save_report_action_ = nullptr;
 
   TextWindow* text_window_ = nullptr;
+  TextWindow* readme_window_ = nullptr;
   TagDefWindow* tag_def_window_ = nullptr;
   FirstRunWindow* first_run_window_ = nullptr;
 };

@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -238,38 +240,58 @@ void MainWindow::BuildWidgets() {
   top_layout->addLayout(columns, 1);
   top_layout->addWidget(status_label_);
 
+  // Below the controls, while a run has something to show there: the
+  // characters whose state numbers did not match up and those missing a
+  // move, each in a tab of its own.
   mismatch_panel_ = new QWidget(central);
   QWidget* bottom = mismatch_panel_;
   bottom->setObjectName(QStringLiteral("mismatchPanel"));
+  results_tabs_ = new QTabWidget(bottom);
+  results_tabs_->setObjectName(QStringLiteral("resultsTabs"));
+  auto* mismatch_page = new QWidget(results_tabs_);
   mismatch_label_ =
       new QLabel(QString::fromLatin1(kMismatchCaption) + QLatin1Char('\n') +
                      QString::fromLatin1(kMismatchNote),
-                 bottom);
+                 mismatch_page);
   mismatch_label_->setObjectName(QStringLiteral("mismatchLabel"));
   mismatch_label_->setWordWrap(true);
   mismatch_label_->setTextFormat(Qt::PlainText);
-  mismatch_list_ = new QListWidget(bottom);
+  mismatch_list_ = new QListWidget(mismatch_page);
   mismatch_list_->setObjectName(QStringLiteral("mismatchList"));
-  // Lines wider than the list scroll sideways.
-  mismatch_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  mismatch_list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  mismatch_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  missing_moves_list_ = new QListWidget(results_tabs_);
+  missing_moves_list_->setObjectName(QStringLiteral("missingMovesList"));
+  for (QListWidget* list : {mismatch_list_, missing_moves_list_}) {
+    // Lines wider than the list scroll sideways.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setMinimumHeight(list->fontMetrics().lineSpacing() * 2);
+  }
+  auto* mismatch_layout = new QVBoxLayout(mismatch_page);
+  mismatch_layout->setContentsMargins(4, 4, 4, 4);
+  mismatch_layout->addWidget(mismatch_label_);
+  mismatch_layout->addWidget(mismatch_list_, 1);
+  results_tabs_->addTab(mismatch_page, QString());
+  results_tabs_->addTab(missing_moves_list_, QString());
   auto* bottom_layout = new QVBoxLayout(bottom);
   bottom_layout->setContentsMargins(9, 0, 9, 6);
-  bottom_layout->addWidget(mismatch_label_);
-  bottom_layout->addWidget(mismatch_list_, 1);
+  bottom_layout->addWidget(results_tabs_, 1);
 
-  // The list takes what the window gains in height; the mismatch area
-  // shows only while it has lines.
+  // The list takes what the window gains in height; the area below shows
+  // only while it has lines, and the divider between them moves.
   character_table_->setMinimumHeight(
       status_label_->fontMetrics().lineSpacing() * 3);
+  results_splitter_ = new QSplitter(Qt::Vertical, central);
+  results_splitter_->setObjectName(QStringLiteral("resultsSplitter"));
+  results_splitter_->setChildrenCollapsible(false);
+  results_splitter_->addWidget(top);
+  results_splitter_->addWidget(bottom);
+  results_splitter_->setStretchFactor(0, 1);
+  results_splitter_->setStretchFactor(1, 0);
   auto* central_layout = new QVBoxLayout(central);
   central_layout->setContentsMargins(0, 0, 0, 0);
   central_layout->setSpacing(0);
-  central_layout->addWidget(top, 1);
-  central_layout->addWidget(bottom);
-  bottom->setFixedHeight(
-      TwipsToPixelsY(*this, kMismatchHeightTwips - kNormalHeightTwips));
+  central_layout->addWidget(results_splitter_, 1);
   bottom->hide();
   // The default size, or what the controls need when that is more.
   resize(
@@ -282,7 +304,7 @@ void MainWindow::BuildWidgets() {
                           select_all_button_, deselect_all_button_,
                           directory_button_,  patch_combo_,
                           patch_info_button_, patch_button_,
-                          unpatch_button_,    mismatch_list_};
+                          unpatch_button_,    results_tabs_};
   for (size_t i = 1; i < std::size(tab_order); ++i) {
     setTabOrder(tab_order[i - 1], tab_order[i]);
   }

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -421,10 +422,12 @@ TEST_F(MainWindowTest, AFailingLocationFileDoesNotStopTheStart) {
 TEST_F(MainWindowTest, ClosingTheMainWindowClosesTheOthers) {
   auto window = Open();  // no Config.ini: the first-run window is open
   Find<QAction>(*window, "faqAction")->trigger();
-  ASSERT_TRUE(window->text_window()->isVisible());
+  window->text_window()->show();
+  ASSERT_TRUE(window->readme_window()->isVisible());
   window->close();
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(window->text_window()->isVisible());
+  EXPECT_FALSE(window->readme_window()->isVisible());
   EXPECT_FALSE(window->first_run_window()->isVisible());
 }
 
@@ -966,7 +969,10 @@ TEST_F(MainWindowTest, AWholePatchAndUnpatchRunOnTheExamples) {
   EXPECT_EQ(done_signals, 3);
   EXPECT_TRUE(Status(*window).startsWith(
       "Patching Completed: Patched 3/3 characters in "));
-  EXPECT_FALSE(Status(*window).contains('\n'));
+  // Moss lacks moves: the status line says where to look.
+  EXPECT_TRUE(Status(*window).endsWith(
+      "\nsee Problems only, or Options > Last Run Report for details"))
+      << Status(*window).toStdString();
   EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/3):");
@@ -986,16 +992,22 @@ TEST_F(MainWindowTest, AWholePatchAndUnpatchRunOnTheExamples) {
       "moss/moss_tag.def\nRook/Rook_tag.def";
   EXPECT_EQ(tag_defs->Text(), expected_tag_defs);
   EXPECT_EQ(tag_defs->SelectedText(), expected_tag_defs);
-  // Moss has neither an assist nor a hyper: the report window says so.
-  EXPECT_TRUE(window->text_window()->isVisible());
-  EXPECT_EQ(window->text_window()->Text(),
-            "Moss - is missing the following move: Assist       (" +
-                Q(def("moss/moss.def")) +
-                ")\nMoss - is missing the following move: Hyper        (" +
-                Q(def("moss/moss.def")) + ")");
+  // Moss has neither an assist nor a hyper: the area below the list says
+  // so, and the report keeps it; no window opens over the main one.
+  EXPECT_FALSE(window->text_window()->isVisible());
+  const QString missing =
+      "Moss - is missing the following move: Assist       (" +
+      Q(def("moss/moss.def")) +
+      ")\nMoss - is missing the following move: Hyper        (" +
+      Q(def("moss/moss.def")) + ")";
+  EXPECT_EQ(Lines(Find<QListWidget>(*window, "missingMovesList")).join('\n'),
+            missing);
+  EXPECT_EQ(window->last_report(), missing);
+  auto* tabs = Find<QTabWidget>(*window, "resultsTabs");
+  EXPECT_EQ(tabs->tabText(1), "Missing moves (2)");
+  EXPECT_EQ(tabs->currentIndex(), 1);
   EXPECT_EQ(Find<QListWidget>(*window, "mismatchList")->count(), 0);
-  EXPECT_FALSE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
-  EXPECT_EQ(window->height(), NormalHeight(*window));
+  EXPECT_TRUE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
   EXPECT_TRUE(dialogs_.shown().empty());
 
   Button(*window, "selectAllButton")->click();
@@ -1128,7 +1140,8 @@ TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
     disk.Release();
   });
   ClickRun(*window, "patchButton");
-  EXPECT_EQ(Status(*window), "Stopped: 2 of 3 patched, 1 not reached");
+  EXPECT_EQ(Status(*window).section('\n', 0, 0),
+            "Stopped: 2 of 3 patched, 1 not reached");
   EXPECT_TRUE(dialogs_.shown().empty());
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (1/3):");
@@ -1273,13 +1286,14 @@ TEST_F(MainWindowTest, CharactersNotPatchedAreListedWithTheirReasons) {
   EXPECT_TRUE(Status(*window).startsWith(
       "Patching Completed: Patched 3/4 characters in "));
   EXPECT_TRUE(Status(*window).endsWith(
-      "\n1 not patched, see the report window for details"));
-  const QString report = window->text_window()->Text();
-  EXPECT_TRUE(window->text_window()->isVisible());
-  // The missing moves first, then the character that was not patched.
-  EXPECT_TRUE(report.startsWith("Moss - is missing the following move: "));
-  EXPECT_TRUE(report.contains("\n\nskipped: " + Q(def("zed/zed.def")) + ": "))
+      "\n1 not patched, see Problems only, or Options > Last Run Report for "
+      "details"))
+      << Status(*window).toStdString();
+  const QString report = window->last_report();
+  // The character that was not patched first, then the missing moves.
+  EXPECT_TRUE(report.startsWith("skipped: " + Q(def("zed/zed.def")) + ": "))
       << report.toStdString();
+  EXPECT_TRUE(report.contains("\n\nMoss - is missing the following move: "));
   EXPECT_TRUE(report.contains("zed.cmd")) << report.toStdString();
   EXPECT_EQ(window->tag_def_window()->Text().count('\n'), 3);
   EXPECT_FALSE(dir_.Exists("chars/zed/zed_tag.def"));
@@ -1302,8 +1316,9 @@ TEST_F(MainWindowTest, APatchOfAnotherTypeSkipsEveryCharacter) {
       << Status(*window).toStdString();
   EXPECT_FALSE(window->tag_def_window()->isVisible());
   EXPECT_TRUE(Status(*window).endsWith(
-      "\n3 not patched, see the report window for details"));
-  EXPECT_EQ(window->text_window()->Text().count("skipped: "), 3);
+      "\n3 not patched, see Problems only, or Options > Last Run Report for "
+      "details"));
+  EXPECT_EQ(window->last_report().count("skipped: "), 3);
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
   EXPECT_EQ(testing::SnapshotTree(chars()), before);
   EXPECT_EQ(Setting(kOptionsSection, kPatchKey), patch_path());
@@ -1340,13 +1355,28 @@ TEST_F(MainWindowTest, MismatchedStateNumbersShowTheListBelow) {
       ASSERT_TRUE(mismatches->isVisible());
       window->ScanDirectory(chars());
     } else {
-      ClickRow(List(*window), 1);
+      ClickRow(List(*window), 2);  // Rook, who lacks no move
       ClickRun(*window, "patchButton");
     }
     EXPECT_EQ(mismatches->count(), 0);
     EXPECT_FALSE(mismatches->isVisible());
     EXPECT_EQ(window->height(), normal);
   }
+}
+
+// A window whose bottom is near the screen's grows only as far as the
+// screen goes; the list gives the rest of the room.
+TEST_F(MainWindowTest, TheAreaBelowTheListNeverTakesTheWindowOffTheScreen) {
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  const QRect screen = window->screen()->availableGeometry();
+  window->resize(window->width(), screen.height() - 80);
+  window->move(screen.left(), screen.top() + 40);
+  ASSERT_LE(window->frameGeometry().bottom(), screen.bottom());
+  ClickRun(*window, "patchButton");  // Moss lacks moves
+  ASSERT_TRUE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
+  EXPECT_LE(window->frameGeometry().bottom(), screen.bottom());
+  EXPECT_GT(Find<QListWidget>(*window, "missingMovesList")->height(), 0);
 }
 
 // Characters the run reported as maybe not tagging properly are named
@@ -1399,16 +1429,16 @@ TEST_F(MainWindowTest, TheRunReportComesBackFromTheMenuAndCanBeSaved) {
   window->text_window()->showMinimized();
   ClickRun(*window, "patchButton");
   TextWindow* report = window->text_window();
-  // Moss lacks moves: the report is up, in front and named.
+  // The run's report waits in the menu; the window it had was closed at the
+  // start of the run, and nothing opens over the main window.
+  EXPECT_FALSE(report->isVisible());
+  const QString text = window->last_report();
+  EXPECT_TRUE(text.startsWith("Moss - is missing the following move: "));
+
+  Find<QAction>(*window, "lastReportAction")->trigger();
   EXPECT_TRUE(report->isVisible());
   EXPECT_FALSE(report->isMinimized());
   EXPECT_EQ(report->windowTitle(), "Run Report");
-  const QString text = report->Text();
-  EXPECT_EQ(window->last_report(), text);
-
-  report->close();
-  Find<QAction>(*window, "lastReportAction")->trigger();
-  EXPECT_TRUE(report->isVisible());
   EXPECT_EQ(report->Text(), text);
 
   const std::string saved = Native(dir_.Path("report.txt"));
@@ -1421,9 +1451,10 @@ TEST_F(MainWindowTest, TheRunReportComesBackFromTheMenuAndCanBeSaved) {
   expected.replace("\n", "\r\n");
   EXPECT_EQ(dir_.Read("report.txt"), expected.toStdString() + "\r\n");
 
-  // The read-me has a caption of its own.
+  // The read-me has a window of its own and leaves the report be.
   Find<QAction>(*window, "faqAction")->trigger();
-  EXPECT_EQ(report->windowTitle(), "Read Me");
+  EXPECT_EQ(window->readme_window()->windowTitle(), "Read Me");
+  EXPECT_EQ(report->Text(), text);
 }
 
 TEST_F(MainWindowTest, SizePlaceAndFolderComeBackAtTheNextStart) {
@@ -1660,21 +1691,29 @@ TEST_F(MainWindowTest, FaqShowsTheReadMeOrSaysItIsGone) {
   Find<QAction>(*window, "faqAction")->trigger();
   dir_.Write("home/read me.txt", "Second\r\nversion");
   Find<QAction>(*window, "faqAction")->trigger();
-  EXPECT_TRUE(window->text_window()->isVisible());
-  EXPECT_EQ(window->text_window()->Text(), "Second\nversion");
+  EXPECT_TRUE(window->readme_window()->isVisible());
+  EXPECT_EQ(window->readme_window()->Text(), "Second\nversion");
+  EXPECT_FALSE(window->text_window()->isVisible());
   EXPECT_TRUE(dialogs_.shown().empty());
 
-  for (bool remove : {false, true}) {
-    SCOPED_TRACE(remove ? "missing" : "empty");
+  // Each case says what is so, naming the file.
+  const struct {
+    bool remove;
+    QString text;
+  } kCases[] = {
+      {false, "The read-me file is empty: " + Q(ReadMePath(home()))},
+      {true,
+       "There is no read-me file: " + Q(ReadMePath(home())) + " is not there."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.remove ? "missing" : "empty");
     dialogs_.Clear();
     dir_.Write("home/read me.txt", "");
-    if (remove) stdfs::remove(home() + "/read me.txt");
+    if (c.remove) stdfs::remove(home() + "/read me.txt");
     Find<QAction>(*window, "faqAction")->trigger();
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, "Error");
-    EXPECT_EQ(dialogs_.shown()[0].text,
-              "The Read Me file has been deleted\n\nLooked for: " +
-                  Q(ReadMePath(home())));
+    EXPECT_EQ(dialogs_.shown()[0].text, c.text);
     EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kCritical);
   }
 }
