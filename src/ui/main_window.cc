@@ -664,6 +664,11 @@ void MainWindow::RestoreLastDirectory() {
 
 void MainWindow::ScanDirectory(const std::string& directory) {
   if (run_ != Run::kNone) return;
+  // The windows about the folder shown before go with it.
+  if (directory != directory_) {
+    tag_def_window_->close();
+    text_window_->close();
+  }
   entries_.clear();
   // A new list: the last run's results are not about it.
   results_.clear();
@@ -1059,6 +1064,16 @@ void MainWindow::showEvent(QShowEvent* event) {
     first_run_pending_ = false;
     first_run_window_->show();
     first_run_window_->raise();
+  }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Back from another program (the command line, a file manager): the tag
+  // states are looked at again, as they may have changed meanwhile.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+      run_ == Run::kNone && !entries_.empty()) {
+    UpdateRowTexts();
   }
 }
 

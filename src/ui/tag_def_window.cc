@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -149,10 +150,31 @@ QString TagDefWindow::SelectedText() const {
 }
 
 void TagDefWindow::ShowWindow() {
+  const bool was_visible = isVisible();
   show();
+  if (!was_visible) PlaceBesideOwner();
   raise();
   activateWindow();
   text_edit_->setFocus();
+}
+
+void TagDefWindow::PlaceBesideOwner() {
+  const QWidget* owner = parentWidget();
+  if (owner == nullptr || owner->screen() == nullptr) return;
+  const QRect screen = owner->screen()->availableGeometry();
+  const QRect main = owner->frameGeometry();
+  QRect own = frameGeometry();
+  if (!own.intersects(main)) return;
+  // To the right of the main window, else to its left, at its top: never
+  // over its status line.
+  if (main.right() + own.width() < screen.right()) {
+    own.moveTopLeft(QPoint(main.right() + 1, main.top()));
+  } else if (main.left() - own.width() > screen.left()) {
+    own.moveTopLeft(QPoint(main.left() - own.width(), main.top()));
+  } else {
+    return;
+  }
+  move(own.topLeft());
 }
 
 std::string TagDefWindow::SuggestedSelectDef() {

@@ -86,6 +86,9 @@ class TagDefWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Moves the window beside its owner when it would lie over it, where the
+  // screen has room.
+  void PlaceBesideOwner();
   // The select.def to offer first; "" when none is known.
   std::string SuggestedSelectDef();
   // The lines whose tag definition is still there; the others go into

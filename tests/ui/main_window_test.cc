@@ -785,6 +785,35 @@ TEST_F(MainWindowTest, TheFilterNarrowsTheRowsThatSelectAllActsOn) {
       Status(*window).startsWith("Patching Completed: Patched 2/2 characters"));
 }
 
+// Patches and un-patches made outside the window show when the user comes
+// back to it; the windows about one folder go when another is chosen; the
+// Tag Def Files window opens beside the main window, not over it.
+TEST_F(MainWindowTest, TheWindowFollowsWhatHappensOutsideIt) {
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  QTableView* list = List(*window);
+  EXPECT_EQ(Column(list, CharacterTableModel::kTag), QStringList({"", "", ""}));
+  dir_.Write("chars/moss/moss_tag.def", "[Info]\r\nname=Moss\r\n");
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(window.get());
+  EXPECT_EQ(Column(list, CharacterTableModel::kTag),
+            QStringList({"", "patched", ""}));
+  stdfs::remove(dir_.Path("chars/moss/moss_tag.def"));
+
+  window->resize(300, window->height());
+  window->move(window->screen()->availableGeometry().topLeft());
+  ClickRun(*window, "patchButton");
+  TagDefWindow* tag_defs = window->tag_def_window();
+  ASSERT_TRUE(tag_defs->isVisible());
+  EXPECT_FALSE(tag_defs->frameGeometry().intersects(window->frameGeometry()));
+
+  stdfs::create_directories(dir_.Path("more"));
+  stdfs::copy(dir_.Path("chars/Rook"), dir_.Path("more/Rook"),
+              stdfs::copy_options::recursive);
+  window->ScanDirectory(more());
+  EXPECT_FALSE(tag_defs->isVisible());
+}
+
 // A collection's names as people sort them, and the keys and clicks of a
 // file manager's list.
 TEST_F(MainWindowTest, TheTableSortsNaturallyAndFindsWhatItShows) {
