@@ -104,6 +104,30 @@ TEST(QtDialogsTest, QuestionIsYesOnlyForYes) {
   }
 }
 
+// A path too long for the screen wraps in a box that fits it, as Character
+// Info shows a deep definition path: nothing is cut off.
+TEST(QtDialogsTest, ALineTooWideForTheScreenWraps) {
+  const QString path = "/home/player/games/mugen/chars/" +
+                       QString(300, QLatin1Char('x')) + "/character.def";
+  const QString text = "Character Display Name: X\nDef File Location: " + path;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QtDialogs dialogs;
+  bool fits = false;
+  QString shown;
+  WhenModal([&](QWidget* w) {
+    EXPECT_EQ(w->objectName(), "scrollingBox");
+    fits = w->frameGeometry().width() <= screen.width();
+    auto* view = w->findChild<QPlainTextEdit*>("scrollingBoxText");
+    ASSERT_NE(view, nullptr);
+    shown = view->toPlainText();
+    EXPECT_EQ(view->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  dialogs.Message("Zendri: X", text, Dialogs::Icon::kNone);
+  EXPECT_TRUE(fits);
+  EXPECT_EQ(shown, text);
+}
+
 // A long list goes under Details: the box shows the question and its
 // buttons at its normal size whatever the list's length.
 TEST(QtDialogsTest, AQuestionKeepsItsLongListUnderDetails) {
