@@ -177,8 +177,19 @@ void TagDefWindow::PlaceBesideOwner() {
   move(own.topLeft());
 }
 
+std::string TagDefWindow::GameDataFolder() {
+  std::string chars = character_directory_;
+  while (chars.size() > 1 && IsPathSeparator(chars.back())) chars.pop_back();
+  const std::string game = FolderOfPath(chars);
+  if (game.empty()) return {};
+  const std::string data = ResolveCaseInsensitive(fs_, game, "data");
+  return DirectoryExists(fs_, data) ? data : std::string();
+}
+
 std::string TagDefWindow::SuggestedSelectDef() {
-  if (!last_select_def_.empty()) return last_select_def_;
+  if (!last_select_def_.empty() && FileExists(fs_, last_select_def_)) {
+    return last_select_def_;
+  }
   // The usual game folder: chars and data side by side.
   std::string chars = character_directory_;
   while (chars.size() > 1 && IsPathSeparator(chars.back())) chars.pop_back();
@@ -254,10 +265,36 @@ void TagDefWindow::AddToSelectDef() {
     return;
   }
 
-  const std::optional<QString> picked =
-      dialogs_.PickFile(QString::fromLatin1(kPickSelectDefTitle),
-                        QString::fromLatin1(kSelectDefFilter),
-                        QString::fromStdString(SuggestedSelectDef()));
+  std::optional<QString> picked;
+  const std::string suggested = SuggestedSelectDef();
+  const std::string data = suggested.empty() ? GameDataFolder() : std::string();
+  if (!data.empty() &&
+      dialogs_.Question(
+          QString::fromLatin1(kAddToSelectTitle),
+          QStringLiteral("The game's data folder %1 holds no select.def.\n\n"
+                         "Make one there? (No lets you choose another file.)")
+              .arg(Shown(data)))) {
+    // The picker opens in the data folder and takes a new name.
+    picked = dialogs_.PickSaveFile(
+        QString::fromLatin1(kMakeSelectDefTitle),
+        QString::fromStdString(JoinPath(data, "select.def")));
+    if (!picked || picked->isEmpty()) return;
+    const std::string made = picked->toStdString();
+    if (fs_.Stat(made).kind == FileKind::kMissing) {
+      const Status written = fs_.WriteFileAtomic(made, kNewSelectDef);
+      if (!written.ok()) {
+        dialogs_.Error(QStringLiteral("Error"),
+                       QStringLiteral("No select.def was made.\n") +
+                           Shown(written.message()));
+        return;
+      }
+    }
+  } else {
+    picked = dialogs_.PickFile(
+        QString::fromLatin1(kPickSelectDefTitle),
+        QString::fromLatin1(kSelectDefFilter),
+        QString::fromStdString(suggested.empty() ? data : suggested));
+  }
   if (!picked || picked->isEmpty()) return;
   // Paths reach the file layer as UTF-8 bytes with the platform's
   // separators, as the picker gives them.
