@@ -24,10 +24,11 @@ class ScanCommand : public Command {
   }
   std::string_view notes() const override {
     return "Prints one line per character definition found: the shown name, "
-           "a TAB and the\ndefinition's path. Names are display names, or "
-           "folder names with --by-folder or\nwhen Config.ini says do=fn. A "
-           "directory that holds characters becomes the most\nrecent "
-           "directory in Config.ini.\n"
+           "a TAB and the\ndefinition's path. A definition that cannot be "
+           "read is named on stderr, with\nthe reason. Names are display "
+           "names, or folder names with --by-folder or\nwhen Config.ini "
+           "says do=fn. A directory that holds characters becomes the "
+           "most\nrecent directory in Config.ini.\n"
            "Exit status: 0 characters listed; 1 none found; 2 the directory "
            "is missing or\ncannot be listed.";
   }
@@ -55,12 +56,20 @@ class ScanCommand : public Command {
       return kExitRefused;
     }
     if (scan->entries.empty()) {
+      for (const UnreadableDefinition& file : scan->unreadable) {
+        context.err << "unreadable: " << file.reason << '\n';
+      }
       context.err << kNoCharactersFoundTitle << '\n';
       return kExitProblem;
     }
     // Names and paths are the bytes the files and the folders hold.
     for (const CharacterEntry& entry : scan->entries) {
       context.out << entry.shown_name << '\t' << entry.def_path << '\n';
+    }
+    // A definition that cannot be read is named on stderr with the reason;
+    // the list on stdout holds the characters only.
+    for (const UnreadableDefinition& file : scan->unreadable) {
+      context.err << "unreadable: " << file.reason << '\n';
     }
     if (!scan->recent_directories.ok()) {
       context.err << "warning: the directory was not remembered: "

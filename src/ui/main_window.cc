@@ -538,10 +538,21 @@ void MainWindow::ShowMismatchArea(bool shown) {
   results_tabs_->setTabText(
       1,
       QStringLiteral("Missing moves (%1)").arg(missing_moves_list_->count()));
-  if (mismatch_panel_->isVisibleTo(this) == shown) return;
+  results_tabs_->setTabText(
+      2, QStringLiteral("Cannot be read (%1)").arg(unreadable_list_->count()));
+  // An area that has a tab with lines stays.
+  shown = shown || unreadable_list_->count() > 0;
   if (shown) {
-    results_tabs_->setCurrentIndex(mismatch_list_->count() > 0 ? 0 : 1);
+    // The first tab with lines comes to the front.
+    const QListWidget* tabs[] = {mismatch_list_, missing_moves_list_,
+                                 unreadable_list_};
+    for (int tab = 0; tab < static_cast<int>(std::size(tabs)); ++tab) {
+      if (tabs[tab]->count() == 0) continue;
+      results_tabs_->setCurrentIndex(tab);
+      break;
+    }
   }
+  if (mismatch_panel_->isVisibleTo(this) == shown) return;
   const int before = height();
   const int wanted =
       TwipsToPixelsY(*this, kMismatchHeightTwips - kNormalHeightTwips);
@@ -672,6 +683,7 @@ void MainWindow::ScanDirectory(const std::string& directory) {
   entries_.clear();
   // A new list: the last run's results are not about it.
   results_.clear();
+  unreadable_list_->clear();
   ClearResultsArea();
   RefillList();
   Result<CharacterScan> scan =
@@ -687,7 +699,19 @@ void MainWindow::ScanDirectory(const std::string& directory) {
   entries_ = std::move(scan->entries);
   directory_ = directory;
   RefillList();
+  for (const UnreadableDefinition& file : scan->unreadable) {
+    unreadable_list_->addItem(Shown(file.reason));
+  }
+  ShowMismatchArea(false);
   ShowScanResults(directory, scan->recent_directories);
+  if (!scan->unreadable.empty()) {
+    SetStatus(status_label_->text() +
+              QStringLiteral("\n%1 definition%2 cannot be read: the tab below "
+                             "names %3 and says why")
+                  .arg(static_cast<qsizetype>(scan->unreadable.size()))
+                  .arg(scan->unreadable.size() == 1 ? "" : "s")
+                  .arg(scan->unreadable.size() == 1 ? "it" : "them"));
+  }
 }
 
 void MainWindow::ShowScanResults(const std::string& searched,

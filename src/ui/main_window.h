@@ -327,6 +327,8 @@ class MainWindow : public QMainWindow {
   QLabel* mismatch_label_ = nullptr;
   QListWidget* mismatch_list_ = nullptr;
   QListWidget* missing_moves_list_ = nullptr;
+  // The definitions the last scan could not read, with the reasons.
+  QListWidget* unreadable_list_ = nullptr;
   QTabWidget* results_tabs_ = nullptr;
   QSplitter* results_splitter_ = nullptr;
 

@@ -260,7 +260,10 @@ void MainWindow::BuildWidgets() {
   mismatch_list_->setObjectName(QStringLiteral("mismatchList"));
   missing_moves_list_ = new QListWidget(results_tabs_);
   missing_moves_list_->setObjectName(QStringLiteral("missingMovesList"));
-  for (QListWidget* list : {mismatch_list_, missing_moves_list_}) {
+  unreadable_list_ = new QListWidget(results_tabs_);
+  unreadable_list_->setObjectName(QStringLiteral("unreadableList"));
+  for (QListWidget* list :
+       {mismatch_list_, missing_moves_list_, unreadable_list_}) {
     // Lines wider than the list scroll sideways.
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -273,6 +276,7 @@ void MainWindow::BuildWidgets() {
   mismatch_layout->addWidget(mismatch_list_, 1);
   results_tabs_->addTab(mismatch_page, QString());
   results_tabs_->addTab(missing_moves_list_, QString());
+  results_tabs_->addTab(unreadable_list_, QString());
   auto* bottom_layout = new QVBoxLayout(bottom);
   bottom_layout->setContentsMargins(9, 0, 9, 6);
   bottom_layout->addWidget(results_tabs_, 1);

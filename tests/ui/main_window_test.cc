@@ -814,6 +814,33 @@ TEST_F(MainWindowTest, TheWindowFollowsWhatHappensOutsideIt) {
   EXPECT_FALSE(tag_defs->isVisible());
 }
 
+// A definition that cannot be read is named below the list with the
+// reason, and the status line says so; the characters are listed as ever.
+TEST_F(MainWindowTest, DefinitionsThatCannotBeReadAreNamed) {
+  dir_.Write("chars/broken/broken.def", "");
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  EXPECT_EQ(Lines(List(*window)),
+            QStringList({"Ember", "Moss", "Rook the Wall"}));
+  auto* unreadable = Find<QListWidget>(*window, "unreadableList");
+  EXPECT_EQ(Lines(unreadable),
+            QStringList({Q(def("broken/broken.def")) + ": the file is empty"}));
+  EXPECT_TRUE(unreadable->isVisible());
+  EXPECT_EQ(Find<QTabWidget>(*window, "resultsTabs")->tabText(2),
+            "Cannot be read (1)");
+  EXPECT_TRUE(Status(*window).endsWith(
+      "\n1 definition cannot be read: the tab below names it and says why"));
+  // It stays through a run, and goes with a list without it.
+  Button(*window, "selectAllButton")->click();
+  ClickRun(*window, "patchButton");
+  EXPECT_EQ(unreadable->count(), 1);
+  stdfs::remove(dir_.Path("chars/broken/broken.def"));
+  window->ScanDirectory(chars());
+  EXPECT_EQ(unreadable->count(), 0);
+  EXPECT_FALSE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
+}
+
 // A collection's names as people sort them, and the keys and clicks of a
 // file manager's list.
 TEST_F(MainWindowTest, TheTableSortsNaturallyAndFindsWhatItShows) {
