@@ -16,6 +16,20 @@
 
 namespace zendri {
 
+Status FileSystem::WriteFileAtomicLike(const std::string& path,
+                                       std::string_view data,
+                                       const std::string& /*like*/) {
+  return WriteFileAtomic(path, data);
+}
+
+Result<std::string> FileSystem::ResolveLinks(const std::string& path) {
+  return path;
+}
+
+void FileSystem::DeferFlushes(bool /*defer*/) {}
+
+Status FileSystem::FlushDeferred() { return Status::Ok(); }
+
 bool FileExists(FileSystem& fs, const std::string& path) {
   const FileInfo info = fs.StatFollow(path);
   return info.kind == FileKind::kFile && info.size > 0;
