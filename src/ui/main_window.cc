@@ -769,6 +769,7 @@ void MainWindow::RefillList() {
   }
   model_->SetRows(BuildRows());
   ApplyFilter();
+  UpdateDetails();
 }
 
 std::vector<CharacterRow> MainWindow::BuildRows() {
@@ -892,7 +893,10 @@ void MainWindow::SelectShown(bool select) {
 void MainWindow::UpdateDetails() {
   const QModelIndex current = character_table_->currentIndex();
   if (!current.isValid()) {
-    details_label_->clear();
+    details_label_->setText(
+        entries_.empty() ? QString()
+                         : QStringLiteral("Click a row to see all about it "
+                                          "here; tick its box to patch it."));
     return;
   }
   const int row = proxy_->mapToSource(current).row();

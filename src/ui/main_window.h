@@ -46,7 +46,7 @@ class TextWindow;
 // The window's size in twips when nothing else is stored, and its height
 // with the mismatch list in view: the window grows by the difference when
 // the list comes into view.
-inline constexpr double kWidthTwips = 7800;
+inline constexpr double kWidthTwips = 11400;
 inline constexpr double kNormalHeightTwips = 3960;
 inline constexpr double kMismatchHeightTwips = 5535;
 

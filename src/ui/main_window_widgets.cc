@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -155,7 +156,11 @@ void MainWindow::BuildWidgets() {
   character_table_->setColumnWidth(CharacterTableModel::kName, em * 24);
   character_table_->setColumnWidth(CharacterTableModel::kFile, em * 24);
   character_table_->setColumnWidth(CharacterTableModel::kAuthor, em * 12);
-  character_table_->setColumnWidth(CharacterTableModel::kTag, em * 9);
+  character_table_->setColumnWidth(
+      CharacterTableModel::kTag,
+      character_table_->fontMetrics().horizontalAdvance(
+          QStringLiteral("patched")) +
+          em * 3);
   problems_only_box_ = new QCheckBox(QStringLiteral("Problems only"), top);
   problems_only_box_->setObjectName(QStringLiteral("problemsOnlyBox"));
   problems_only_box_->setToolTip(
@@ -268,23 +273,30 @@ void MainWindow::BuildWidgets() {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setMinimumHeight(list->fontMetrics().lineSpacing() * 2);
+    list->setMinimumHeight(list->fontMetrics().lineSpacing() +
+                           2 * list->frameWidth() + 2);
   }
   auto* mismatch_layout = new QVBoxLayout(mismatch_page);
-  mismatch_layout->setContentsMargins(4, 4, 4, 4);
+  mismatch_layout->setContentsMargins(2, 2, 2, 2);
+  mismatch_layout->setSpacing(2);
   mismatch_layout->addWidget(mismatch_label_);
   mismatch_layout->addWidget(mismatch_list_, 1);
   results_tabs_->addTab(mismatch_page, QString());
   results_tabs_->addTab(missing_moves_list_, QString());
   results_tabs_->addTab(unreadable_list_, QString());
   auto* bottom_layout = new QVBoxLayout(bottom);
-  bottom_layout->setContentsMargins(9, 0, 9, 6);
+  bottom_layout->setContentsMargins(9, 0, 9, 2);
   bottom_layout->addWidget(results_tabs_, 1);
 
   // The list takes what the window gains in height; the area below shows
   // only while it has lines, and the divider between them moves.
+  // At its smallest the list shows its heading and four rows.
+  constexpr int kSmallestRows = 4;
   character_table_->setMinimumHeight(
-      status_label_->fontMetrics().lineSpacing() * 3);
+      character_table_->horizontalHeader()->sizeHint().height() +
+      character_table_->verticalHeader()->defaultSectionSize() * kSmallestRows +
+      character_table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+      2 * character_table_->frameWidth());
   results_splitter_ = new QSplitter(Qt::Vertical, central);
   results_splitter_->setObjectName(QStringLiteral("resultsSplitter"));
   results_splitter_->setChildrenCollapsible(false);
