@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QItemSelection>
 #include <QKeyEvent>
@@ -893,6 +894,7 @@ void MainWindow::SelectShown(bool select) {
 void MainWindow::UpdateDetails() {
   const QModelIndex current = character_table_->currentIndex();
   if (!current.isValid()) {
+    details_label_->setToolTip(QString());
     details_label_->setText(
         entries_.empty() ? QString()
                          : QStringLiteral("Click a row to see all about it "
@@ -902,15 +904,28 @@ void MainWindow::UpdateDetails() {
   const int row = proxy_->mapToSource(current).row();
   if (row < 0 || row >= model_->size()) return;
   const CharacterRow& shown = model_->row(row);
-  QString text =
+  QString first =
       shown.name + QStringLiteral(" - ") + Shown(entries_[row].def_path);
-  if (!shown.author.isEmpty()) text += QStringLiteral(" - by ") + shown.author;
-  text += shown.tagged ? QStringLiteral("\nPatched (has a tag variant)")
-                       : QStringLiteral("\nNot patched");
+  if (!shown.author.isEmpty()) first += QStringLiteral(" - by ") + shown.author;
+  QString second = shown.tagged ? QStringLiteral("Patched (has a tag variant)")
+                                : QStringLiteral("Not patched");
   if (!shown.outcome.isEmpty()) {
-    text += QStringLiteral(". Last run: ") + shown.outcome;
+    second += QStringLiteral(". Last run: ") + shown.outcome;
   }
-  details_label_->setText(text);
+  // Two lines that fit the pane, the path shortened in its middle; the
+  // whole text is the pane's tooltip.
+  const QFontMetrics metrics = details_label_->fontMetrics();
+  const int width = std::max(details_label_->width(), 100);
+  details_label_->setToolTip(first + QLatin1Char('\n') + second);
+  details_label_->setText(metrics.elidedText(first, Qt::ElideMiddle, width) +
+                          QLatin1Char('\n') +
+                          metrics.elidedText(second, Qt::ElideRight, width));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // The pane's lines are fitted to its width.
+  if (details_label_ != nullptr) UpdateDetails();
 }
 
 void MainWindow::SelectAll() { SelectShown(true); }

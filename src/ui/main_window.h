@@ -174,6 +174,7 @@ class MainWindow : public QMainWindow {
   // Coming back to the window looks at the tag states again: patches and
   // un-patches made outside it show.
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   // Closing during a run stops the run after the character in hand and
   // closes the window when it has ended. Closing the window keeps its place
   // and size in Config.ini and closes every other window of the program.

@@ -169,7 +169,7 @@ void MainWindow::BuildWidgets() {
   details_label_ = new QLabel(top);
   details_label_->setObjectName(QStringLiteral("detailsLabel"));
   details_label_->setTextFormat(Qt::PlainText);
-  details_label_->setWordWrap(true);
+  details_label_->setWordWrap(false);
   details_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   details_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   details_label_->setFixedHeight(

@@ -163,18 +163,33 @@ void TagDefWindow::PlaceBesideOwner() {
   if (owner == nullptr || owner->screen() == nullptr) return;
   const QRect screen = owner->screen()->availableGeometry();
   const QRect main = owner->frameGeometry();
-  QRect own = frameGeometry();
-  if (!own.intersects(main)) return;
-  // To the right of the main window, else to its left, at its top: never
-  // over its status line.
-  if (main.right() + own.width() < screen.right()) {
-    own.moveTopLeft(QPoint(main.right() + 1, main.top()));
-  } else if (main.left() - own.width() > screen.left()) {
-    own.moveTopLeft(QPoint(main.left() - own.width(), main.top()));
-  } else {
+  if (!frameGeometry().intersects(main)) return;
+  // Beside the main window where the screen has room: to its right, its
+  // left, below or above it, made smaller down to what it needs when the
+  // room is less than its size; never over the main window's status line.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize least = minimumSizeHint().expandedTo(QSize(200, 120)) + frame;
+  const QRect rooms[] = {
+      QRect(QPoint(main.right() + 1, screen.top()), screen.bottomRight()),
+      QRect(screen.topLeft(), QPoint(main.left() - 1, screen.bottom())),
+      QRect(QPoint(screen.left(), main.bottom() + 1), screen.bottomRight()),
+      QRect(screen.topLeft(), QPoint(screen.right(), main.top() - 1)),
+  };
+  for (const QRect& room : rooms) {
+    if (room.width() < least.width() || room.height() < least.height()) {
+      continue;
+    }
+    const QSize size = frameGeometry().size().boundedTo(room.size());
+    resize(size - frame);
+    QPoint place = room.topLeft();
+    // Level with the main window when beside it.
+    if (room.height() == screen.height()) {
+      place.setY(std::clamp(main.top(), room.top(),
+                            room.bottom() - size.height() + 1));
+    }
+    move(place);
     return;
   }
-  move(own.topLeft());
 }
 
 std::string TagDefWindow::GameDataFolder() {

@@ -960,7 +960,7 @@ TEST_F(MainWindowTest, EachRowShowsWhatTheLastRunDidToIt) {
   EXPECT_EQ(Text(*window, "characterCountLabel"),
             "Characters: 2 of 4 shown, 0 selected");
   list->setCurrentIndex(list->model()->index(1, CharacterTableModel::kName));
-  const QString details = Text(*window, "detailsLabel");
+  const QString details = Find<QLabel>(*window, "detailsLabel")->toolTip();
   EXPECT_TRUE(details.startsWith("Zed - " + Q(def("zed/zed.def"))))
       << details.toStdString();
   EXPECT_TRUE(details.contains("Not patched. Last run: skipped: "));
