@@ -30,30 +30,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// Answers every question Yes and shows nothing.
-class YesDialogs : public Dialogs {
- public:
-  void Message(const QString&, const QString&, Icon) override {}
-  using Dialogs::Question;
-  bool Question(const QString&, const QString&, const QString&) override {
-    return true;
-  }
-  std::optional<QString> TextInput(const QString&, const QString&, QPoint,
-                                   Echo) override {
-    return std::nullopt;
-  }
-  std::optional<QString> PickFolder(const QString&) override {
-    return std::nullopt;
-  }
-  std::optional<QString> PickFile(const QString&, const QString&,
-                                  const QString&) override {
-    return std::nullopt;
-  }
-  std::optional<QString> PickSaveFile(const QString&, const QString&) override {
-    return std::nullopt;
-  }
-};
-
 // Seconds from the click on `button` to the end of the run it starts.
 double WindowRun(MainWindow& window, const char* button) {
   window.findChild<QPushButton*>(QStringLiteral("selectAllButton"))->click();
@@ -101,7 +77,7 @@ int Main(int argc, char** argv) {
   const QString home_text = QString::fromStdString(home.string());
   const QString chars_text = QString::fromStdString(chars);
 
-  YesDialogs dialogs;
+  UnattendedDialogs dialogs;
   MainWindow window(FileSystem::Default(), dialogs, home.string(), "");
   window.show();
   window.ScanDirectory(chars);

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "controls/progressbar/twips.h"
 
@@ -172,6 +173,38 @@ std::optional<QString> QtDialogs::PickSaveFile(const QString& title,
       parent_, title, QDir::fromNativeSeparators(suggested));
   if (file.isEmpty()) return std::nullopt;
   return QDir::toNativeSeparators(file);
+}
+
+void UnattendedDialogs::Message(const QString& title, const QString& text,
+                                Icon /*icon*/) {
+  std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
+}
+
+bool UnattendedDialogs::Question(const QString& /*title*/,
+                                 const QString& /*text*/,
+                                 const QString& /*details*/) {
+  return true;
+}
+
+std::optional<QString> UnattendedDialogs::TextInput(const QString&,
+                                                    const QString&, QPoint,
+                                                    Echo) {
+  return std::nullopt;
+}
+
+std::optional<QString> UnattendedDialogs::PickFolder(const QString&) {
+  return std::nullopt;
+}
+
+std::optional<QString> UnattendedDialogs::PickFile(const QString&,
+                                                   const QString&,
+                                                   const QString&) {
+  return std::nullopt;
+}
+
+std::optional<QString> UnattendedDialogs::PickSaveFile(const QString&,
+                                                       const QString&) {
+  return std::nullopt;
 }
 
 }  // namespace zendri

@@ -95,6 +95,25 @@ class QtDialogs : public Dialogs {
   QWidget* parent_;
 };
 
+// Answers for a window that nobody watches (pictures, benchmarks): Yes to
+// every question, nothing for inputs and pickers, and messages on stderr so
+// a surprise is still seen.
+class UnattendedDialogs : public Dialogs {
+ public:
+  using Dialogs::Question;
+
+  void Message(const QString& title, const QString& text, Icon icon) override;
+  bool Question(const QString& title, const QString& text,
+                const QString& details) override;
+  std::optional<QString> TextInput(const QString& title, const QString& prompt,
+                                   QPoint screen_pos_twips, Echo echo) override;
+  std::optional<QString> PickFolder(const QString& title) override;
+  std::optional<QString> PickFile(const QString& title, const QString& filter,
+                                  const QString& suggested) override;
+  std::optional<QString> PickSaveFile(const QString& title,
+                                      const QString& suggested) override;
+};
+
 // True when `text` is too long for a message box on a screen
 // `screen_height` pixels high whose lines are `line_height` pixels: it would
 // take more than half the screen.

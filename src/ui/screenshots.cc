@@ -22,34 +22,6 @@
 namespace zendri {
 namespace {
 
-// Answers for a window that nobody watches: Yes to every question, nothing
-// for inputs and pickers, messages on stderr so a surprise is still seen.
-class UnattendedDialogs : public Dialogs {
- public:
-  void Message(const QString& title, const QString& text, Icon) override {
-    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title),
-                 qUtf8Printable(text));
-  }
-  using Dialogs::Question;
-  bool Question(const QString&, const QString&, const QString&) override {
-    return true;
-  }
-  std::optional<QString> TextInput(const QString&, const QString&, QPoint,
-                                   Echo) override {
-    return std::nullopt;
-  }
-  std::optional<QString> PickFolder(const QString&) override {
-    return std::nullopt;
-  }
-  std::optional<QString> PickFile(const QString&, const QString&,
-                                  const QString&) override {
-    return std::nullopt;
-  }
-  std::optional<QString> PickSaveFile(const QString&, const QString&) override {
-    return std::nullopt;
-  }
-};
-
 // The widget as it looks, under a plain strip with its caption: a grab holds
 // only what is inside the window's frame, and the caption tells the windows
 // apart.

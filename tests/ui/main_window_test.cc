@@ -181,6 +181,22 @@ class MainWindowTest : public ::testing::Test {
     window->show();
     return window;
   }
+  // Zed, a character whose command file is missing: patching skips it.
+  void WriteZedWithoutCommands() {
+    dir_.Write("chars/zed/zed.def",
+               "[Info]\r\nname=Zed\r\n[Files]\r\ncmd=zed.cmd\r\n"
+               "cns=zed.cns\r\nst=zed.cns\r\nanim=zed.air\r\n");
+    dir_.Write("chars/zed/zed.cns", "[Statedef 0]\r\n");
+    dir_.Write("chars/zed/zed.air", "[Begin Action 0]\r\n0,0, 0,0, 10\r\n");
+  }
+  // Opens the window with every character selected over a disk that holds
+  // a run inside Moss, the second character, until holding_.Release().
+  std::unique_ptr<MainWindow> OpenHeldAtMoss() {
+    WriteConfig();
+    auto window = OpenWithAllSelected(holding_);
+    holding_.Hold("moss.def");
+    return window;
+  }
   // Opens the window, lists chars/ and selects every character.
   std::unique_ptr<MainWindow> OpenWithAllSelected(
       FileSystem& fs = FileSystem::Default()) {
@@ -327,6 +343,7 @@ class MainWindowTest : public ::testing::Test {
 
   testing::TempDir dir_;
   ScriptedDialogs dialogs_;
+  HoldingFileSystem holding_;
 
  private:
   QByteArray old_xdg_;
@@ -935,11 +952,7 @@ TEST_F(MainWindowTest, TicksAreApartFromTheSelection) {
 // rows to look at, the pane below tells all about the current row, and
 // another name option keeps it all.
 TEST_F(MainWindowTest, EachRowShowsWhatTheLastRunDidToIt) {
-  dir_.Write("chars/zed/zed.def",
-             "[Info]\r\nname=Zed\r\n[Files]\r\ncmd=zed.cmd\r\ncns=zed.cns\r\n"
-             "st=zed.cns\r\nanim=zed.air\r\n");
-  dir_.Write("chars/zed/zed.cns", "[Statedef 0]\r\n");
-  dir_.Write("chars/zed/zed.air", "[Begin Action 0]\r\n0,0, 0,0, 10\r\n");
+  WriteZedWithoutCommands();
   WriteConfig();
   auto window = OpenWithAllSelected();
   QTableView* list = List(*window);
@@ -1177,12 +1190,10 @@ TEST_F(MainWindowTest, OnlyTheSelectedCharactersArePatched) {
 }
 
 TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
-  WriteConfig();
   // The second character is held until the first one's end has reached the
   // window: Stop then comes while the second is in hand.
-  HoldingFileSystem disk;
-  auto window = OpenWithAllSelected(disk);
-  disk.Hold("moss.def");
+  auto window = OpenHeldAtMoss();
+  HoldingFileSystem& disk = holding_;
   QPushButton* patch = Button(*window, "patchButton");
   QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
     if (index != 0) return;
@@ -1218,7 +1229,7 @@ TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
 
 TEST_F(MainWindowTest, StopEndsAnUnpatchRunWithoutAsking) {
   WriteConfig();
-  HoldingFileSystem disk;
+  HoldingFileSystem& disk = holding_;
   auto window = OpenWithAllSelected(disk);
   ClickRun(*window, "patchButton");
   disk.Hold("moss_tag.def");
@@ -1292,10 +1303,8 @@ TEST_F(MainWindowTest, DuringARunNothingElseActsButTheWindowKeepsWorking) {
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItFirst) {
-  WriteConfig();
-  HoldingFileSystem disk;
-  auto window = OpenWithAllSelected(disk);
-  disk.Hold("moss.def");
+  auto window = OpenHeldAtMoss();
+  HoldingFileSystem& disk = holding_;
   QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
     if (index != 0) return;
     window->close();
@@ -1310,10 +1319,8 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItFirst) {
 }
 
 TEST_F(MainWindowTest, AWindowThatGoesDuringARunStopsItAndWaits) {
-  WriteConfig();
-  HoldingFileSystem disk;
-  auto window = OpenWithAllSelected(disk);
-  disk.Hold("moss.def");
+  auto window = OpenHeldAtMoss();
+  HoldingFileSystem& disk = holding_;
   Button(*window, "patchButton")->click();
   ASSERT_EQ(window->run_in_progress(), MainWindow::Run::kPatch);
   disk.WaitUntilHolding();
@@ -1331,11 +1338,7 @@ TEST_F(MainWindowTest, AWindowThatGoesDuringARunStopsItAndWaits) {
 
 TEST_F(MainWindowTest, CharactersNotPatchedAreListedWithTheirReasons) {
   // A character whose command file is missing is skipped.
-  dir_.Write("chars/zed/zed.def",
-             "[Info]\r\nname=Zed\r\n[Files]\r\ncmd=zed.cmd\r\ncns=zed.cns\r\n"
-             "st=zed.cns\r\nanim=zed.air\r\n");
-  dir_.Write("chars/zed/zed.cns", "[Statedef 0]\r\n");
-  dir_.Write("chars/zed/zed.air", "[Begin Action 0]\r\n0,0, 0,0, 10\r\n");
+  WriteZedWithoutCommands();
   WriteConfig();
   auto window = OpenWithAllSelected();
   ClickRun(*window, "patchButton");
