@@ -6,13 +6,20 @@
 // start of its process to its end.
 //
 // Usage: window_run_bench CHARDIR [rounds]   (default: 3 rounds)
+//        window_run_bench --rows N             (the list of N characters)
 // CHARDIR is patched and un-patched in place: use a copy. The program folder
 // (the bundled patch) is made in the system's temporary folder.
+// --rows makes N small character folders there instead and times what a
+// user does with a long list: the scan that fills it, a filter typed letter
+// by letter, a sort by each column, Select All.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +61,59 @@ double CliRun(const QString& home, const QStringList& command) {
   return timer.nsecsElapsed() / 1e9;
 }
 
+// The list's own work over `rows` characters, each step timed.
+int ListBench(int rows) {
+  const stdfs::path root =
+      stdfs::temp_directory_path() / "zendri-window-bench-rows";
+  stdfs::remove_all(root);
+  stdfs::create_directories(root / "home");
+  for (int i = 0; i < rows; ++i) {
+    const std::string name = "Fighter_" + std::to_string(i);
+    stdfs::create_directories(root / "chars" / name);
+    std::FILE* file =
+        std::fopen((root / "chars" / name / (name + ".def")).c_str(), "wb");
+    if (file == nullptr) return 1;
+    std::fprintf(file, "[Info]\r\nname = \"%s\"\r\nauthor = \"Maker %d\"\r\n",
+                 name.c_str(), i % 97);
+    std::fclose(file);
+  }
+  UnattendedDialogs dialogs;
+  MainWindow window(FileSystem::Default(), dialogs, (root / "home").string(),
+                    "");
+  window.show();
+  QElapsedTimer timer;
+  const auto step = [&](const char* what, const auto& action) {
+    timer.start();
+    action();
+    QCoreApplication::processEvents();
+    std::printf("%-28s %7.1f ms\n", what, timer.nsecsElapsed() / 1e6);
+  };
+  step("scan and fill the list",
+       [&] { window.ScanDirectory((root / "chars").string()); });
+  auto* filter =
+      window.findChild<QLineEdit*>(QStringLiteral("characterFilter"));
+  step("filter typed, 6 letters", [&] {
+    for (const char* text : {"F", "Fi", "Fig", "Figh", "Fight", "Fighter_9"}) {
+      filter->setText(QString::fromLatin1(text));
+      QCoreApplication::processEvents();
+    }
+  });
+  step("filter cleared", [&] { filter->clear(); });
+  auto* table = window.findChild<QTableView*>(QStringLiteral("characterList"));
+  for (int column = 1; column < table->model()->columnCount(); ++column) {
+    const std::string what = "sort by column " + std::to_string(column);
+    step(what.c_str(),
+         [&] { table->sortByColumn(column, Qt::DescendingOrder); });
+  }
+  step("Select All", [&] {
+    window.findChild<QPushButton*>(QStringLiteral("selectAllButton"))->click();
+  });
+  std::printf("%d rows, %zu listed\n", rows, window.entries().size());
+  window.close();
+  stdfs::remove_all(root);
+  return 0;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -61,11 +121,15 @@ double Median(std::vector<double> values) {
 
 int Main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: window_run_bench CHARDIR [rounds]\n");
+    std::fprintf(stderr,
+                 "usage: window_run_bench CHARDIR [rounds] | --rows N\n");
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (std::string(argv[1]) == "--rows") {
+    return ListBench(argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000);
+  }
   const std::string chars = stdfs::absolute(argv[1]).string();
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const stdfs::path home =
