@@ -290,6 +290,8 @@ void MainWindow::FinishRun(Result<BatchResult> result) {
   }
   run_entries_.clear();
   EndRun();
+  // "Problems only" shows this run's problems.
+  if (proxy_->problems_only()) proxy_->SetProblemsOnly(true);
   SyncListSelection();
   if (!result.ok()) {
     ShowRunRefusal(result.status());

@@ -970,6 +970,15 @@ TEST_F(MainWindowTest, EachRowShowsWhatTheLastRunDidToIt) {
   auto* problems = Find<QCheckBox>(*window, "problemsOnlyBox");
   problems->setChecked(true);
   EXPECT_EQ(Lines(list), QStringList({"Moss", "Zed"}));
+  // Ticked while a run works, before any problem, it shows that run's
+  // problems at its end.
+  window->ScanDirectory(chars());
+  problems->setChecked(false);
+  Find<QAction>(*window, "selectAllAction")->trigger();
+  QObject::connect(window.get(), &MainWindow::characterDone, problems,
+                   [problems] { problems->setChecked(true); });
+  ClickRun(*window, "patchButton");
+  EXPECT_EQ(Lines(list), QStringList({"Moss", "Zed"}));
   EXPECT_EQ(Text(*window, "characterCountLabel"),
             "Characters: 2 of 4 shown, 0 selected");
   list->setCurrentIndex(list->model()->index(1, CharacterTableModel::kName));
