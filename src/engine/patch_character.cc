@@ -329,11 +329,26 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
 
   TagTexts texts;
   if (patch.definition.replace > 0) {
-    Result<StateNumbering> numbering = AssignStateNumbers(
-        DefinedStates(files.StateScanTexts()), patch.settings.statescan,
-        patch.definition.replace, def_path, ctx);
-    if (!numbering.ok()) return numbering.status();
-    texts.mismatch_line = std::move(numbering->mismatch_line);
+    const DefinedStates defined(files.StateScanTexts());
+    if (patch.run_state_numbers.empty()) {
+      Result<StateNumbering> numbering =
+          AssignStateNumbers(defined, patch.settings.statescan,
+                             patch.definition.replace, def_path, ctx);
+      if (!numbering.ok()) return numbering.status();
+      texts.mismatch_line = std::move(numbering->mismatch_line);
+    } else {
+      // The run chose the numbers from the files as they were before the
+      // walk; a state written since must not be replaced by a tag state.
+      for (int32_t n : patch.run_state_numbers) {
+        if (defined.Defines(n)) {
+          return Status::Malformed(
+              def_path, "defines state " + std::to_string(n) +
+                            ", one of the tag states of this run, since the "
+                            "run began; patch it again");
+        }
+      }
+      NumberStatePlaceholders(patch.run_state_numbers, ctx);
+    }
   }
 
   texts.system_file = std::move(ctx.system_text);
@@ -448,6 +463,14 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   if (std::string reason = NeededFilesProblem(fs, files); !reason.empty()) {
     return Skipped(def_path, std::move(reason));
   }
+  // The tag system file takes a states key the character leaves free, so
+  // none of its own state files is dropped.
+  const std::optional<std::string> tag_system_key =
+      TagSystemKey(files.definition());
+  if (!tag_system_key.has_value()) {
+    return Skipped(def_path,
+                   def_path + ": " + std::string(kNoTagSystemKeyReason));
+  }
   Result<CopyNames> copy_names = MakeCopyNames(files, def_path);
   if (!copy_names.ok()) return Failed(def_path, copy_names.status());
   Result<TagTexts> texts =
@@ -456,7 +479,8 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   const TagFiles names = TagFileNames(character_folder, def_path);
   Result<std::string> tag_definition = MakeTagDefinition(
       def_path, files.definition().bytes(), names.tag_folder_name,
-      copy_names->command, copy_names->states, files.cns_is_states_file());
+      copy_names->command, copy_names->states, files.cns_is_states_file(),
+      *tag_system_key);
   if (!tag_definition.ok()) return Failed(def_path, tag_definition.status());
 
   std::vector<Output> folder_files = {

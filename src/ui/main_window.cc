@@ -453,7 +453,10 @@ void MainWindow::ShowRunResults(const BatchResult& result, Run run) {
   }
   const bool missing_moves =
       run == Run::kPatch && !result.missing_moves.empty();
-  if (not_done > not_patched || missing_moves || lines.size() > not_patched) {
+  const QString tag_states = Shown(result.tag_states_line);
+  if (!tag_states.isEmpty()) status += QStringLiteral("\n") + tag_states;
+  if (not_done > not_patched || missing_moves || lines.size() > not_patched ||
+      !tag_states.isEmpty()) {
     const QString what = run == Run::kPatch ? QStringLiteral("not patched")
                                             : QStringLiteral("not un-patched");
     status += QStringLiteral("\n");
@@ -479,30 +482,31 @@ void MainWindow::ShowRunResults(const BatchResult& result, Run run) {
   ShowMismatchArea(mismatch_list_->count() > 0 ||
                    missing_moves_list_->count() > 0);
 
-  // The report, for Options > Last Run Report: every character that was
-  // not done, with its reason, and every warning first, the characters an
-  // un-patch found not patched as one count, then the missing moves.
-  QStringList report;
+  // The report, for Options > Last Run Report: the run's tag-states line,
+  // every character that was not done, with its reason, and every warning,
+  // the characters an un-patch found not patched as one count, then the
+  // missing moves.
+  QStringList characters;
   for (const QString& line : lines) {
     if (not_patched > 0 &&
         line.endsWith(QString::fromLatin1(kNotPatchedReason.data(),
                                           kNotPatchedReason.size()))) {
       continue;
     }
-    report << line;
+    characters << line;
   }
   if (not_patched > 0) {
-    report << QStringLiteral(
-                  "%1 were not patched, so there was nothing to "
-                  "un-patch")
-                  .arg(QLocale(QLocale::English).toString(not_patched));
+    characters << QStringLiteral(
+                      "%1 were not patched, so there was nothing to "
+                      "un-patch")
+                      .arg(QLocale(QLocale::English).toString(not_patched));
   }
-  if (missing_moves) {
-    if (!report.isEmpty()) report << QString();
-    report << Shown(result.missing_moves);
-  }
+  QStringList report;
+  if (!tag_states.isEmpty()) report << tag_states;
+  if (!characters.isEmpty()) report << characters.join(QLatin1Char('\n'));
+  if (missing_moves) report << Shown(result.missing_moves);
   if (!report.isEmpty()) {
-    last_report_ = WithNewlines(report.join(QLatin1Char('\n')));
+    last_report_ = WithNewlines(report.join(QStringLiteral("\n\n")));
   }
 }
 

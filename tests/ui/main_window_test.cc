@@ -119,6 +119,18 @@ class HoldingFileSystem : public testing::RealDiskFileSystem {
     Wait(path);
     return RealDiskFileSystem::Stat(path);
   }
+  // A patch run writes a character's tag definition while it has that
+  // character in hand, after the whole run's first look at every one.
+  Status WriteFileAtomic(const std::string& path,
+                         std::string_view data) override {
+    Wait(path);
+    return RealDiskFileSystem::WriteFileAtomic(path, data);
+  }
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override {
+    Wait(path);
+    return RealDiskFileSystem::WriteFileAtomicLike(path, data, like);
+  }
 
  private:
   void Wait(const std::string& path) {
@@ -170,6 +182,17 @@ class MainWindowTest : public ::testing::Test {
   std::string def(std::string_view relative) const {
     return Native(chars() + "/" + std::string(relative));
   }
+  // Every seventh state number from 4507 on added to the states file at
+  // `relative`: no block of the patch's eight tag states is free in it, so
+  // each character of a run gets numbers of its own and this one is listed
+  // as mismatched.
+  void CrowdStates(const std::string& relative) {
+    std::string states = dir_.Read(relative);
+    for (int n = 4507; n <= 4999; n += 7) {
+      states += "\r\n[Statedef " + std::to_string(n) + "]\r\n";
+    }
+    dir_.Write(relative, states);
+  }
   // Settings so that the first-run window stays shut.
   void WriteConfig(std::string_view text = "[Directories]\r\ndo=dn\r\n") {
     dir_.Write("home/Config.ini", text);
@@ -190,11 +213,12 @@ class MainWindowTest : public ::testing::Test {
     dir_.Write("chars/zed/zed.air", "[Begin Action 0]\r\n0,0, 0,0, 10\r\n");
   }
   // Opens the window with every character selected over a disk that holds
-  // a run inside Moss, the second character, until holding_.Release().
+  // a run inside Moss, the second character (at its tag definition), until
+  // holding_.Release().
   std::unique_ptr<MainWindow> OpenHeldAtMoss() {
     WriteConfig();
     auto window = OpenWithAllSelected(holding_);
-    holding_.Hold("moss.def");
+    holding_.Hold("moss_tag.def");
     return window;
   }
   // Opens the window, lists chars/ and selects every character.
@@ -1394,8 +1418,7 @@ TEST_F(MainWindowTest, APatchOfAnotherTypeSkipsEveryCharacter) {
 }
 
 TEST_F(MainWindowTest, MismatchedStateNumbersShowTheListBelow) {
-  std::string states = dir_.Read("chars/ember/ember.cns");
-  dir_.Write("chars/ember/ember.cns", states + "\r\n[Statedef 4501]\r\n");
+  CrowdStates("chars/ember/ember.cns");
   WriteConfig();
   auto window = OpenWithAllSelected();
   const int normal = NormalHeight(*window);
@@ -1450,8 +1473,7 @@ TEST_F(MainWindowTest, TheAreaBelowTheListNeverTakesTheWindowOffTheScreen) {
 // Characters the run reported as maybe not tagging properly are named
 // before they go into select.def.
 TEST_F(MainWindowTest, AddingAsksAboutCharactersWithMismatchedStates) {
-  std::string states = dir_.Read("chars/ember/ember.cns");
-  dir_.Write("chars/ember/ember.cns", states + "\r\n[Statedef 4501]\r\n");
+  CrowdStates("chars/ember/ember.cns");
   dir_.Write("data/select.def", "[Characters]\r\n");
   WriteConfig();
   auto window = OpenWithAllSelected();
@@ -1481,6 +1503,28 @@ TEST_F(MainWindowTest, AddingAsksAboutCharactersWithMismatchedStates) {
   EXPECT_FALSE(window->tag_def_window()->isVisible());
   EXPECT_EQ(window->tag_def_window()->Text(), "");
   EXPECT_FALSE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
+}
+
+// A character's own state in the patch's range moves the tag states of the
+// whole run; the report says so before anything else.
+TEST_F(MainWindowTest, TheRunsTagStatesStartTheReport) {
+  dir_.Write("chars/ember/ember.cns",
+             dir_.Read("chars/ember/ember.cns") + "\r\n[Statedef 4501]\r\n");
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  ClickRun(*window, "patchButton");
+  EXPECT_EQ(Find<QListWidget>(*window, "mismatchList")->count(), 0);
+  const QString report = window->last_report();
+  EXPECT_TRUE(report.startsWith(
+      "Tag states of this run: 4502 to 4509 (4501 to 4508 are used by "))
+      << report.toStdString();
+  EXPECT_EQ(report.count("Tag states of this run"), 1);
+  EXPECT_TRUE(report.contains("is missing the following move"));
+  // The status line names the block too, and where the report is.
+  EXPECT_TRUE(Status(*window).contains("\nTag states of this run: 4502 to "))
+      << Status(*window).toStdString();
+  EXPECT_TRUE(Status(*window).contains("Last Run Report"))
+      << Status(*window).toStdString();
 }
 
 TEST_F(MainWindowTest, TheRunReportComesBackFromTheMenuAndCanBeSaved) {
