@@ -12,6 +12,7 @@
 #include "characters/character_definition.h"
 #include "foundation/file_system.h"
 #include "foundation/status.h"
+#include "foundation/worker_threads.h"
 
 namespace zendri {
 
@@ -48,10 +49,12 @@ NameDisplayOption StoredNameDisplayOption(FileSystem& fs,
 // at. A link to a folder is followed like a folder; a subfolder that cannot
 // be listed is passed over. Only reads.
 // Fails with NotFound (directory "" or missing) or IOError (it cannot be
-// listed), naming the directory.
-Result<std::vector<CharacterEntry>> FindCharacters(FileSystem& fs,
-                                                   const std::string& directory,
-                                                   NameDisplayOption option);
+// listed), naming the directory. A large directory on a file system that
+// allows it is read on a few threads started with `start`; with fewer, or
+// none, to be had, the reading is the same on those there are.
+Result<std::vector<CharacterEntry>> FindCharacters(
+    FileSystem& fs, const std::string& directory, NameDisplayOption option,
+    const ThreadStart& start = StartThread);
 
 // A definition file that passed the name tests but cannot be a character:
 // it cannot be read, it is empty, or it is not a definition at all (NUL
@@ -71,7 +74,8 @@ struct FoundCharacters {
 // FindCharacters, and the definitions it passed over because they cannot be
 // read. The entries are exactly FindCharacters'.
 Result<FoundCharacters> FindCharactersAndUnreadable(
-    FileSystem& fs, const std::string& directory, NameDisplayOption option);
+    FileSystem& fs, const std::string& directory, NameDisplayOption option,
+    const ThreadStart& start = StartThread);
 
 // Makes `directory` the most recent directory in the settings file at
 // `config_path`: when the stored `Directories`/`dir1` differs from it

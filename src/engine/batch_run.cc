@@ -275,7 +275,7 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
   }
   if (patchable) {
     WalkSelectedOnThreads<CharacterPatchResult, PatchFolder>(
-        run_fs, entries, observer, result, threads,
+        run_fs, entries, observer, result, threads, WalkPace::kProcessor,
         [&patch](const CharacterEntry& entry, PatchFolder& folder) {
           return PatchCharacter(folder.files, patch,
                                 FolderOfPath(entry.def_path), entry.def_path,

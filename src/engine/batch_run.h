@@ -135,7 +135,7 @@ std::string TagStatesLine(const TagStateBlock& block, int32_t expected_first,
 // OnStatusText(summary). The caller sets the bar to 100 when the run
 // returns.
 // The characters are patched on `threads` threads (0: as many as the
-// machine's cores, up to a few; 1 when fs is not ThreadSafe()), each
+// processors this process may use; 1 when fs is not ThreadSafe()), each
 // folder's characters on one of them, while every observer call is made
 // from the calling thread in the order above; see WalkSelectedOnThreads
 // (engine/character_walk.h) for what Stop finishes. With one thread the run

@@ -499,13 +499,11 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
       files, def_path, named_by_definition,
       {&folder_files[0], &folder_files[1], &folder_files[2], &definition_file});
   if (!refused.ok()) return Failed(def_path, refused);
-  // The stale command copy of an earlier run is the file of the command
-  // copy's own name, which the new copy replaces. A cmd value with a folder
-  // part names a file below the tag folder, or outside it, that patching
-  // never wrote; it is left alone.
-
   // What a killed run left goes before anything new is written.
   RemoveTagLeftovers(fs, names, named_by_definition);
+  // An earlier run's command copy has the new copy's name and is replaced
+  // by it. A cmd value with a folder part names a file below the tag
+  // folder, or outside it, that patching never wrote; it is left alone.
   Status written = WriteOutputs(fs, names, folder_files, definition_file);
   if (!written.ok()) return Failed(def_path, written);
 

@@ -7,8 +7,6 @@
 namespace zendri {
 namespace {
 
-constexpr std::string_view kVarOpen = "var(";
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Marks every n for which `text` holds "var(" + n + ")" ignoring case. Such a

@@ -27,7 +27,7 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
   int32_t walked = 0;
   // Stop ends an un-patch run between characters too, without asking.
   WalkSelectedOnThreads<CharacterOutcome, FolderCacheFileSystem>(
-      run_fs, entries, observer, result, threads,
+      run_fs, entries, observer, result, threads, WalkPace::kFileSystem,
       [](const CharacterEntry& entry, FolderCacheFileSystem& folder_fs) {
         return UnpatchCharacter(folder_fs, FolderOfPath(entry.def_path),
                                 entry.def_path);
