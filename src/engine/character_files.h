@@ -6,6 +6,7 @@
 #define ZENDRI_ENGINE_CHARACTER_FILES_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,9 @@ class CharacterFiles {
   const CharacterFile& animation() const { return animation_; }
   // The bytes of one of the four ("" when it does not exist).
   std::string_view TextOf(const CharacterFile& file) const;
+  // The same bytes, shared with whoever else holds them (never null).
+  const std::shared_ptr<const std::string>& SharedTextOf(
+      const CharacterFile& file) const;
 
   // True when the cleaned `cns` and `st` values are equal ignoring case:
   // the tag definition then points `cns` at the states copy as well.
@@ -99,7 +103,7 @@ class CharacterFiles {
   bool has_command_scan_ = false;
   Scanned command_scan_;
   // Every distinct file read, by index; index 0 is "" (absent files).
-  std::vector<std::string> texts_;
+  std::vector<std::shared_ptr<const std::string>> texts_;
 };
 
 // The value of a scanned state or command file key cleaned for the scans:

@@ -19,11 +19,20 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
 }  // namespace
 
 Result<std::string> FolderCacheFileSystem::ReadFile(const std::string& path) {
+  Result<std::shared_ptr<const std::string>> bytes = ReadFileShared(path);
+  if (!bytes.ok()) return bytes.status();
+  return std::string(**bytes);
+}
+
+Result<std::shared_ptr<const std::string>>
+FolderCacheFileSystem::ReadFileShared(const std::string& path) {
   auto found = reads_.find(path);
   if (found != reads_.end()) return found->second;
   Result<std::string> bytes = fs_.ReadFile(path);
-  if (bytes.ok()) reads_.emplace(path, *bytes);
-  return bytes;
+  if (!bytes.ok()) return bytes.status();
+  auto shared = std::make_shared<const std::string>(std::move(bytes).value());
+  reads_.emplace(path, shared);
+  return shared;
 }
 
 FileInfo FolderCacheFileSystem::Stat(const std::string& path) {

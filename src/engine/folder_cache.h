@@ -9,6 +9,7 @@
 #define ZENDRI_ENGINE_FOLDER_CACHE_H_
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ class FolderCacheFileSystem : public FileSystem {
   // A file read successfully is answered from memory until it is written
   // or removed through this object; failures are asked again.
   Result<std::string> ReadFile(const std::string& path) override;
+  // The same bytes, shared rather than copied.
+  Result<std::shared_ptr<const std::string>> ReadFileShared(
+      const std::string& path) override;
   // Remembered until the next change made through this object.
   FileInfo Stat(const std::string& path) override;
   FileInfo StatFollow(const std::string& path) override;
@@ -45,7 +49,7 @@ class FolderCacheFileSystem : public FileSystem {
   void Changed(const std::string& path, FileKind kind);
 
   FileSystem& fs_;
-  std::map<std::string, std::string, std::less<>> reads_;
+  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> reads_;
   std::map<std::string, FileInfo, std::less<>> stats_;
   std::map<std::string, FileInfo, std::less<>> follows_;
   std::map<std::string, std::vector<DirEntry>, std::less<>> listings_;

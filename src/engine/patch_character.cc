@@ -177,11 +177,12 @@ Status WriteOutputs(FileSystem& fs, const TagFiles& names,
 // same bytes before.
 template <typename Index, typename Entries>
 const Index& IndexOf(Entries& entries, const std::string& path,
-                     std::string_view bytes) {
+                     const std::shared_ptr<const std::string>& bytes) {
   auto& entry = entries[path];
-  if (!entry.index || entry.bytes != bytes) {
-    entry.bytes = std::string(bytes);
-    entry.index = std::make_unique<const Index>(std::string(bytes));
+  // Bytes that come from the same read are the same bytes.
+  if (!entry.index || (entry.bytes != bytes && *entry.bytes != *bytes)) {
+    entry.bytes = bytes;
+    entry.index = std::make_unique<const Index>(bytes);
   }
   return *entry.index;
 }
@@ -296,14 +297,12 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
   std::optional<StateIndex> own_states;
   if (indexes) {
     ctx.actions = &indexes->Actions(files.animation().path,
-                                    files.TextOf(files.animation()));
-    ctx.states =
-        &indexes->States(files.command().path, files.TextOf(files.command()));
+                                    files.SharedTextOf(files.animation()));
+    ctx.states = &indexes->States(files.command().path,
+                                  files.SharedTextOf(files.command()));
   } else {
-    ctx.actions =
-        &own_actions.emplace(std::string(files.TextOf(files.animation())));
-    ctx.states =
-        &own_states.emplace(std::string(files.TextOf(files.command())));
+    ctx.actions = &own_actions.emplace(files.SharedTextOf(files.animation()));
+    ctx.states = &own_states.emplace(files.SharedTextOf(files.command()));
   }
   ctx.patch = &patch.file;
 
@@ -400,13 +399,13 @@ Status RefuseOutputsOverOwnFiles(
 SharedIndexes::SharedIndexes() = default;
 SharedIndexes::~SharedIndexes() = default;
 
-const ActionIndex& SharedIndexes::Actions(const std::string& path,
-                                          std::string_view bytes) {
+const ActionIndex& SharedIndexes::Actions(
+    const std::string& path, const std::shared_ptr<const std::string>& bytes) {
   return IndexOf<ActionIndex>(actions_, path, bytes);
 }
 
-const StateIndex& SharedIndexes::States(const std::string& path,
-                                        std::string_view bytes) {
+const StateIndex& SharedIndexes::States(
+    const std::string& path, const std::shared_ptr<const std::string>& bytes) {
   return IndexOf<StateIndex>(states_, path, bytes);
 }
 

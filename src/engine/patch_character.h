@@ -71,14 +71,16 @@ class SharedIndexes {
   SharedIndexes& operator=(const SharedIndexes&) = delete;
 
   // The index of `bytes`, the file at `path`: made on the first call and
-  // kept while the same path brings the same bytes.
-  const ActionIndex& Actions(const std::string& path, std::string_view bytes);
-  const StateIndex& States(const std::string& path, std::string_view bytes);
+  // kept while the same path brings the same bytes (the index shares them).
+  const ActionIndex& Actions(const std::string& path,
+                             const std::shared_ptr<const std::string>& bytes);
+  const StateIndex& States(const std::string& path,
+                           const std::shared_ptr<const std::string>& bytes);
 
  private:
   template <typename Index>
   struct Entry {
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
     std::unique_ptr<const Index> index;
   };
   std::map<std::string, Entry<ActionIndex>> actions_;

@@ -16,6 +16,13 @@
 
 namespace zendri {
 
+Result<std::shared_ptr<const std::string>> FileSystem::ReadFileShared(
+    const std::string& path) {
+  Result<std::string> bytes = ReadFile(path);
+  if (!bytes.ok()) return bytes.status();
+  return std::make_shared<const std::string>(std::move(bytes).value());
+}
+
 bool FileExists(FileSystem& fs, const std::string& path) {
   const FileInfo info = fs.StatFollow(path);
   return info.kind == FileKind::kFile && info.size > 0;

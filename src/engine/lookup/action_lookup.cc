@@ -182,8 +182,10 @@ bool FitsOnALine(std::string_view token) {
 }  // namespace
 
 ActionIndex::ActionIndex(std::string bytes)
-    : present_(!bytes.empty()),
-      bytes_(std::make_unique<const std::string>(std::move(bytes))) {}
+    : ActionIndex(std::make_shared<const std::string>(std::move(bytes))) {}
+
+ActionIndex::ActionIndex(std::shared_ptr<const std::string> bytes)
+    : present_(!bytes->empty()), bytes_(std::move(bytes)) {}
 
 const ActionIndex::Tables& ActionIndex::tables() const {
   if (tables_) return *tables_;

@@ -32,6 +32,8 @@ class ActionIndex {
   ActionIndex() = default;
   // `bytes` is the whole file; "" stands for a missing or empty file.
   explicit ActionIndex(std::string bytes);
+  // The same, on bytes shared with whoever read them (not null).
+  explicit ActionIndex(std::shared_ptr<const std::string> bytes);
   // Reads the file once; a file FileExists calls absent gives an absent
   // index, and so does a file that cannot be read. Never writes.
   static ActionIndex Load(FileSystem& fs, const std::string& path);
@@ -75,8 +77,9 @@ class ActionIndex {
 
   bool present_ = false;
   // Behind a pointer so that views into the bytes survive a move of the
-  // index (a short string moved would take its bytes to a new place).
-  std::unique_ptr<const std::string> bytes_;
+  // index (a short string moved would take its bytes to a new place);
+  // shared with the file's reader, and never changed.
+  std::shared_ptr<const std::string> bytes_;
   mutable std::unique_ptr<const Tables> tables_;
 };
 

@@ -621,8 +621,10 @@ StateIndex& StateIndex::operator=(StateIndex&&) noexcept = default;
 StateIndex::~StateIndex() = default;
 
 StateIndex::StateIndex(std::string bytes)
-    : present_(!bytes.empty()),
-      bytes_(std::make_unique<const std::string>(std::move(bytes))) {}
+    : StateIndex(std::make_shared<const std::string>(std::move(bytes))) {}
+
+StateIndex::StateIndex(std::shared_ptr<const std::string> bytes)
+    : present_(!bytes->empty()), bytes_(std::move(bytes)) {}
 
 StateIndex StateIndex::Load(FileSystem& fs, const std::string& path) {
   if (!FileExists(fs, path)) return StateIndex();

@@ -53,6 +53,8 @@ class StateIndex {
   StateIndex();
   // `bytes` is the whole file; "" stands for a missing or empty file.
   explicit StateIndex(std::string bytes);
+  // The same, on bytes shared with whoever read them (not null).
+  explicit StateIndex(std::shared_ptr<const std::string> bytes);
   // Reads the file once; a file FileExists calls absent gives an absent
   // index, and so does a file that cannot be read. Never writes.
   static StateIndex Load(FileSystem& fs, const std::string& path);
@@ -110,8 +112,9 @@ class StateIndex {
   const Tables& tables() const;
 
   bool present_ = false;
-  // Behind a pointer so that the line views survive a move of the index.
-  std::unique_ptr<const std::string> bytes_;
+  // Behind a pointer so that the line views survive a move of the index;
+  // shared with the file's reader, and never changed.
+  std::shared_ptr<const std::string> bytes_;
   mutable std::unique_ptr<const Tables> tables_;
   mutable std::unique_ptr<const LineTables> line_tables_;
 };
