@@ -41,6 +41,10 @@ bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);
 // long texts that hold the needle's first byte often.
 size_t FindText(std::string_view haystack, std::string_view needle,
                 size_t from = 0);
+// FindText reading A-Z of `text` as a-z: `lower_needle` must hold no A-Z.
+// For the long scans that would otherwise search a lowered copy.
+size_t FindFolded(std::string_view text, std::string_view lower_needle,
+                  size_t from = 0);
 bool Contains(std::string_view haystack, std::string_view needle);
 // Replaces every occurrence, scanning from the start; the replacement is not
 // searched again. An empty `from` changes nothing.
