@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -22,11 +21,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 void CollectDefinedStates(std::string_view text, std::vector<int32_t>& out) {
   size_t pos = 0;
   while (pos < text.size()) {
-    const void* found = std::memchr(text.data() + pos, '[', text.size() - pos);
-    if (found == nullptr) return;
-    size_t start = static_cast<const char*>(found) - text.data();
+    const size_t start = FindFolded(text, kHeaderStart, pos);
+    if (start == std::string_view::npos) return;
     pos = start + 1;
-    if (!StartsWithIgnoreCase(text.substr(start), kHeaderStart)) continue;
     size_t digits = start + kHeaderStart.size();
     size_t end = digits;
     while (end < text.size() && IsDigit(text[end])) ++end;

@@ -1,7 +1,5 @@
 #include "engine/var_numbers.h"
 
-#include <cstring>
-
 #include "foundation/text.h"
 
 namespace zendri {
@@ -18,14 +16,11 @@ void CollectUsedVars(std::string_view text,
                      std::array<bool, kVariableCount>& used) {
   size_t pos = 0;
   while (pos < text.size()) {
-    const void* found = std::memchr(text.data() + pos, '(', text.size() - pos);
-    if (found == nullptr) return;
-    size_t paren = static_cast<const char*>(found) - text.data();
-    pos = paren + 1;
-    if (paren < 3 || !EqualsIgnoreCase(text.substr(paren - 3, 3), "var")) {
-      continue;
-    }
-    size_t digits = paren + 1;
+    // The wide search passes over the many other parentheses of the code.
+    const size_t found = FindFolded(text, kVarOpen, pos);
+    if (found == std::string_view::npos) return;
+    pos = found + kVarOpen.size();
+    size_t digits = pos;
     size_t end = digits;
     while (end < text.size() && IsDigit(text[end]) && end - digits < 3) ++end;
     size_t length = end - digits;
