@@ -344,7 +344,9 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
   const std::string_view command_text = files.TextOf(files.command());
   // The compatibility estimate is worked out on the bytes already read.
   const bool compatible =
-      patch.settings.ai_check && SupportsPatching(command_text);
+      patch.settings.ai_check &&
+      (indexes ? indexes->SupportsPatching(files.SharedTextOf(files.command()))
+               : SupportsPatching(command_text));
   texts.command_copy = MakeCommandCopy(
       command_text,
       ApplyAiChoice(ctx.command_block, patch.settings.ai_check, compatible));
@@ -407,6 +409,13 @@ const ActionIndex& SharedIndexes::Actions(
 const StateIndex& SharedIndexes::States(
     const std::string& path, const std::shared_ptr<const std::string>& bytes) {
   return IndexOf<StateIndex>(states_, path, bytes);
+}
+
+bool SharedIndexes::SupportsPatching(
+    const std::shared_ptr<const std::string>& bytes) {
+  auto [entry, added] = supports_patching_.try_emplace(bytes, false);
+  if (added) entry->second = zendri::SupportsPatching(*bytes);
+  return entry->second;
 }
 
 Result<LoadedPatch> LoadPatch(FileSystem& fs, const std::string& path) {

@@ -76,6 +76,8 @@ class SharedIndexes {
                              const std::shared_ptr<const std::string>& bytes);
   const StateIndex& States(const std::string& path,
                            const std::shared_ptr<const std::string>& bytes);
+  // SupportsPatching of the command file `bytes`, worked out once for them.
+  bool SupportsPatching(const std::shared_ptr<const std::string>& bytes);
 
  private:
   template <typename Index>
@@ -85,6 +87,7 @@ class SharedIndexes {
   };
   std::map<std::string, Entry<ActionIndex>> actions_;
   std::map<std::string, Entry<StateIndex>> states_;
+  std::map<std::shared_ptr<const std::string>, bool> supports_patching_;
 };
 
 // Patches the character whose definition is `def_path` (in

@@ -42,7 +42,15 @@ void CollectDefinedStates(std::string_view text, std::vector<int32_t>& out) {
 }  // namespace
 
 DefinedStates::DefinedStates(const std::vector<std::string_view>& texts) {
-  for (std::string_view text : texts) CollectDefinedStates(text, numbers_);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    // A file named twice (cns and st often name one) adds nothing the
+    // second time.
+    if (std::find(texts.begin(), texts.begin() + i, texts[i]) !=
+        texts.begin() + i) {
+      continue;
+    }
+    CollectDefinedStates(texts[i], numbers_);
+  }
   std::sort(numbers_.begin(), numbers_.end());
   numbers_.erase(std::unique(numbers_.begin(), numbers_.end()), numbers_.end());
 }

@@ -1,5 +1,7 @@
 #include "engine/var_numbers.h"
 
+#include <algorithm>
+
 #include "foundation/text.h"
 
 namespace zendri {
@@ -37,7 +39,15 @@ void CollectUsedVars(std::string_view text,
 }  // namespace
 
 UsedVars::UsedVars(const std::vector<std::string_view>& texts) {
-  for (std::string_view text : texts) CollectUsedVars(text, used_);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    // A file named twice (cns and st often name one) adds nothing the
+    // second time.
+    if (std::find(texts.begin(), texts.begin() + i, texts[i]) !=
+        texts.begin() + i) {
+      continue;
+    }
+    CollectUsedVars(texts[i], used_);
+  }
 }
 
 Result<std::vector<int32_t>> FindVarNumbers(const UsedVars& used, int32_t count,
