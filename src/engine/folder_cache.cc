@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/paths.h"
+#include "foundation/text.h"
 
 namespace zendri {
 namespace {
@@ -16,7 +17,27 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
   return path;
 }
 
+// Whether `listed`, a name in a folder's listing, may be what `name` opens
+// there: on Windows letter case and trailing blanks and dots do not tell
+// names apart, so those are set aside here on every system.
+bool MayOpenAs(std::string_view listed, std::string_view name) {
+  return EqualsIgnoreCase(StripTrailingBlanksAndDots(listed),
+                          StripTrailingBlanksAndDots(name));
+}
+
 }  // namespace
+
+bool FolderCacheFileSystem::ListedAsMissing(const std::string& path) const {
+  const std::string_view trimmed = WithoutTrailingSeparators(path);
+  if (trimmed.size() != path.size()) return false;
+  const std::string name = FileNameOfPath(path);
+  if (name.empty() || name == "." || name == "..") return false;
+  auto listing = listings_.find(FolderOfPath(path));
+  if (listing == listings_.end()) return false;
+  return std::none_of(
+      listing->second.begin(), listing->second.end(),
+      [&name](const DirEntry& entry) { return MayOpenAs(entry.name, name); });
+}
 
 Result<std::string> FolderCacheFileSystem::ReadFile(const std::string& path) {
   Result<std::shared_ptr<const std::string>> bytes = ReadFileShared(path);
@@ -38,6 +59,9 @@ FolderCacheFileSystem::ReadFileShared(const std::string& path) {
 FileInfo FolderCacheFileSystem::Stat(const std::string& path) {
   auto found = stats_.find(path);
   if (found != stats_.end()) return found->second;
+  // A name its folder's listing does not hold is not there: the disk is
+  // not asked again.
+  if (ListedAsMissing(path)) return FileInfo{};
   const FileInfo info = fs_.Stat(path);
   stats_.emplace(path, info);
   return info;
@@ -46,6 +70,7 @@ FileInfo FolderCacheFileSystem::Stat(const std::string& path) {
 FileInfo FolderCacheFileSystem::StatFollow(const std::string& path) {
   auto found = follows_.find(path);
   if (found != follows_.end()) return found->second;
+  if (ListedAsMissing(path)) return FileInfo{};
   const FileInfo info = fs_.StatFollow(path);
   follows_.emplace(path, info);
   return info;

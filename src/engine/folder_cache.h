@@ -28,7 +28,10 @@ class FolderCacheFileSystem : public FileSystem {
   // The same bytes, shared rather than copied.
   Result<std::shared_ptr<const std::string>> ReadFileShared(
       const std::string& path) override;
-  // Remembered until the next change made through this object.
+  // Remembered until the next change made through this object. A name that
+  // the remembered listing of its folder does not hold is missing without
+  // asking (names alike but for letter case or trailing blanks and dots,
+  // which Windows opens as one, are asked about).
   FileInfo Stat(const std::string& path) override;
   FileInfo StatFollow(const std::string& path) override;
   // Remembered; a change made through this object is carried into the
@@ -45,6 +48,9 @@ class FolderCacheFileSystem : public FileSystem {
   Status FlushDeferred() override { return fs_.FlushDeferred(); }
 
  private:
+  // Whether the remembered listing of the folder of `path` shows that
+  // nothing is there.
+  bool ListedAsMissing(const std::string& path) const;
   // `name` in `folder` is now `kind` (kMissing: gone); stats are forgotten.
   void Changed(const std::string& path, FileKind kind);
 
