@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/command_options.h"
 #include "cli/exit_codes.h"
 #include "foundation/program_folder.h"
 
@@ -49,6 +50,65 @@ std::string CommandFooter(const Command& command) {
 
 }  // namespace
 
+OptionSpec& OptionSpec::Required() {
+  option_->required();
+  return *this;
+}
+
+OptionSpec& OptionSpec::TypeName(std::string_view name) {
+  option_->type_name(std::string(name));
+  return *this;
+}
+
+OptionSpec& OptionSpec::ShowDefault() {
+  option_->capture_default_str();
+  return *this;
+}
+
+OptionSpec& OptionSpec::Positive() {
+  option_->check(CLI::PositiveNumber);
+  return *this;
+}
+
+OptionSpec& OptionSpec::Within(int low, int high) {
+  option_->check(CLI::Range(low, high));
+  return *this;
+}
+
+OptionSpec CommandOptions::Add(std::string_view name, std::string& value,
+                               std::string_view help) {
+  return OptionSpec(
+      *app_->add_option(std::string(name), value, std::string(help)));
+}
+
+OptionSpec CommandOptions::Add(std::string_view name,
+                               std::vector<std::string>& values,
+                               std::string_view help) {
+  return OptionSpec(
+      *app_->add_option(std::string(name), values, std::string(help)));
+}
+
+OptionSpec CommandOptions::Add(std::string_view name, int& value,
+                               std::string_view help) {
+  return OptionSpec(
+      *app_->add_option(std::string(name), value, std::string(help)));
+}
+
+void CommandOptions::AddFlag(std::string_view name, bool& value,
+                             std::string_view help) {
+  app_->add_flag(std::string(name), value, std::string(help));
+}
+
+CommandOptions CommandOptions::AddSubcommand(std::string_view name,
+                                             std::string_view description) {
+  return CommandOptions(
+      *app_->add_subcommand(std::string(name), std::string(description)));
+}
+
+void CommandOptions::RequireSubcommand() { app_->require_subcommand(1); }
+
+bool CommandOptions::Given() const { return app_->parsed(); }
+
 int RunCli(int argc, const char* const* argv, std::ostream& out,
            std::ostream& err, std::istream& in, FileSystem& fs,
            Terminals terminals) {
@@ -73,7 +133,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out,
     CLI::App* sub = app.add_subcommand(std::string(command->name()),
                                        std::string(command->description()));
     sub->footer(CommandFooter(*command));
-    command->Setup(*sub);
+    CommandOptions options(*sub);
+    command->Setup(options);
     subcommands.push_back(sub);
   }
   app.footer(MainFooter(commands));

@@ -1,6 +1,5 @@
 #include "cli/batch_output.h"
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -142,16 +141,16 @@ int BatchExitStatus(const BatchResult& result, int unknown_defs) {
   return all_done && unknown_defs == 0 ? kExitOk : kExitProblem;
 }
 
-void AddBatchArguments(CLI::App& command, BatchArguments& args) {
-  command.add_flag("--json", args.json, "Print one JSON object");
+void AddBatchArguments(CommandOptions& command, BatchArguments& args) {
+  command.AddFlag("--json", args.json, "Print one JSON object");
   command
-      .add_option("CHARDIR", args.directory,
-                  "The character directory: the folder that holds one "
-                  "folder per character")
-      ->required();
-  command.add_option("DEF", args.defs,
-                     "Only these characters: definitions relative to "
-                     "CHARDIR, such as kfm/kfm.def");
+      .Add("CHARDIR", args.directory,
+           "The character directory: the folder that holds one "
+           "folder per character")
+      .Required();
+  command.Add("DEF", args.defs,
+              "Only these characters: definitions relative to "
+              "CHARDIR, such as kfm/kfm.def");
 }
 
 int RunBatchCommand(CommandContext& context, const BatchArguments& args,

@@ -12,6 +12,7 @@
 
 #include "characters/character_definition.h"
 #include "cli/command.h"
+#include "cli/command_options.h"
 #include "engine/batch_run.h"
 #include "engine/run_observer.h"
 
@@ -74,7 +75,7 @@ struct BatchArguments {
 };
 
 // Adds --json, CHARDIR (required) and DEF... to `command`, stored in `args`.
-void AddBatchArguments(CLI::App& command, BatchArguments& args);
+void AddBatchArguments(CommandOptions& command, BatchArguments& args);
 
 // Runs `run` over the characters `args` selects (see SelectCharacters) with
 // the terminal progress line, then prints the result (a warning first when

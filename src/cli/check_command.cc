@@ -1,5 +1,4 @@
 // `check`: the compatibility estimate of one character's command file.
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -36,11 +35,9 @@ class CheckCommand : public Command {
            "be read.";
   }
 
-  void Setup(CLI::App& command) override {
-    command
-        .add_option("DEFPATH", def_path_,
-                    "The character's definition file (.def)")
-        ->required();
+  void Setup(CommandOptions& command) override {
+    command.Add("DEFPATH", def_path_, "The character's definition file (.def)")
+        .Required();
   }
 
   int Run(CommandContext& context) override {

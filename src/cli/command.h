@@ -1,5 +1,5 @@
 // One zendri-cli command: its name, help and example, the options it adds to
-// its CLI11 subcommand, and the run that turns them into an exit status.
+// its command line, and the run that turns them into an exit status.
 // Commands print only to the streams of their context, so tests can capture
 // what they say.
 #ifndef ZENDRI_CLI_COMMAND_H_
@@ -11,12 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_options.h"
 #include "foundation/file_system.h"
 #include "foundation/status.h"
-
-namespace CLI {
-class App;
-}  // namespace CLI
 
 namespace zendri {
 
@@ -55,7 +52,7 @@ class Command {
   // Adds the options and positional arguments to `command`, the subcommand
   // the frame made with name() and description(); they are bound to this
   // object, which outlives the parse and the run.
-  virtual void Setup(CLI::App& command) = 0;
+  virtual void Setup(CommandOptions& command) = 0;
   // Runs with the parsed options; returns the exit status (exit_codes.h).
   virtual int Run(CommandContext& context) = 0;
 };

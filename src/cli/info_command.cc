@@ -1,5 +1,4 @@
 // `info TITLE`: the Patch Info text of every patch file with that title.
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -34,9 +33,9 @@ class InfoCommand : public Command {
            "patch has it.";
   }
 
-  void Setup(CLI::App& command) override {
-    command.add_option("TITLE", title_,
-                       "The patch's title, as the patches command lists it");
+  void Setup(CommandOptions& command) override {
+    command.Add("TITLE", title_,
+                "The patch's title, as the patches command lists it");
   }
 
   int Run(CommandContext& context) override {

@@ -1,6 +1,5 @@
 // `lint PATCHFILE`: what a patch run would refuse in a patch file, and what
 // would keep characters from being patched with it.
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -33,9 +32,9 @@ class LintCommand : public Command {
            "missing or cannot\nbe read.";
   }
 
-  void Setup(CLI::App& command) override {
-    command.add_option("PATCHFILE", path_, "The patch definition file (.ini)")
-        ->required();
+  void Setup(CommandOptions& command) override {
+    command.Add("PATCHFILE", path_, "The patch definition file (.ini)")
+        .Required();
   }
 
   int Run(CommandContext& context) override {

@@ -1,6 +1,5 @@
 // `patch`: a patch run over the characters of a character directory, all of
 // them or those named.
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -40,12 +39,12 @@ class PatchCommand : public Command {
            "hand.";
   }
 
-  void Setup(CLI::App& command) override {
+  void Setup(CommandOptions& command) override {
     command
-        .add_option("--patch", title_,
-                    "The title of the patch (as `zendri-cli patches` lists it)")
-        ->required()
-        ->type_name("TITLE");
+        .Add("--patch", title_,
+             "The title of the patch (as `zendri-cli patches` lists it)")
+        .Required()
+        .TypeName("TITLE");
     AddBatchArguments(command, args_);
   }
 

@@ -1,5 +1,4 @@
 // `patches`: the titles the patch chooser offers, one a line.
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -30,7 +29,7 @@ class PatchesCommand : public Command {
            "Exit status: 0 titles listed; 1 the folder offers no patch.";
   }
 
-  void Setup(CLI::App&) override {}
+  void Setup(CommandOptions&) override {}
 
   int Run(CommandContext& context) override {
     const std::vector<std::string> titles =

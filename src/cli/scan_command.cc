@@ -1,5 +1,4 @@
 // `scan`: the folder scan of a character directory, one line per character.
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -32,15 +31,15 @@ class ScanCommand : public Command {
            "is missing or\ncannot be listed.";
   }
 
-  void Setup(CLI::App& command) override {
-    command.add_flag("--by-folder", by_folder_,
-                     "Show folder names instead of display names (this call "
-                     "only)");
+  void Setup(CommandOptions& command) override {
+    command.AddFlag("--by-folder", by_folder_,
+                    "Show folder names instead of display names (this call "
+                    "only)");
     command
-        .add_option("CHARDIR", directory_,
-                    "The character directory: the folder that holds one "
-                    "folder per character")
-        ->required();
+        .Add("CHARDIR", directory_,
+             "The character directory: the folder that holds one "
+             "folder per character")
+        .Required();
   }
 
   int Run(CommandContext& context) override {

@@ -1,7 +1,6 @@
 // `select add|remove`: puts the Tag Def Files lines of patched characters
 // into the game's select.def, and takes those of un-patched characters out
 // again.
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -51,35 +50,33 @@ class SelectCommand : public Command {
            "or has no [Characters]\nsection, or CHARDIR is missing.";
   }
 
-  void Setup(CLI::App& command) override {
-    command.require_subcommand(1);
-    add_ = command.add_subcommand(
+  void Setup(CommandOptions& command) override {
+    command.RequireSubcommand();
+    add_ = command.AddSubcommand(
         "add", "Add Tag Def Files lines to select.def's [Characters]");
-    add_->add_option("SELECTDEF", select_def_, "The game's select.def")
-        ->required();
-    add_->add_option("TAGDEF", tag_defs_,
-                     "Lines to add, relative to the game's chars folder "
-                     "(kfm/kfm_tag.def)");
-    add_->add_option("--chars", chars_dir_,
-                     "The character directory: without TAGDEF, add every "
-                     "*_tag.def found in its folders; with TAGDEF, add only "
-                     "those found there")
-        ->type_name("CHARDIR");
+    add_.Add("SELECTDEF", select_def_, "The game's select.def").Required();
+    add_.Add("TAGDEF", tag_defs_,
+             "Lines to add, relative to the game's chars folder "
+             "(kfm/kfm_tag.def)");
+    add_.Add("--chars", chars_dir_,
+             "The character directory: without TAGDEF, add every "
+             "*_tag.def found in its folders; with TAGDEF, add only "
+             "those found there")
+        .TypeName("CHARDIR");
 
-    remove_ = command.add_subcommand(
+    remove_ = command.AddSubcommand(
         "remove",
         "Take the lines of un-patched characters out of Zendri's block");
-    remove_->add_option("SELECTDEF", select_def_, "The game's select.def")
-        ->required();
+    remove_.Add("SELECTDEF", select_def_, "The game's select.def").Required();
     remove_
-        ->add_option("--chars", chars_dir_,
-                     "The character directory the lines are relative to")
-        ->type_name("CHARDIR")
-        ->required();
+        .Add("--chars", chars_dir_,
+             "The character directory the lines are relative to")
+        .TypeName("CHARDIR")
+        .Required();
   }
 
   int Run(CommandContext& context) override {
-    if (remove_->parsed()) return RunRemove(context);
+    if (remove_.Given()) return RunRemove(context);
     return RunAdd(context);
   }
 
@@ -200,8 +197,8 @@ class SelectCommand : public Command {
     return line;
   }
 
-  CLI::App* add_ = nullptr;
-  CLI::App* remove_ = nullptr;
+  CommandOptions add_;
+  CommandOptions remove_;
   std::string select_def_;
   std::string chars_dir_;
   std::vector<std::string> tag_defs_;

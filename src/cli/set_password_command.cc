@@ -1,6 +1,5 @@
 // `set-password`: stores the secret-area password, as a salted slow hash
 // only, in Config.ini of the program folder.
-#include <CLI/CLI.hpp>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -88,7 +87,7 @@ class SetPasswordCommand : public Command {
            "was).";
   }
 
-  void Setup(CLI::App& /*command*/) override {}
+  void Setup(CommandOptions& /*command*/) override {}
 
   int Run(CommandContext& context) override {
     std::string password;

@@ -2,7 +2,6 @@
 // copied into a scratch game folder and patched there, and Simul matches with
 // the engine's AI on every player are run from the engine's command line,
 // Zendri's probe watching every player each tick.
-#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -94,31 +93,29 @@ class TrialCommand : public Command {
            "patched).";
   }
 
-  void Setup(CLI::App& command) override {
+  void Setup(CommandOptions& command) override {
     command
-        .add_option("--patch", title_,
-                    "The title of the patch (as `zendri-cli patches` lists it)")
-        ->type_name("TITLE");
-    command.add_option("--engine", engine_, "The engine's program")
-        ->type_name("PROGRAM");
-    command.add_option("--game", game_, "The engine's game folder")
-        ->type_name("DIR");
+        .Add("--patch", title_,
+             "The title of the patch (as `zendri-cli patches` lists it)")
+        .TypeName("TITLE");
+    command.Add("--engine", engine_, "The engine's program")
+        .TypeName("PROGRAM");
+    command.Add("--game", game_, "The engine's game folder").TypeName("DIR");
     command
-        .add_option("--scratch", scratch_,
-                    "A new folder for the trial's files (must not exist)")
-        ->type_name("DIR");
-    command.add_option("--timeout", timeout_, "Seconds a match may take")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
-    command.add_option("--rounds", rounds_, "Rounds a team needs to win")
-        ->capture_default_str()
-        ->check(CLI::Range(1, 9));
-    command.add_option("--ai", ai_, "The AI level of every player")
-        ->capture_default_str()
-        ->check(CLI::Range(1, 8));
-    command.add_option("--stage", stage_,
-                       "The stage (as the engine's -s takes it)");
-    command.add_option("DEF", defs_, "One or two character definitions");
+        .Add("--scratch", scratch_,
+             "A new folder for the trial's files (must not exist)")
+        .TypeName("DIR");
+    command.Add("--timeout", timeout_, "Seconds a match may take")
+        .ShowDefault()
+        .Positive();
+    command.Add("--rounds", rounds_, "Rounds a team needs to win")
+        .ShowDefault()
+        .Within(1, 9);
+    command.Add("--ai", ai_, "The AI level of every player")
+        .ShowDefault()
+        .Within(1, 8);
+    command.Add("--stage", stage_, "The stage (as the engine's -s takes it)");
+    command.Add("DEF", defs_, "One or two character definitions");
   }
 
   int Run(CommandContext& context) override {

@@ -1,6 +1,5 @@
 // `unpatch`: an un-patch run over the characters of a character directory,
 // all of them or those named, without the window's question.
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -41,7 +40,9 @@ class UnpatchCommand : public Command {
            "the character in hand.";
   }
 
-  void Setup(CLI::App& command) override { AddBatchArguments(command, args_); }
+  void Setup(CommandOptions& command) override {
+    AddBatchArguments(command, args_);
+  }
 
   int Run(CommandContext& context) override {
     return RunBatchCommand(
