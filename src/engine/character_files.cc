@@ -192,6 +192,25 @@ std::vector<std::string_view> CharacterFiles::VarScanTexts() const {
   return texts;
 }
 
+std::vector<std::shared_ptr<const std::string>>
+CharacterFiles::SharedStateScanTexts() const {
+  std::vector<std::shared_ptr<const std::string>> texts;
+  for (const Scanned& scanned : state_scan_) {
+    texts.push_back(texts_[scanned.text]);
+  }
+  return texts;
+}
+
+std::vector<std::shared_ptr<const std::string>>
+CharacterFiles::SharedVarScanTexts() const {
+  std::vector<std::shared_ptr<const std::string>> texts;
+  if (has_command_scan_) texts.push_back(texts_[command_scan_.text]);
+  for (const Scanned& scanned : state_scan_) {
+    texts.push_back(texts_[scanned.text]);
+  }
+  return texts;
+}
+
 std::vector<std::string> CharacterFiles::StateScanPaths() const {
   std::vector<std::string> paths;
   for (const Scanned& scanned : state_scan_) paths.push_back(scanned.path);

@@ -80,6 +80,9 @@ class CharacterFiles {
   // The texts the variable scan searches: the `cmd` file, then the state
   // scan files.
   std::vector<std::string_view> VarScanTexts() const;
+  // The same texts, shared with whoever else holds them.
+  std::vector<std::shared_ptr<const std::string>> SharedStateScanTexts() const;
+  std::vector<std::shared_ptr<const std::string>> SharedVarScanTexts() const;
   // The paths behind StateScanTexts(), in the same order (for messages and
   // tests).
   std::vector<std::string> StateScanPaths() const;

@@ -313,8 +313,11 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
   // character's files do not change in between.
   std::vector<int32_t> var_numbers;
   if (patch.settings.var_count > 0) {
-    Result<std::vector<int32_t>> found = FindVarNumbers(
-        UsedVars(files.VarScanTexts()), patch.settings.var_count, def_path);
+    const UsedVars used = indexes
+                              ? indexes->VarsUsedIn(files.SharedVarScanTexts())
+                              : UsedVars(files.VarScanTexts());
+    Result<std::vector<int32_t>> found =
+        FindVarNumbers(used, patch.settings.var_count, def_path);
     if (!found.ok()) return found.status();
     var_numbers = std::move(found).value();
     NumberVarPlaceholders(var_numbers, {&ctx.system_text, &ctx.statedef2_block,
@@ -329,8 +332,9 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
   TagTexts texts;
   if (patch.definition.replace > 0) {
     Result<StateNumbering> numbering = AssignStateNumbers(
-        DefinedStates(files.StateScanTexts()), patch.settings.statescan,
-        patch.definition.replace, def_path, ctx);
+        indexes ? indexes->StatesDefinedIn(files.SharedStateScanTexts())
+                : DefinedStates(files.StateScanTexts()),
+        patch.settings.statescan, patch.definition.replace, def_path, ctx);
     if (!numbering.ok()) return numbering.status();
     texts.mismatch_line = std::move(numbering->mismatch_line);
   }
@@ -409,6 +413,34 @@ const ActionIndex& SharedIndexes::Actions(
 const StateIndex& SharedIndexes::States(
     const std::string& path, const std::shared_ptr<const std::string>& bytes) {
   return IndexOf<StateIndex>(states_, path, bytes);
+}
+
+namespace {
+
+// What `scan` finds in all of `texts` together, each text scanned once and
+// remembered in `found`.
+template <typename Found>
+Found AllFound(std::map<std::shared_ptr<const std::string>, Found>& found,
+               const std::vector<std::shared_ptr<const std::string>>& texts) {
+  Found all;
+  for (const std::shared_ptr<const std::string>& text : texts) {
+    auto [entry, added] = found.try_emplace(text);
+    if (added) entry->second = Found({std::string_view(*text)});
+    all.Add(entry->second);
+  }
+  return all;
+}
+
+}  // namespace
+
+UsedVars SharedIndexes::VarsUsedIn(
+    const std::vector<std::shared_ptr<const std::string>>& texts) {
+  return AllFound(vars_, texts);
+}
+
+DefinedStates SharedIndexes::StatesDefinedIn(
+    const std::vector<std::shared_ptr<const std::string>>& texts) {
+  return AllFound(states_defined_, texts);
 }
 
 bool SharedIndexes::SupportsPatching(

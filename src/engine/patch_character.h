@@ -14,6 +14,8 @@
 
 #include "engine/character_files.h"
 #include "engine/outcome.h"
+#include "engine/state_numbers.h"
+#include "engine/var_numbers.h"
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
 #include "foundation/status.h"
@@ -78,6 +80,12 @@ class SharedIndexes {
                            const std::shared_ptr<const std::string>& bytes);
   // SupportsPatching of the command file `bytes`, worked out once for them.
   bool SupportsPatching(const std::shared_ptr<const std::string>& bytes);
+  // The variables all of `texts` use and the states they define, each text
+  // scanned once for all the definitions that name it.
+  UsedVars VarsUsedIn(
+      const std::vector<std::shared_ptr<const std::string>>& texts);
+  DefinedStates StatesDefinedIn(
+      const std::vector<std::shared_ptr<const std::string>>& texts);
 
  private:
   template <typename Index>
@@ -88,6 +96,8 @@ class SharedIndexes {
   std::map<std::string, Entry<ActionIndex>> actions_;
   std::map<std::string, Entry<StateIndex>> states_;
   std::map<std::shared_ptr<const std::string>, bool> supports_patching_;
+  std::map<std::shared_ptr<const std::string>, UsedVars> vars_;
+  std::map<std::shared_ptr<const std::string>, DefinedStates> states_defined_;
 };
 
 // Patches the character whose definition is `def_path` (in

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -53,6 +54,14 @@ DefinedStates::DefinedStates(const std::vector<std::string_view>& texts) {
   }
   std::sort(numbers_.begin(), numbers_.end());
   numbers_.erase(std::unique(numbers_.begin(), numbers_.end()), numbers_.end());
+}
+
+void DefinedStates::Add(const DefinedStates& other) {
+  std::vector<int32_t> both;
+  both.reserve(numbers_.size() + other.numbers_.size());
+  std::set_union(numbers_.begin(), numbers_.end(), other.numbers_.begin(),
+                 other.numbers_.end(), std::back_inserter(both));
+  numbers_ = std::move(both);
 }
 
 bool DefinedStates::Defines(int32_t n) const {

@@ -30,6 +30,8 @@ class DefinedStates {
 
   // Whether a file defines `n`. Requires: n >= 0.
   bool Defines(int32_t n) const;
+  // Adds the states `other` found, as if its texts had been scanned too.
+  void Add(const DefinedStates& other);
 
  private:
   std::vector<int32_t> numbers_;  // sorted, no duplicates
