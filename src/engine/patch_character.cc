@@ -499,12 +499,15 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
       copy_names->command, copy_names->states, files.cns_is_states_file());
   if (!tag_definition.ok()) return Failed(def_path, tag_definition.status());
 
-  std::vector<Output> folder_files = {
-      {names.tag_system_file, std::move(texts->system_file)},
-      {JoinPath(names.tag_folder, copy_names->states),
-       std::move(texts->states_copy)},
-      {JoinPath(names.tag_folder, copy_names->command),
-       std::move(texts->command_copy.text)}};
+  // Moved in one by one: a list in braces would copy every text.
+  std::vector<Output> folder_files;
+  folder_files.reserve(3);
+  folder_files.push_back(
+      {names.tag_system_file, std::move(texts->system_file)});
+  folder_files.push_back({JoinPath(names.tag_folder, copy_names->states),
+                          std::move(texts->states_copy)});
+  folder_files.push_back({JoinPath(names.tag_folder, copy_names->command),
+                          std::move(texts->command_copy.text)});
   const Output definition_file = {names.tag_definition,
                                   std::move(tag_definition).value()};
   // A value of the definition may name an output's place even where no

@@ -225,6 +225,16 @@ size_t FindFolded(std::string_view text, std::string_view lower_needle,
   return Find<true>(text, lower_needle, from);
 }
 
+size_t RFindText(std::string_view haystack, std::string_view needle) {
+  if (needle.empty()) return haystack.size();
+  size_t last = std::string_view::npos;
+  for (size_t at = FindText(haystack, needle); at != std::string_view::npos;
+       at = FindText(haystack, needle, at + 1)) {
+    last = at;
+  }
+  return last;
+}
+
 bool Contains(std::string_view haystack, std::string_view needle) {
   return FindText(haystack, needle) != std::string_view::npos;
 }

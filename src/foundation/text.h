@@ -45,6 +45,11 @@ size_t FindText(std::string_view haystack, std::string_view needle,
 // For the long scans that would otherwise search a lowered copy.
 size_t FindFolded(std::string_view text, std::string_view lower_needle,
                   size_t from = 0);
+// Position of the last occurrence, as std::string_view::rfind gives it
+// (an empty needle at haystack.size()); found with the search above, which
+// passes over a long text many times faster than rfind's comparison at
+// every place when occurrences are few.
+size_t RFindText(std::string_view haystack, std::string_view needle);
 bool Contains(std::string_view haystack, std::string_view needle);
 // Replaces every occurrence, scanning from the start; the replacement is not
 // searched again. An empty `from` changes nothing.

@@ -117,6 +117,9 @@ TEST(ReplaceTest, FindTextFindsWhatFindFinds) {
                 std::string_view(text).find(needle, start))
           << ::testing::PrintToString(text) << " needle "
           << ::testing::PrintToString(needle) << " from " << start;
+      ASSERT_EQ(RFindText(text, needle), std::string_view(text).rfind(needle))
+          << ::testing::PrintToString(text) << " needle "
+          << ::testing::PrintToString(needle);
     }
   }
 }
