@@ -370,6 +370,22 @@ int64_t MaxRssKb() {
   return usage.ru_maxrss;  // kilobytes on Linux
 }
 
+// The CPU time this process has used so far, on all its threads.
+struct CpuSeconds {
+  double user = 0;
+  double system = 0;
+};
+
+CpuSeconds CpuNow() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) +
+           static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
 struct Row {
   int folders = 0;
   size_t definitions = 0;
@@ -752,23 +768,33 @@ int SideBySide(const std::vector<int>& sizes, int repeats) {
 
 int main(int argc, char** argv) {
   // patch_bench --profile N [threads]: only patch and un-patch runs over N
-  // folders, for perf; prints the median of each.
+  // folders, for perf; prints the median of each, and the patch runs' CPU
+  // time.
   if (argc >= 3 && std::string(argv[1]) == "--profile") {
     const int32_t threads = argc > 3 ? std::atoi(argv[3]) : 0;
     const zendri::Collection collection(
         zendri::stdfs::temp_directory_path() /
             ("zendri-patch-bench-" + std::to_string(::getpid())),
         std::atoi(argv[2]));
-    std::vector<double> patch, unpatch;
+    std::vector<double> patch, unpatch, user, system;
     for (int repeat = 0; repeat < zendri::kRepeats; ++repeat) {
+      const zendri::CpuSeconds before = zendri::CpuNow();
       patch.push_back(
           zendri::Time([&] { (void)zendri::Patch(collection, threads); }));
+      const zendri::CpuSeconds after = zendri::CpuNow();
+      user.push_back(after.user - before.user);
+      system.push_back(after.system - before.system);
       unpatch.push_back(
           zendri::Time([&] { (void)zendri::Unpatch(collection, threads); }));
     }
-    std::printf("patch %.3f s, unpatch %.3f s, peak RSS %.1f MB\n",
-                zendri::Median(patch), zendri::Median(unpatch),
-                static_cast<double>(zendri::MaxRssKb()) / 1024.0);
+    const double definitions = static_cast<double>(collection.entries().size());
+    std::printf(
+        "patch %.3f s, unpatch %.3f s, peak RSS %.1f MB; patch CPU %.3f s "
+        "user + %.3f s system, %.3f ms a definition\n",
+        zendri::Median(patch), zendri::Median(unpatch),
+        static_cast<double>(zendri::MaxRssKb()) / 1024.0, zendri::Median(user),
+        zendri::Median(system),
+        1000.0 * (zendri::Median(user) + zendri::Median(system)) / definitions);
     return 0;
   }
   if (argc >= 2 && std::string(argv[1]) == "--side-by-side") {
