@@ -21,8 +21,13 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
 // there: on Windows letter case and trailing blanks and dots do not tell
 // names apart, so those are set aside here on every system.
 bool MayOpenAs(std::string_view listed, std::string_view name) {
-  return EqualsIgnoreCase(StripTrailingBlanksAndDots(listed),
-                          StripTrailingBlanksAndDots(name));
+  auto trimmed = [](std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) {
+      text.remove_suffix(1);
+    }
+    return text;
+  };
+  return EqualsIgnoreCase(trimmed(listed), trimmed(name));
 }
 
 }  // namespace
@@ -30,9 +35,13 @@ bool MayOpenAs(std::string_view listed, std::string_view name) {
 bool FolderCacheFileSystem::ListedAsMissing(const std::string& path) const {
   const std::string_view trimmed = WithoutTrailingSeparators(path);
   if (trimmed.size() != path.size()) return false;
-  const std::string name = FileNameOfPath(path);
+  size_t cut = path.size();
+  while (cut > 0 && !IsPathSeparator(path[cut - 1])) --cut;
+  // The folder as FolderOfPath gives it: "" for none or the root alone.
+  if (cut <= 1) return false;
+  const std::string_view name = std::string_view(path).substr(cut);
   if (name.empty() || name == "." || name == "..") return false;
-  auto listing = listings_.find(FolderOfPath(path));
+  auto listing = listings_.find(std::string_view(path).substr(0, cut - 1));
   if (listing == listings_.end()) return false;
   return std::none_of(
       listing->second.begin(), listing->second.end(),
