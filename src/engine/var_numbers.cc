@@ -1,9 +1,7 @@
 #include "engine/var_numbers.h"
 
 #include <algorithm>
-#include <bit>
 
-#include "foundation/simd.h"
 #include "foundation/text.h"
 
 namespace zendri {
@@ -13,59 +11,28 @@ constexpr std::string_view kVarOpen = "var(";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Marks n when the "var(" that ends just before `digits` opens "var(" + n
-// + ")": its whole run of digits is n written without leading zeros and is
-// followed by ")".
-void MarkUsedVar(std::string_view text, size_t digits,
-                 std::array<bool, kVariableCount>& used) {
-  size_t end = digits;
-  while (end < text.size() && IsDigit(text[end]) && end - digits < 3) ++end;
-  const size_t length = end - digits;
-  if (length == 0 || length > 2 || end >= text.size() || text[end] != ')') {
-    return;
-  }
-  if (length == 2 && text[digits] == '0') return;  // "var(05)"
-  int n = text[digits] - '0';
-  if (length == 2) n = n * 10 + (text[digits + 1] - '0');
-  used[n] = true;
-}
-
-// Marks every n for which `text` holds "var(" + n + ")" ignoring case.
+// Marks every n for which `text` holds "var(" + n + ")" ignoring case. Such a
+// match is an occurrence of "var(" whose whole run of digits is n written
+// without leading zeros and is followed by ")".
 void CollectUsedVars(std::string_view text,
                      std::array<bool, kVariableCount>& used) {
   size_t pos = 0;
-#if defined(ZENDRI_SSE2)
-  // Code holds "var(" every few dozen bytes: sixteen starting places are
-  // judged at once on all four bytes, rather than a search started anew
-  // after each. Setting 0x20 folds exactly the capitals of v, a and r.
-  const char* data = text.data();
-  const __m128i fold = _mm_set1_epi8(0x20);
-  const __m128i want_v = _mm_set1_epi8('v');
-  const __m128i want_a = _mm_set1_epi8('a');
-  const __m128i want_r = _mm_set1_epi8('r');
-  const __m128i want_open = _mm_set1_epi8('(');
-  auto at = [data](size_t offset) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + offset));
-  };
-  for (; pos + 16 + kVarOpen.size() - 1 <= text.size(); pos += 16) {
-    const __m128i v = _mm_cmpeq_epi8(_mm_or_si128(at(pos), fold), want_v);
-    const __m128i a = _mm_cmpeq_epi8(_mm_or_si128(at(pos + 1), fold), want_a);
-    const __m128i r = _mm_cmpeq_epi8(_mm_or_si128(at(pos + 2), fold), want_r);
-    const __m128i open = _mm_cmpeq_epi8(at(pos + 3), want_open);
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_and_si128(v, a), _mm_and_si128(r, open))));
-    while (mask != 0) {
-      const size_t found = pos + static_cast<size_t>(std::countr_zero(mask));
-      MarkUsedVar(text, found + kVarOpen.size(), used);
-      mask &= mask - 1;
-    }
-  }
-#endif
   while (pos < text.size()) {
+    // The wide search passes over the many other parentheses of the code.
     const size_t found = FindFolded(text, kVarOpen, pos);
     if (found == std::string_view::npos) return;
     pos = found + kVarOpen.size();
-    MarkUsedVar(text, pos, used);
+    size_t digits = pos;
+    size_t end = digits;
+    while (end < text.size() && IsDigit(text[end]) && end - digits < 3) ++end;
+    size_t length = end - digits;
+    if (length == 0 || length > 2 || end >= text.size() || text[end] != ')') {
+      continue;
+    }
+    if (length == 2 && text[digits] == '0') continue;  // "var(05)"
+    int n = text[digits] - '0';
+    if (length == 2) n = n * 10 + (text[digits + 1] - '0');
+    used[n] = true;
   }
 }
 
