@@ -296,30 +296,30 @@ struct OutputFile {
   uint64_t size = 0;
 };
 
-// Reads every distinct input once and writes each output once, as many
-// bytes into as many folders (one per tag folder), into `into`: what no
-// patch run can go below.
-void Floor(const Collection& collection, const std::string& into,
-           const std::vector<OutputFile>& outputs) {
+// One thread's share of the floor: every `parts`-th input read once and
+// every `parts`-th output written once, starting at `part`, as many bytes
+// into as many folders (one per tag folder; tag definitions 64 to a folder,
+// as they sit among a character's files) below `into`.
+void FloorShare(const std::vector<std::string>& inputs,
+                const std::vector<OutputFile>& outputs, const std::string& into,
+                size_t part, size_t parts) {
   std::vector<char> buffer(1 << 20);
-  for (const std::string& input : collection.inputs()) {
-    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  for (size_t i = part; i < inputs.size(); i += parts) {
+    const int fd = ::open(inputs[i].c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
     while (::read(fd, buffer.data(), buffer.size()) > 0) {
     }
     ::close(fd);
   }
   std::map<std::string, std::string> folders;
-  int n = 0;
-  for (const OutputFile& output : outputs) {
-    // Tag definitions go 64 to a folder, as they sit among a character's
-    // files; each tag folder is made.
+  for (size_t n = part; n < outputs.size(); n += parts) {
+    const OutputFile& output = outputs[n];
     const std::string key =
         output.folder.empty() ? "defs" + std::to_string(n / 64) : output.folder;
     auto [folder, added] =
         folders.try_emplace(key, into + "/" + std::to_string(folders.size()));
     if (added) ::mkdir(folder->second.c_str(), 0755);
-    const std::string target = folder->second + "/" + std::to_string(n++);
+    const std::string target = folder->second + "/" + std::to_string(n);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) continue;
     for (uint64_t left = output.size; left > 0;) {
@@ -332,6 +332,15 @@ void Floor(const Collection& collection, const std::string& into,
   }
 }
 
+// Reads every distinct input once and writes each output once into `into`,
+// on one thread: what no patch run can go below.
+void Floor(const Collection& collection, const std::string& into,
+           const std::vector<OutputFile>& outputs) {
+  const std::vector<std::string> inputs(collection.inputs().begin(),
+                                        collection.inputs().end());
+  FloorShare(inputs, outputs, into, 0, 1);
+}
+
 double Time(const std::function<void()>& work) {
   const double start = Now();
   work();
@@ -341,6 +350,15 @@ double Time(const std::function<void()>& work) {
 void RemovePath(const std::string& path) {
   std::error_code error;
   stdfs::remove_all(path, error);
+}
+
+// `rm -rf` of every tag folder and tag definition a patch run wrote.
+void RemoveOutputsWithRm(const Collection& collection) {
+  std::vector<std::string> argv = {"rm", "-rf"};
+  for (const std::string& path : collection.output_paths()) {
+    argv.push_back(path);
+  }
+  RunProgram(argv);
 }
 
 // Patches every definition; `flush` gets how long the final flush took.
@@ -476,13 +494,7 @@ Row Measure(int folders) {
     patch1.push_back(Time([&] { ok = ok && Patch(collection, 1); }));
     ok = ok && Unpatch(collection, 0);
     ok = ok && Patch(collection, 0);
-    rm.push_back(Time([&] {
-      std::vector<std::string> argv = {"rm", "-rf"};
-      for (const std::string& path : collection.output_paths()) {
-        argv.push_back(path);
-      }
-      RunProgram(argv);
-    }));
+    rm.push_back(Time([&] { RemoveOutputsWithRm(collection); }));
     if (!ok) {
       std::cerr << "a run did not do every character\n";
       std::exit(1);
@@ -541,47 +553,19 @@ std::string HoldToCores(const std::vector<int>& cores, size_t count) {
 }
 
 // The floor on `threads` threads: the inputs and the outputs dealt out in
-// turn, each thread reading and writing its share as Floor does.
+// turn, each thread writing its share into folders of its own.
 void FloorOnThreads(const Collection& collection, const std::string& into,
                     const std::vector<OutputFile>& outputs, int threads) {
-  std::vector<std::string> inputs(collection.inputs().begin(),
-                                  collection.inputs().end());
-  auto work = [&](int part) {
-    std::vector<char> buffer(1 << 20);
-    for (size_t i = part; i < inputs.size(); i += threads) {
-      const int fd = ::open(inputs[i].c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;
-      while (::read(fd, buffer.data(), buffer.size()) > 0) {
-      }
-      ::close(fd);
-    }
-    // Each thread writes into folders of its own, as many files to a
-    // folder as Floor puts there.
+  const std::vector<std::string> inputs(collection.inputs().begin(),
+                                        collection.inputs().end());
+  const size_t parts = static_cast<size_t>(threads);
+  auto work = [&](size_t part) {
     const std::string own = into + "/t" + std::to_string(part);
     ::mkdir(own.c_str(), 0755);
-    std::map<std::string, std::string> folders;
-    for (size_t n = part; n < outputs.size(); n += threads) {
-      const OutputFile& output = outputs[n];
-      const std::string key = output.folder.empty()
-                                  ? "defs" + std::to_string(n / 64)
-                                  : output.folder;
-      auto [folder, added] =
-          folders.try_emplace(key, own + "/" + std::to_string(folders.size()));
-      if (added) ::mkdir(folder->second.c_str(), 0755);
-      const std::string target = folder->second + "/" + std::to_string(n);
-      const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0) continue;
-      for (uint64_t left = output.size; left > 0;) {
-        const size_t chunk =
-            static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-        if (::write(fd, buffer.data(), chunk) <= 0) break;
-        left -= chunk;
-      }
-      ::close(fd);
-    }
+    FloorShare(inputs, outputs, own, part, parts);
   };
   std::vector<std::thread> pool;
-  for (int part = 1; part < threads; ++part) pool.emplace_back(work, part);
+  for (size_t part = 1; part < parts; ++part) pool.emplace_back(work, part);
   work(0);
   for (std::thread& thread : pool) thread.join();
 }
@@ -649,13 +633,7 @@ SideRow MeasureOnCores(Collection& collection,
     unpatch.push_back(Time([&] { ok = ok && Unpatch(collection, threads); }));
     ok = ok && Patch(collection, threads);
     FlushFileSystemOf(collection.chars());
-    rm.push_back(Time([&] {
-      std::vector<std::string> argv = {"rm", "-rf"};
-      for (const std::string& path : collection.output_paths()) {
-        argv.push_back(path);
-      }
-      RunProgram(argv);
-    }));
+    rm.push_back(Time([&] { RemoveOutputsWithRm(collection); }));
     if (!ok) {
       std::cerr << "a run did not do every character\n";
       std::exit(1);
