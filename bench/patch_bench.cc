@@ -382,6 +382,23 @@ bool Unpatch(const Collection& collection, int32_t threads) {
   return result.ok() && result->done == result->total;
 }
 
+// After a patch run: notes what it wrote, then un-patches every
+// definition. Gives the files written, for the floor.
+std::vector<OutputFile> NoteOutputsAndUnpatch(Collection& collection) {
+  collection.NoteOutputs();
+  std::vector<OutputFile> outputs;
+  for (const stdfs::path& output : collection.outputs()) {
+    const bool tag_def = output.extension() == ".def";
+    outputs.push_back({tag_def ? "" : output.parent_path().string(),
+                       stdfs::file_size(output)});
+  }
+  if (!Unpatch(collection, 0)) {
+    std::cerr << "not every character was un-patched\n";
+    std::exit(1);
+  }
+  return outputs;
+}
+
 int64_t MaxRssKb() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
@@ -437,17 +454,7 @@ Row Measure(int folders) {
     row.read_ratio = static_cast<double>(counting.bytes()) /
                      static_cast<double>(collection.input_bytes());
   }
-  collection.NoteOutputs();
-  std::vector<OutputFile> outputs;
-  for (const stdfs::path& output : collection.outputs()) {
-    const bool tag_def = output.extension() == ".def";
-    outputs.push_back({tag_def ? "" : output.parent_path().string(),
-                       stdfs::file_size(output)});
-  }
-  if (!Unpatch(collection, 0)) {
-    std::cerr << "not every character was un-patched\n";
-    std::exit(1);
-  }
+  const std::vector<OutputFile> outputs = NoteOutputsAndUnpatch(collection);
 
   std::vector<double> cp, parallel_cp, floor, patch, patch2, patch1, unpatch,
       unpatch2, rm, flush;
@@ -666,17 +673,7 @@ std::vector<SideRow> MeasurePlace(const std::string& place,
     std::cerr << "not every character was patched\n";
     std::exit(1);
   }
-  collection.NoteOutputs();
-  std::vector<OutputFile> outputs;
-  for (const stdfs::path& output : collection.outputs()) {
-    const bool tag_def = output.extension() == ".def";
-    outputs.push_back({tag_def ? "" : output.parent_path().string(),
-                       stdfs::file_size(output)});
-  }
-  if (!Unpatch(collection, 0)) {
-    std::cerr << "not every character was un-patched\n";
-    std::exit(1);
-  }
+  const std::vector<OutputFile> outputs = NoteOutputsAndUnpatch(collection);
   const std::vector<int> cores = AllowedCores();
   std::vector<size_t> counts = {1, 2};
   if (cores.size() > 2) counts.push_back(cores.size());
