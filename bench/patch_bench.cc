@@ -58,6 +58,7 @@
 #include "engine/batch_run.h"
 #include "engine/character_files.h"
 #include "foundation/file_system.h"
+#include "foundation/forwarding_file_system.h"
 #include "foundation/paths.h"
 #include "unpatch/unpatch_batch.h"
 
@@ -76,40 +77,19 @@ double Now() {
 
 // The real disk, counting the bytes read outside the program folder (the
 // characters' files); thread-safe like the disk.
-class CountingFileSystem : public FileSystem {
+class CountingFileSystem : public ForwardingFileSystem {
  public:
-  explicit CountingFileSystem(std::string home) : home_(std::move(home)) {}
+  explicit CountingFileSystem(std::string home)
+      : ForwardingFileSystem(FileSystem::Default()), home_(std::move(home)) {}
   bool ThreadSafe() const override { return true; }
   Result<std::string> ReadFile(const std::string& path) override {
-    Result<std::string> bytes = real_.ReadFile(path);
+    Result<std::string> bytes = inner().ReadFile(path);
     if (bytes.ok() && path.rfind(home_, 0) != 0) bytes_ += bytes->size();
     return bytes;
   }
-  FileInfo Stat(const std::string& path) override { return real_.Stat(path); }
-  FileInfo StatFollow(const std::string& path) override {
-    return real_.StatFollow(path);
-  }
-  Status WriteFileAtomic(const std::string& path,
-                         std::string_view data) override {
-    return real_.WriteFileAtomic(path, data);
-  }
-  Status RemoveFile(const std::string& path) override {
-    return real_.RemoveFile(path);
-  }
-  Status RemoveEmptyDirectory(const std::string& path) override {
-    return real_.RemoveEmptyDirectory(path);
-  }
-  Status MakeDirectory(const std::string& path) override {
-    return real_.MakeDirectory(path);
-  }
-  Result<std::vector<DirEntry>> ListDirectory(
-      const std::string& path) override {
-    return real_.ListDirectory(path);
-  }
-  void DeferFlushes(bool defer) override { real_.DeferFlushes(defer); }
   Status FlushDeferred() override {
     const double start = Now();
-    Status status = real_.FlushDeferred();
+    Status status = inner().FlushDeferred();
     flush_seconds_ = Now() - start;
     return status;
   }
@@ -119,7 +99,6 @@ class CountingFileSystem : public FileSystem {
   double flush_seconds() const { return flush_seconds_; }
 
  private:
-  FileSystem& real_ = FileSystem::Default();
   const std::string home_;
   std::atomic<uint64_t> bytes_{0};
   double flush_seconds_ = 0;

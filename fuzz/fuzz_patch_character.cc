@@ -33,6 +33,7 @@
 #include "engine/character_files.h"
 #include "engine/patch_character.h"
 #include "foundation/file_system.h"
+#include "foundation/forwarding_file_system.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -178,46 +179,38 @@ bool IsTagDefinitionLeftover(const std::string& path,
 
 // --- A file layer that refuses to change anything outside the tag output --
 
-class GuardedFileSystem : public FileSystem {
+class GuardedFileSystem : public zendri::ForwardingFileSystem {
  public:
   GuardedFileSystem(const zendri::TagFiles& names,
                     const std::vector<std::string>& own_files)
-      : names_(names), own_files_(own_files) {}
+      : ForwardingFileSystem(FileSystem::Default()),
+        names_(names),
+        own_files_(own_files) {}
 
-  Result<std::string> ReadFile(const std::string& path) override {
-    return inner_.ReadFile(path);
-  }
-  zendri::FileInfo Stat(const std::string& path) override {
-    return inner_.Stat(path);
-  }
-  zendri::FileInfo StatFollow(const std::string& path) override {
-    return inner_.StatFollow(path);
-  }
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
-    CheckAllowed("write", path, false);
-    if (changes_ + 1 == kill_at_) {
-      // Killed in the middle of the write: its temporary file stays.
-      WriteBytes(zendri::TemporaryPathFor(path),
-                 data.substr(0, data.size() / 2));
-    }
-    if (Fault()) return Status::IOError(path, "injected failure");
-    return inner_.WriteFileAtomic(path, data);
+    if (Status refused = BeforeWrite(path, data); !refused.ok()) return refused;
+    return inner().WriteFileAtomic(path, data);
+  }
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override {
+    if (Status refused = BeforeWrite(path, data); !refused.ok()) return refused;
+    return inner().WriteFileAtomicLike(path, data, like);
   }
   Status RemoveFile(const std::string& path) override {
     CheckAllowed("delete", path, false);
     if (Fault()) return Status::IOError(path, "injected failure");
-    return inner_.RemoveFile(path);
+    return inner().RemoveFile(path);
   }
   Status RemoveEmptyDirectory(const std::string& path) override {
     CheckAllowed("remove folder", path, true);
     if (Fault()) return Status::IOError(path, "injected failure");
-    return inner_.RemoveEmptyDirectory(path);
+    return inner().RemoveEmptyDirectory(path);
   }
   Status MakeDirectory(const std::string& path) override {
     CheckAllowed("make folder", path, true);
     if (Fault()) return Status::IOError(path, "injected failure");
-    return inner_.MakeDirectory(path);
+    return inner().MakeDirectory(path);
   }
 
   // Thrown at the change a run is killed at: nothing after it happens.
@@ -231,12 +224,20 @@ class GuardedFileSystem : public FileSystem {
     failed_ = false;
   }
   bool failed() const { return failed_; }
-  Result<std::vector<zendri::DirEntry>> ListDirectory(
-      const std::string& path) override {
-    return inner_.ListDirectory(path);
-  }
 
  private:
+  // Checks a write and plays the fault armed for it.
+  Status BeforeWrite(const std::string& path, std::string_view data) {
+    CheckAllowed("write", path, false);
+    if (changes_ + 1 == kill_at_) {
+      // Killed in the middle of the write: its temporary file stays.
+      WriteBytes(zendri::TemporaryPathFor(path),
+                 data.substr(0, data.size() / 2));
+    }
+    if (Fault()) return Status::IOError(path, "injected failure");
+    return Status::Ok();
+  }
+
   void CheckAllowed(std::string_view what, const std::string& path,
                     bool folder) {
     bool allowed = path == names_.tag_folder;
@@ -266,7 +267,6 @@ class GuardedFileSystem : public FileSystem {
     return true;
   }
 
-  FileSystem& inner_ = FileSystem::Default();
   int changes_ = 0;
   int fail_at_ = 0;
   int kill_at_ = 0;

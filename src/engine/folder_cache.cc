@@ -58,7 +58,7 @@ Result<std::shared_ptr<const std::string>>
 FolderCacheFileSystem::ReadFileShared(const std::string& path) {
   auto found = reads_.find(path);
   if (found != reads_.end()) return found->second;
-  Result<std::string> bytes = fs_.ReadFile(path);
+  Result<std::string> bytes = inner().ReadFile(path);
   if (!bytes.ok()) return bytes.status();
   auto shared = std::make_shared<const std::string>(std::move(bytes).value());
   reads_.emplace(path, shared);
@@ -71,7 +71,7 @@ FileInfo FolderCacheFileSystem::Stat(const std::string& path) {
   // A name its folder's listing does not hold is not there: the disk is
   // not asked again.
   if (ListedAsMissing(path)) return FileInfo{};
-  const FileInfo info = fs_.Stat(path);
+  const FileInfo info = inner().Stat(path);
   stats_.emplace(path, info);
   return info;
 }
@@ -80,7 +80,7 @@ FileInfo FolderCacheFileSystem::StatFollow(const std::string& path) {
   auto found = follows_.find(path);
   if (found != follows_.end()) return found->second;
   if (ListedAsMissing(path)) return FileInfo{};
-  const FileInfo info = fs_.StatFollow(path);
+  const FileInfo info = inner().StatFollow(path);
   follows_.emplace(path, info);
   return info;
 }
@@ -89,7 +89,7 @@ Result<std::vector<DirEntry>> FolderCacheFileSystem::ListDirectory(
     const std::string& path) {
   auto found = listings_.find(path);
   if (found != listings_.end()) return found->second;
-  Result<std::vector<DirEntry>> listing = fs_.ListDirectory(path);
+  Result<std::vector<DirEntry>> listing = inner().ListDirectory(path);
   if (listing.ok()) listings_.emplace(path, *listing);
   return listing;
 }
@@ -139,33 +139,42 @@ void FolderCacheFileSystem::Changed(const std::string& path, FileKind kind) {
   }
 }
 
+FileKind FolderCacheFileSystem::KindAfter(const Status& status,
+                                          const std::string& path,
+                                          FileKind kind) {
+  return status.ok() ? kind : inner().Stat(path).kind;
+}
+
 Status FolderCacheFileSystem::WriteFileAtomic(const std::string& path,
                                               std::string_view data) {
-  Status status = fs_.WriteFileAtomic(path, data);
-  // Even a failed write may have changed what stands there.
-  if (status.ok()) {
-    Changed(path, FileKind::kFile);
-  } else {
-    Changed(path, fs_.Stat(path).kind);
-  }
+  Status status = inner().WriteFileAtomic(path, data);
+  Changed(path, KindAfter(status, path, FileKind::kFile));
+  return status;
+}
+
+Status FolderCacheFileSystem::WriteFileAtomicLike(const std::string& path,
+                                                  std::string_view data,
+                                                  const std::string& like) {
+  Status status = inner().WriteFileAtomicLike(path, data, like);
+  Changed(path, KindAfter(status, path, FileKind::kFile));
   return status;
 }
 
 Status FolderCacheFileSystem::RemoveFile(const std::string& path) {
-  Status status = fs_.RemoveFile(path);
-  Changed(path, status.ok() ? FileKind::kMissing : fs_.Stat(path).kind);
+  Status status = inner().RemoveFile(path);
+  Changed(path, KindAfter(status, path, FileKind::kMissing));
   return status;
 }
 
 Status FolderCacheFileSystem::RemoveEmptyDirectory(const std::string& path) {
-  Status status = fs_.RemoveEmptyDirectory(path);
-  Changed(path, status.ok() ? FileKind::kMissing : fs_.Stat(path).kind);
+  Status status = inner().RemoveEmptyDirectory(path);
+  Changed(path, KindAfter(status, path, FileKind::kMissing));
   return status;
 }
 
 Status FolderCacheFileSystem::MakeDirectory(const std::string& path) {
-  Status status = fs_.MakeDirectory(path);
-  Changed(path, status.ok() ? FileKind::kDirectory : fs_.Stat(path).kind);
+  Status status = inner().MakeDirectory(path);
+  Changed(path, KindAfter(status, path, FileKind::kDirectory));
   return status;
 }
 

@@ -3,8 +3,9 @@
 // animation files, and the case-insensitive lookups of each ask for the same
 // listings, so each file is read once and each folder listed once, however
 // many definitions ask. Writes, deletes and new folders go straight through
-// and keep what is remembered true. Made for one folder's characters, then
-// dropped, so memory stays that of one folder.
+// and keep what is remembered true; every other call (links, flushes) is
+// passed on as it is. Made for one folder's characters, then dropped, so
+// memory stays that of one folder. Used from one thread.
 #ifndef ZENDRI_ENGINE_FOLDER_CACHE_H_
 #define ZENDRI_ENGINE_FOLDER_CACHE_H_
 
@@ -15,12 +16,13 @@
 #include <vector>
 
 #include "foundation/file_system.h"
+#include "foundation/forwarding_file_system.h"
 
 namespace zendri {
 
-class FolderCacheFileSystem : public FileSystem {
+class FolderCacheFileSystem : public ForwardingFileSystem {
  public:
-  explicit FolderCacheFileSystem(FileSystem& fs) : fs_(fs) {}
+  explicit FolderCacheFileSystem(FileSystem& fs) : ForwardingFileSystem(fs) {}
 
   // A file read successfully is answered from memory until it is written
   // or removed through this object; failures are asked again.
@@ -40,12 +42,11 @@ class FolderCacheFileSystem : public FileSystem {
 
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override;
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override;
   Status RemoveFile(const std::string& path) override;
   Status RemoveEmptyDirectory(const std::string& path) override;
   Status MakeDirectory(const std::string& path) override;
-  // Deferral belongs to the run; passed on as they are.
-  void DeferFlushes(bool defer) override { fs_.DeferFlushes(defer); }
-  Status FlushDeferred() override { return fs_.FlushDeferred(); }
 
  private:
   // Whether the remembered listing of the folder of `path` shows that
@@ -53,8 +54,11 @@ class FolderCacheFileSystem : public FileSystem {
   bool ListedAsMissing(const std::string& path) const;
   // `name` in `folder` is now `kind` (kMissing: gone); stats are forgotten.
   void Changed(const std::string& path, FileKind kind);
-
-  FileSystem& fs_;
+  // What `path` is after a change that returned `status`: `kind` when it
+  // succeeded; asked again when it failed, since even a failed change may
+  // have changed what stands there.
+  FileKind KindAfter(const Status& status, const std::string& path,
+                     FileKind kind);
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> reads_;
   std::map<std::string, FileInfo, std::less<>> stats_;
   std::map<std::string, FileInfo, std::less<>> follows_;

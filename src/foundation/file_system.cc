@@ -23,6 +23,20 @@ Result<std::shared_ptr<const std::string>> FileSystem::ReadFileShared(
   return std::make_shared<const std::string>(std::move(bytes).value());
 }
 
+Status FileSystem::WriteFileAtomicLike(const std::string& path,
+                                       std::string_view data,
+                                       const std::string& /*like*/) {
+  return WriteFileAtomic(path, data);
+}
+
+Result<std::string> FileSystem::ResolveLinks(const std::string& path) {
+  return path;
+}
+
+void FileSystem::DeferFlushes(bool /*defer*/) {}
+
+Status FileSystem::FlushDeferred() { return Status::Ok(); }
+
 bool FileExists(FileSystem& fs, const std::string& path) {
   const FileInfo info = fs.StatFollow(path);
   return info.kind == FileKind::kFile && info.size > 0;

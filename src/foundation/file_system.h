@@ -40,6 +40,10 @@ struct DirEntry {
   bool hidden = false;
 };
 
+// Every call but ThreadSafe() is pure, so that a file system says for each
+// what it does and a wrapper (ForwardingFileSystem) cannot miss one. Where
+// a call has a plain meaning for file systems without links or permissions,
+// FileSystem::<call> gives it, for such file systems to pass on to.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -80,20 +84,16 @@ class FileSystem {
   // WriteFileAtomic, with the new file taking the permission bits (and, as
   // root, the owner) of the file at `like` rather than of the one it
   // replaces: a backup of a private file is private from its first byte.
-  // Where `like` is no file, as WriteFileAtomic. The default is
+  // Where `like` is no file, as WriteFileAtomic. The plain form is
   // WriteFileAtomic (Windows: the folder's permissions serve both files).
   virtual Status WriteFileAtomicLike(const std::string& path,
                                      std::string_view data,
-                                     const std::string& /*like*/) {
-    return WriteFileAtomic(path, data);
-  }
+                                     const std::string& like) = 0;
   // The file `path` names once every symbolic link (and junction) on the
   // way is followed, as an absolute path. NotFound when a link leads
-  // nowhere, IOError when the path cannot be followed (a loop). The
-  // default, for file systems without links, gives `path` back.
-  virtual Result<std::string> ResolveLinks(const std::string& path) {
-    return path;
-  }
+  // nowhere, IOError when the path cannot be followed (a loop). The plain
+  // form, for file systems without links, gives `path` back.
+  virtual Result<std::string> ResolveLinks(const std::string& path) = 0;
 
   // Flushing each file to the disk before its rename is most of what a
   // patch run costs, and the files a patch run writes are derived: patching
@@ -122,8 +122,8 @@ class FileSystem {
   //   own files, which the run only reads. Patching that character again
   //   repairs it.
   //
-  // The default does nothing: every write flushes on its own.
-  virtual void DeferFlushes(bool /*defer*/) {}
+  // The plain form does nothing: every write flushes on its own.
+  virtual void DeferFlushes(bool defer) = 0;
   // Makes durable everything written while deferred since the last
   // FlushDeferred, and forgets it. Ok when all of it reached the disk (or
   // nothing was written); IOError naming a folder and the system's reason
@@ -132,8 +132,9 @@ class FileSystem {
   // system syncs each distinct file system written to once (Linux: syncfs
   // on a folder written to, which also makes the renames durable; other
   // systems: fsync of each written file and its folder). The Windows one
-  // keeps flushing each file as it is written, so it has nothing to do.
-  virtual Status FlushDeferred() { return Status::Ok(); }
+  // keeps flushing each file as it is written, so it has nothing to do (the
+  // plain form).
+  virtual Status FlushDeferred() = 0;
   // Deletes a file (never a folder; a link itself, not its target).
   // NotFound when missing, IOError for a folder or when deletion fails.
   virtual Status RemoveFile(const std::string& path) = 0;

@@ -387,6 +387,16 @@ class WindowsFileSystem : public FileSystem {
     return Status::Ok();
   }
 
+  // The folder's permissions serve the new file as they serve `like`.
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override {
+    return FileSystem::WriteFileAtomicLike(path, data, like);
+  }
+
+  // Each file is flushed as it is written: there is nothing to defer.
+  void DeferFlushes(bool defer) override { FileSystem::DeferFlushes(defer); }
+  Status FlushDeferred() override { return FileSystem::FlushDeferred(); }
+
   Result<std::string> ResolveLinks(const std::string& path) override {
     Handle file(CreateFileW(
         WidePath(path).c_str(), 0,

@@ -67,35 +67,31 @@ Result<std::string> FaultyFileSystem::ReadFile(const std::string& path) {
     ++injected_failures_;
     return Status::IOError(path, "injected failure");
   }
-  Result<std::string> bytes = inner_.ReadFile(path);
+  Result<std::string> bytes = inner().ReadFile(path);
   if (bytes.ok()) count.bytes += bytes->size();
   return bytes;
 }
 
 FileInfo FaultyFileSystem::Stat(const std::string& path) {
   ++calls_.stat;
-  return inner_.Stat(path);
+  return inner().Stat(path);
 }
 
 FileInfo FaultyFileSystem::StatFollow(const std::string& path) {
   ++calls_.stat_follow;
-  return inner_.StatFollow(path);
+  return inner().StatFollow(path);
 }
 
 Status FaultyFileSystem::WriteFileAtomic(const std::string& path,
                                          std::string_view data) {
-  return Write(path, [&] { return inner_.WriteFileAtomic(path, data); });
+  return Write(path, [&] { return inner().WriteFileAtomic(path, data); });
 }
 
 Status FaultyFileSystem::WriteFileAtomicLike(const std::string& path,
                                              std::string_view data,
                                              const std::string& like) {
   return Write(path,
-               [&] { return inner_.WriteFileAtomicLike(path, data, like); });
-}
-
-Result<std::string> FaultyFileSystem::ResolveLinks(const std::string& path) {
-  return inner_.ResolveLinks(path);
+               [&] { return inner().WriteFileAtomicLike(path, data, like); });
 }
 
 Status FaultyFileSystem::Write(const std::string& path,
@@ -121,36 +117,36 @@ Status FaultyFileSystem::RemoveFile(const std::string& path) {
     ++injected_failures_;
     return Status::IOError(path, "injected failure");
   }
-  Status status = inner_.RemoveFile(path);
+  Status status = inner().RemoveFile(path);
   if (status.ok()) removed_.push_back(path);
   return status;
 }
 
 Status FaultyFileSystem::RemoveEmptyDirectory(const std::string& path) {
   ++calls_.remove_empty_directory;
-  return inner_.RemoveEmptyDirectory(path);
+  return inner().RemoveEmptyDirectory(path);
 }
 
 Status FaultyFileSystem::MakeDirectory(const std::string& path) {
   ++calls_.make_directory;
-  return inner_.MakeDirectory(path);
+  return inner().MakeDirectory(path);
 }
 
 Result<std::vector<DirEntry>> FaultyFileSystem::ListDirectory(
     const std::string& path) {
   ++calls_.list_directory;
-  return inner_.ListDirectory(path);
+  return inner().ListDirectory(path);
 }
 
 void FaultyFileSystem::DeferFlushes(bool defer) {
   ++calls_.defer_flushes;
   deferring_ = defer;
-  inner_.DeferFlushes(defer);
+  inner().DeferFlushes(defer);
 }
 
 Status FaultyFileSystem::FlushDeferred() {
   ++calls_.flush_deferred;
-  Status status = inner_.FlushDeferred();
+  Status status = inner().FlushDeferred();
   if (fail_flush_deferred_) {
     ++injected_failures_;
     return Status::IOError("(flush)", "injected failure");

@@ -28,10 +28,11 @@
 #include <vector>
 
 #include "foundation/file_system.h"
+#include "foundation/forwarding_file_system.h"
 
 namespace zendri::testing {
 
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public ForwardingFileSystem {
  public:
   using PathPredicate = std::function<bool(const std::string& path)>;
 
@@ -50,7 +51,7 @@ class FaultyFileSystem : public FileSystem {
   };
 
   FaultyFileSystem() : FaultyFileSystem(FileSystem::Default()) {}
-  explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+  explicit FaultyFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   // --- Faults ---
   // The n-th WriteFileAtomic (1-based, counted as calls().write_file_atomic
@@ -101,7 +102,6 @@ class FaultyFileSystem : public FileSystem {
   // Counted, failed and recorded as WriteFileAtomic.
   Status WriteFileAtomicLike(const std::string& path, std::string_view data,
                              const std::string& like) override;
-  Result<std::string> ResolveLinks(const std::string& path) override;
   Status RemoveFile(const std::string& path) override;
   Status RemoveEmptyDirectory(const std::string& path) override;
   Status MakeDirectory(const std::string& path) override;
@@ -118,7 +118,6 @@ class FaultyFileSystem : public FileSystem {
   // One write, `write` doing it on the inner file system.
   Status Write(const std::string& path, const std::function<Status()>& write);
 
-  FileSystem& inner_;
   Calls calls_;
   std::map<std::string, ReadCount> reads_;
   std::vector<std::string> written_;

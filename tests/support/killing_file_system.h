@@ -28,6 +28,11 @@ class ChangeWatchingFileSystem : public RealDiskFileSystem {
     BeforeChange(path, &data);
     return RealDiskFileSystem::WriteFileAtomic(path, data);
   }
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override {
+    BeforeChange(path, &data);
+    return RealDiskFileSystem::WriteFileAtomicLike(path, data, like);
+  }
   Status RemoveFile(const std::string& path) override {
     BeforeChange(path, nullptr);
     return RealDiskFileSystem::RemoveFile(path);

@@ -83,6 +83,16 @@ class MemoryFileSystem : public FileSystem {
     files_[Key(path)] = std::string(data);
     return Status::Ok();
   }
+  // No permissions, links or flushes in memory: the plain forms.
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override {
+    return FileSystem::WriteFileAtomicLike(path, data, like);
+  }
+  Result<std::string> ResolveLinks(const std::string& path) override {
+    return FileSystem::ResolveLinks(path);
+  }
+  void DeferFlushes(bool defer) override { FileSystem::DeferFlushes(defer); }
+  Status FlushDeferred() override { return FileSystem::FlushDeferred(); }
   Status RemoveFile(const std::string& path) override {
     if (files_.erase(Key(path)) == 0) return Status::NotFound(path);
     return Status::Ok();

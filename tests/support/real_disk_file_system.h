@@ -1,56 +1,23 @@
 // A FileSystem for tests that passes every file operation on to the real
 // disk. A test derives from it and overrides only the calls it watches or
 // makes fail, calling RealDiskFileSystem::X to pass the rest on.
-// Flush deferral and ThreadSafe() keep the FileSystem defaults (no deferral,
-// not thread-safe), so a test double never changes how the shared real disk
-// flushes.
+// ThreadSafe() says no (the ForwardingFileSystem default), so a test double
+// that counts is called from one thread, and flush deferral is not passed
+// on, so a test double never changes how the shared real disk flushes.
 #ifndef ZENDRI_TESTS_SUPPORT_REAL_DISK_FILE_SYSTEM_H_
 #define ZENDRI_TESTS_SUPPORT_REAL_DISK_FILE_SYSTEM_H_
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "foundation/file_system.h"
+#include "foundation/forwarding_file_system.h"
 
 namespace zendri::testing {
 
-class RealDiskFileSystem : public FileSystem {
+class RealDiskFileSystem : public ForwardingFileSystem {
  public:
-  Result<std::string> ReadFile(const std::string& path) override {
-    return real_.ReadFile(path);
-  }
-  FileInfo Stat(const std::string& path) override { return real_.Stat(path); }
-  FileInfo StatFollow(const std::string& path) override {
-    return real_.StatFollow(path);
-  }
-  Status WriteFileAtomic(const std::string& path,
-                         std::string_view data) override {
-    return real_.WriteFileAtomic(path, data);
-  }
-  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
-                             const std::string& like) override {
-    return real_.WriteFileAtomicLike(path, data, like);
-  }
-  Result<std::string> ResolveLinks(const std::string& path) override {
-    return real_.ResolveLinks(path);
-  }
-  Status RemoveFile(const std::string& path) override {
-    return real_.RemoveFile(path);
-  }
-  Status RemoveEmptyDirectory(const std::string& path) override {
-    return real_.RemoveEmptyDirectory(path);
-  }
-  Status MakeDirectory(const std::string& path) override {
-    return real_.MakeDirectory(path);
-  }
-  Result<std::vector<DirEntry>> ListDirectory(
-      const std::string& path) override {
-    return real_.ListDirectory(path);
-  }
+  RealDiskFileSystem() : ForwardingFileSystem(FileSystem::Default()) {}
 
- private:
-  FileSystem& real_ = FileSystem::Default();
+  void DeferFlushes(bool defer) override { FileSystem::DeferFlushes(defer); }
+  Status FlushDeferred() override { return FileSystem::FlushDeferred(); }
 };
 
 }  // namespace zendri::testing

@@ -1,0 +1,60 @@
+#include "support/recording_file_system.h"
+
+namespace zendri::testing {
+namespace {
+
+std::string TextOf(const Status& status) {
+  return status.ok() ? "ok" : status.message();
+}
+
+std::string TextOf(const Result<std::string>& result) {
+  return result.ok() ? *result : result.status().message();
+}
+
+std::string TextOf(const FileInfo& info) {
+  return "file of " + std::to_string(info.size);
+}
+
+}  // namespace
+
+std::vector<ForwardedCall> EveryFileSystemCall() {
+  return {
+      {"ReadFile d/a.cmd", "bytes of d/a.cmd",
+       [](FileSystem& fs) { return TextOf(fs.ReadFile("d/a.cmd")); }},
+      {"Stat d/a.cmd", "file of 7",
+       [](FileSystem& fs) { return TextOf(fs.Stat("d/a.cmd")); }},
+      {"StatFollow d/a.cmd", "file of 14",
+       [](FileSystem& fs) { return TextOf(fs.StatFollow("d/a.cmd")); }},
+      {"WriteFileAtomic d/b.def new", "ok",
+       [](FileSystem& fs) {
+         return TextOf(fs.WriteFileAtomic("d/b.def", "new"));
+       }},
+      {"WriteFileAtomicLike d/b.bak new d/b.def", "ok",
+       [](FileSystem& fs) {
+         return TextOf(fs.WriteFileAtomicLike("d/b.bak", "new", "d/b.def"));
+       }},
+      {"ResolveLinks d/link", "/resolved/d/link",
+       [](FileSystem& fs) { return TextOf(fs.ResolveLinks("d/link")); }},
+      {"DeferFlushes true", "",
+       [](FileSystem& fs) {
+         fs.DeferFlushes(true);
+         return std::string();
+       }},
+      {"FlushDeferred", "ok",
+       [](FileSystem& fs) { return TextOf(fs.FlushDeferred()); }},
+      {"RemoveFile d/c.air", "ok",
+       [](FileSystem& fs) { return TextOf(fs.RemoveFile("d/c.air")); }},
+      {"RemoveEmptyDirectory d/e", "ok",
+       [](FileSystem& fs) { return TextOf(fs.RemoveEmptyDirectory("d/e")); }},
+      {"MakeDirectory d/f", "ok",
+       [](FileSystem& fs) { return TextOf(fs.MakeDirectory("d/f")); }},
+      {"ListDirectory d", "in d",
+       [](FileSystem& fs) {
+         Result<std::vector<DirEntry>> listing = fs.ListDirectory("d");
+         if (!listing.ok()) return listing.status().message();
+         return listing->size() == 1 ? (*listing)[0].name : "?";
+       }},
+  };
+}
+
+}  // namespace zendri::testing
