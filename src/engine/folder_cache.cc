@@ -35,17 +35,26 @@ bool MayOpenAs(std::string_view listed, std::string_view name) {
 bool FolderCacheFileSystem::ListedAsMissing(const std::string& path) const {
   const std::string_view trimmed = WithoutTrailingSeparators(path);
   if (trimmed.size() != path.size()) return false;
-  size_t cut = path.size();
-  while (cut > 0 && !IsPathSeparator(path[cut - 1])) --cut;
-  // The folder as FolderOfPath gives it: "" for none or the root alone.
-  if (cut <= 1) return false;
-  const std::string_view name = std::string_view(path).substr(cut);
-  if (name.empty() || name == "." || name == "..") return false;
-  auto listing = listings_.find(std::string_view(path).substr(0, cut - 1));
-  if (listing == listings_.end()) return false;
-  return std::none_of(
-      listing->second.begin(), listing->second.end(),
-      [&name](const DirEntry& entry) { return MayOpenAs(entry.name, name); });
+  // From the name up, the first folder on the way whose listing is
+  // remembered decides: a part it does not hold is not there, nor is
+  // anything below it.
+  size_t end = path.size();
+  while (true) {
+    size_t cut = end;
+    while (cut > 0 && !IsPathSeparator(path[cut - 1])) --cut;
+    // The folder as FolderOfPath gives it: "" for none or the root alone.
+    if (cut <= 1) return false;
+    const std::string_view name = std::string_view(path).substr(cut, end - cut);
+    if (name.empty() || name == "." || name == "..") return false;
+    auto listing = listings_.find(std::string_view(path).substr(0, cut - 1));
+    if (listing != listings_.end()) {
+      return std::none_of(listing->second.begin(), listing->second.end(),
+                          [&name](const DirEntry& entry) {
+                            return MayOpenAs(entry.name, name);
+                          });
+    }
+    end = cut - 1;
+  }
 }
 
 Result<std::string> FolderCacheFileSystem::ReadFile(const std::string& path) {

@@ -36,7 +36,13 @@ class FolderCacheLookupsTest : public ::testing::Test {
     disk_.Add(folder_, "kfm.cmd", "[Command]");
     ASSERT_TRUE(cache_.ListDirectory(folder_).ok());
   }
-  std::string At(const char* name) const { return JoinPath(folder_, name); }
+  // `name` below the folder; `/` in it stands for the separator.
+  std::string At(std::string name) const {
+    for (char& c : name) {
+      if (c == '/') c = kPathSeparator;
+    }
+    return JoinPath(folder_, name);
+  }
 
   const std::string folder_ = JoinPath("chars", "kfm");
   StatCountingFileSystem disk_;
@@ -55,6 +61,9 @@ TEST_F(FolderCacheLookupsTest, AsksOnlyAboutNamesTheListingMayHold) {
       // Windows opens these as kfm.cmd: the disk decides.
       {"KFM.CMD", FileKind::kMissing, true},
       {"kfm.cmd. ", FileKind::kMissing, true},
+      // Below a folder the listing does not hold, nothing is there either.
+      {"Palettes/kfm.act", FileKind::kMissing, false},
+      {"kfm.cmd/kfm.act", FileKind::kMissing, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cache_.StatFollow(At(c.name)).kind, c.kind) << c.name;
