@@ -331,13 +331,22 @@ void RemovePath(const std::string& path) {
   stdfs::remove_all(path, error);
 }
 
-// `rm -rf` of every tag folder and tag definition a patch run wrote.
+// `rm -rf` of every tag folder and tag definition a patch run wrote: one
+// `rm` for each thousand, one after the other, as `xargs rm -rf` would run
+// them, since tens of thousands of paths pass the system's limit on the
+// length of a command line.
 void RemoveOutputsWithRm(const Collection& collection) {
-  std::vector<std::string> argv = {"rm", "-rf"};
-  for (const std::string& path : collection.output_paths()) {
-    argv.push_back(path);
+  constexpr size_t kPathsPerRm = 1000;
+  const std::vector<std::string>& paths = collection.output_paths();
+  for (size_t first = 0; first < paths.size(); first += kPathsPerRm) {
+    std::vector<std::string> argv = {"rm", "-rf"};
+    const size_t last = std::min(paths.size(), first + kPathsPerRm);
+    argv.insert(argv.end(), paths.begin() + first, paths.begin() + last);
+    if (!RunProgram(argv)) {
+      std::cerr << "rm -rf of the outputs failed\n";
+      std::exit(1);
+    }
   }
-  RunProgram(argv);
 }
 
 // Patches every definition; `flush` gets how long the final flush took.
