@@ -18,10 +18,13 @@
 //                of the tag folders and tag definitions
 // and, from one run on a counting file system: the bytes read over the
 // distinct input, and the process's peak memory after each size.
+// With --beside-writes: patch and un-patch runs on a quiet disk and right
+// after another program's 200 MB of unflushed writes (BesideOtherWrites).
 //
 // Usage: patch_bench [folders...]   (default: 300 3000)
+//        patch_bench --beside-writes [folders] [folder]
 //        patch_bench --side-by-side [folders...]   (default: 1000 10000)
-// The second form sets the runs side by side in memory (/dev/shm) and on
+// --side-by-side sets the runs side by side in memory (/dev/shm) and on
 // the disk ($TMPDIR), each held to 1 core, 2 cores and all of them with
 // the process's CPU affinity (as `taskset` does; the command-line programs
 // inherit it): `cp -r`, on disk followed by a flush of its file system as
@@ -48,6 +51,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <system_error>
@@ -87,21 +91,30 @@ class CountingFileSystem : public ForwardingFileSystem {
     if (bytes.ok() && path.rfind(home_, 0) != 0) bytes_ += bytes->size();
     return bytes;
   }
-  Status FlushDeferred() override {
+  Status Flush(const std::string& path) override {
     const double start = Now();
-    Status status = inner().FlushDeferred();
-    flush_seconds_ = Now() - start;
+    Status status = inner().Flush(path);
+    const double end = Now();
+    const std::lock_guard<std::mutex> lock(flush_mutex_);
+    if (flush_start_ == 0 || start < flush_start_) flush_start_ = start;
+    flush_end_ = std::max(flush_end_, end);
     return status;
   }
 
   uint64_t bytes() const { return bytes_; }
-  // How long the last FlushDeferred took.
-  double flush_seconds() const { return flush_seconds_; }
+  // How long the run's final flush took: from the first file flushed to the
+  // last folder.
+  double flush_seconds() const {
+    const std::lock_guard<std::mutex> lock(flush_mutex_);
+    return flush_end_ - flush_start_;
+  }
 
  private:
   const std::string home_;
   std::atomic<uint64_t> bytes_{0};
-  double flush_seconds_ = 0;
+  mutable std::mutex flush_mutex_;
+  double flush_start_ = 0;  // guarded by flush_mutex_
+  double flush_end_ = 0;    // guarded by flush_mutex_
 };
 
 class NoObserver : public RunObserver {};
@@ -726,10 +739,106 @@ int SideBySide(const std::vector<int>& sizes, int repeats) {
   return 0;
 }
 
+// --- A run beside another program's writes ------------------------------
+//
+// A run's final flush covers the files and folders it changed and nothing
+// else, so another program's unwritten data on the same disk should cost it
+// nothing. Patch and un-patch runs over `folders` folders in `dir` (on the
+// disk to measure, not in memory), each on a quiet disk (everything synced
+// first) and right after a child has written 200 MB beside them without
+// flushing, medians of kBesideRepeats taken in turn; and how long a sync of
+// the whole file system (syncfs, what a run's flush once was) takes right
+// after such writes.
+
+// Writes 200 MB into `path` through a child process, without flushing, and
+// waits for it.
+void WriteUnflushedBeside(const std::string& path) {
+  if (!RunProgram({"dd", "if=/dev/zero", "of=" + path, "bs=1M", "count=200",
+                   "status=none"})) {
+    std::cerr << "dd could not write " << path << "\n";
+    std::exit(1);
+  }
+}
+
+// More rounds than the main table: a shared disk is noisy.
+constexpr int kBesideRepeats = 9;
+
+void BesideOtherWrites(int folders, const stdfs::path& dir) {
+  const stdfs::path root =
+      dir / ("zendri-beside-writes-" + std::to_string(::getpid()));
+  const std::string neighbour =
+      (dir / ("zendri-neighbour-" + std::to_string(::getpid()))).string();
+  std::cerr << "Making " << folders << " folders in " << dir.string()
+            << "...\n";
+  Collection collection(root, folders);
+  bool ok = Patch(collection, 0) && Unpatch(collection, 0);  // warms caches
+
+  std::vector<double> quiet, quiet_flush, busy, busy_flush, quiet_unpatch,
+      busy_unpatch, whole_sync;
+  // A patch and an un-patch run, each on a quiet disk or right after the
+  // neighbour's writes (removed unwritten after, so their data never
+  // reaches the disk).
+  auto round = [&](bool beside) {
+    double flushed = 0;
+    ::sync();
+    if (beside) WriteUnflushedBeside(neighbour);
+    (beside ? busy : quiet).push_back(Time([&] {
+      ok = ok && Patch(collection, 0, &flushed);
+    }));
+    (beside ? busy_flush : quiet_flush).push_back(flushed);
+    ::unlink(neighbour.c_str());
+    ::sync();
+    if (beside) WriteUnflushedBeside(neighbour);
+    (beside ? busy_unpatch : quiet_unpatch).push_back(Time([&] {
+      ok = ok && Unpatch(collection, 0);
+    }));
+    ::unlink(neighbour.c_str());
+  };
+  for (int repeat = 0; repeat < kBesideRepeats && ok; ++repeat) {
+    std::cerr << "  round " << repeat + 1 << "\n";
+    // Taken in turn, first one way round then the other, so that a drift
+    // in the machine's load falls on both alike.
+    round(repeat % 2 == 1);
+    round(repeat % 2 == 0);
+    ::sync();
+    WriteUnflushedBeside(neighbour);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    whole_sync.push_back(Time([&] { ::syncfs(fd); }));
+    ::close(fd);
+    ::unlink(neighbour.c_str());
+  }
+  if (!ok) {
+    std::cerr << "a run did not do every character\n";
+    std::exit(1);
+  }
+  const double quiet_run = Median(quiet), busy_run = Median(busy);
+  std::printf(
+      "\nBeside another program's 200 MB of unflushed writes, in %s:\n"
+      "| folders | definitions | patch, quiet disk | of it flush | patch "
+      "beside the writes | of it flush | beside/quiet | unpatch, quiet disk "
+      "| unpatch beside the writes | beside/quiet | syncfs beside the writes "
+      "|\n|---|---|---|---|---|---|---|---|---|---|---|\n"
+      "| %d | %zu | %.3f s | %.3f s | %.3f s | %.3f s | %.2f | %.3f s | %.3f "
+      "s | %.2f | %.3f s |\n",
+      dir.string().c_str(), folders, collection.entries().size(), quiet_run,
+      Median(quiet_flush), busy_run, Median(busy_flush), busy_run / quiet_run,
+      Median(quiet_unpatch), Median(busy_unpatch),
+      Median(busy_unpatch) / Median(quiet_unpatch), Median(whole_sync));
+}
+
 }  // namespace
 }  // namespace zendri
 
 int main(int argc, char** argv) {
+  // patch_bench --beside-writes [folders] [folder]: a run on a quiet disk
+  // and beside another program's unflushed writes (100 folders in the
+  // current folder unless told).
+  if (argc >= 2 && std::string(argv[1]) == "--beside-writes") {
+    zendri::BesideOtherWrites(argc > 2 ? std::atoi(argv[2]) : 100,
+                              argc > 3 ? zendri::stdfs::path(argv[3])
+                                       : zendri::stdfs::current_path());
+    return 0;
+  }
   // patch_bench --profile N [threads]: only patch and un-patch runs over N
   // folders, for perf; prints the median of each, and the patch runs' CPU
   // time.

@@ -51,8 +51,15 @@ class OneFileSystem : public zendri::FileSystem {
   zendri::Result<std::string> ResolveLinks(const std::string& path) override {
     return path;
   }
-  void DeferFlushes(bool) override {}
-  zendri::Status FlushDeferred() override { return zendri::Status::Ok(); }
+  zendri::Status WriteFileAtomicUnflushed(const std::string& path,
+                                          std::string_view,
+                                          const std::string&) override {
+    ZENDRI_FUZZ_CHECK(false, "the lint wrote " + path);
+    return zendri::Status::Ok();
+  }
+  zendri::Status Flush(const std::string&) override {
+    return zendri::Status::Ok();
+  }
   zendri::Status RemoveFile(const std::string& path) override {
     ZENDRI_FUZZ_CHECK(false, "the lint removed " + path);
     return zendri::Status::Ok();

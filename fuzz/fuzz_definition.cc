@@ -1,6 +1,7 @@
 // The character definition reader on any bytes, and the tag definition made
 // from it. Input: the definition, then the file name it goes by, cut at
 // kPartSeparator.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -99,16 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckCopyName(*states_name);
   const bool cns_is_states = zendri::EqualsIgnoreCase(
       zendri::CleanStateFileValue(def.Value("files", "cns")), states_value);
-  const zendri::Result<std::string> tag_text =
-      zendri::MakeTagDefinition(def_path, def_text, names.tag_folder_name,
-                                *command_name, *states_name, cns_is_states);
+  const std::optional<std::string> system_key = zendri::TagSystemKey(def);
+  if (!system_key) return 0;
+  const zendri::Result<std::string> tag_text = zendri::MakeTagDefinition(
+      def_path, def_text, names.tag_folder_name, *command_name, *states_name,
+      cns_is_states, *system_key);
   if (!tag_text.ok()) return 0;
   const IniFile tag(*tag_text);
   const std::string folder = names.tag_folder_name + "/";
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"cmd", folder + *command_name},
       {"st", folder + *states_name},
-      {"st9", folder + "tag_system.cns"},
+      {*system_key, folder + "tag_system.cns"},
       {"cns",
        cns_is_states ? folder + *states_name : def.Value("files", "cns")}};
   for (const auto& [key, value] : expected) {
@@ -124,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    "files") &&
           (zendri::EqualsIgnoreCase(key, "cmd") ||
            zendri::EqualsIgnoreCase(key, "st") ||
-           zendri::EqualsIgnoreCase(key, "st9") ||
+           zendri::EqualsIgnoreCase(key, *system_key) ||
            zendri::EqualsIgnoreCase(key, "cns"))) {
         continue;
       }

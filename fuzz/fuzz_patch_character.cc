@@ -197,6 +197,12 @@ class GuardedFileSystem : public zendri::ForwardingFileSystem {
     if (Status refused = BeforeWrite(path, data); !refused.ok()) return refused;
     return inner().WriteFileAtomicLike(path, data, like);
   }
+  Status WriteFileAtomicUnflushed(const std::string& path,
+                                  std::string_view data,
+                                  const std::string& like) override {
+    if (Status refused = BeforeWrite(path, data); !refused.ok()) return refused;
+    return inner().WriteFileAtomicUnflushed(path, data, like);
+  }
   Status RemoveFile(const std::string& path) override {
     CheckAllowed("delete", path, false);
     if (Fault()) return Status::IOError(path, "injected failure");
@@ -435,12 +441,23 @@ void CheckTagDefinition(const Tree& before, const Tree& after,
   if (old != before.end() && old->second == tag->second) return;
   const zendri::IniFile tag_ini(tag->second.bytes);
   const std::string folder = tag_def.substr(0, tag_def.rfind('/') + 1);
-  for (const char* key : {"cmd", "st", "st9"}) {
+  // The tag system file goes under st9 or, when the character names a file
+  // of its own there, under a lower states key.
+  std::string system_key = "st9";
+  for (int n = 9; n >= 0; --n) {
+    const std::string key = "st" + std::to_string(n);
+    if (tag_ini.Value("files", key).ends_with("/tag_system.cns")) {
+      system_key = key;
+      break;
+    }
+  }
+  for (const std::string& key :
+       {std::string("cmd"), std::string("st"), system_key}) {
     const std::string value = tag_ini.Value("files", key);
     auto file = after.find(folder + value);
     ZENDRI_FUZZ_CHECK(file != after.end() && file->second.kind == 'f' &&
                           !file->second.bytes.empty(),
-                      std::string(key) + " names a missing file: " + value);
+                      key + " names a missing file: " + value);
   }
 }
 

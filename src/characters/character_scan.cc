@@ -8,8 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "characters/tag_names.h"
@@ -20,6 +18,7 @@
 #include "foundation/text.h"
 #include "foundation/user_files.h"
 #include "foundation/values.h"
+#include "foundation/worker_threads.h"
 
 namespace zendri {
 
@@ -109,7 +108,7 @@ void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
 constexpr size_t kFoldersWorthThreads = 64;
 // A few threads keep the system's folder lookups busy; more would only
 // crowd out the rest of the machine.
-constexpr unsigned kMostThreads = 8;
+constexpr int32_t kMostThreads = 8;
 // Runs of folders are short enough that each thread takes several, and
 // long enough that taking one costs nothing next to reading it.
 constexpr size_t kRunsPerThread = 8;
@@ -134,13 +133,15 @@ std::vector<CharacterEntry> ScanFolders(FileSystem& fs,
 // machine holds the others up by one run at most. Joining the lists in run
 // order gives exactly what reading the folders one after the other gives.
 // Besides the file system, which says it allows this, the threads share
-// only the count of runs taken.
+// only the count of runs taken. When the system gives fewer threads, those
+// there are (this one at least) take every run; a failure on any of them
+// ends the others' reading and is thrown here once they have ended.
 std::vector<CharacterEntry> ScanAllFolders(
     FileSystem& fs, const std::string& directory,
-    const std::vector<SortedName>& folders, NameDisplayOption option) {
-  // hardware_concurrency is 0 when the system does not say.
-  const size_t threads =
-      std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    const std::vector<SortedName>& folders, NameDisplayOption option,
+    const ThreadStart& start) {
+  const size_t threads = static_cast<size_t>(
+      std::clamp<int32_t>(UsableProcessors(), 1, kMostThreads));
   if (!fs.ThreadSafe() || folders.size() < kFoldersWorthThreads ||
       threads == 1) {
     return ScanFolders(fs, directory, folders, option);
@@ -152,29 +153,29 @@ std::vector<CharacterEntry> ScanAllFolders(
   std::atomic<size_t> next_run{0};
   auto read_runs = [&] {
     const std::span<const SortedName> all(folders);
-    for (size_t run = next_run.fetch_add(1, std::memory_order_relaxed);
-         run < runs; run = next_run.fetch_add(1, std::memory_order_relaxed)) {
-      const size_t begin = run * run_length;
-      found[run] = ScanFolders(
-          fs, directory,
-          all.subspan(begin, std::min(run_length, folders.size() - begin)),
-          option);
+    try {
+      for (size_t run = next_run.fetch_add(1, std::memory_order_relaxed);
+           run < runs; run = next_run.fetch_add(1, std::memory_order_relaxed)) {
+        const size_t begin = run * run_length;
+        found[run] = ScanFolders(
+            fs, directory,
+            all.subspan(begin, std::min(run_length, folders.size() - begin)),
+            option);
+      }
+    } catch (...) {
+      next_run.store(runs, std::memory_order_relaxed);
+      throw;
     }
   };
 
-  std::vector<std::thread> workers;
-  workers.reserve(threads - 1);
-  for (size_t i = 1; i < threads; ++i) {
-    try {
-      workers.emplace_back(read_runs);
-    } catch (const std::system_error&) {
-      // The system has no thread to spare: the threads there are (this
-      // one at least) take the remaining runs.
-      break;
-    }
+  {
+    // Joined before `found` and `next_run` go, however this is left.
+    WorkerThreads workers(
+        start, [&] { next_run.store(runs, std::memory_order_relaxed); });
+    workers.Start(static_cast<int32_t>(threads - 1), read_runs);
+    read_runs();
+    workers.Join();
   }
-  read_runs();
-  for (std::thread& worker : workers) worker.join();
 
   size_t total = 0;
   for (const std::vector<CharacterEntry>& part : found) total += part.size();
@@ -202,7 +203,8 @@ NameDisplayOption StoredNameDisplayOption(FileSystem& fs,
 
 Result<std::vector<CharacterEntry>> FindCharacters(FileSystem& fs,
                                                    const std::string& directory,
-                                                   NameDisplayOption option) {
+                                                   NameDisplayOption option,
+                                                   const ThreadStart& start) {
   if (directory.empty()) {
     return Status::NotFound("character directory", "no directory was given");
   }
@@ -214,7 +216,8 @@ Result<std::vector<CharacterEntry>> FindCharacters(FileSystem& fs,
   for (const DirEntry& entry : listing.value()) {
     if (entry.is_dir) folders.push_back(Listed(entry));
   }
-  return ScanAllFolders(fs, directory, InNameOrder(std::move(folders)), option);
+  return ScanAllFolders(fs, directory, InNameOrder(std::move(folders)), option,
+                        start);
 }
 
 Status RememberRecentDirectory(FileSystem& fs, const std::string& config_path,

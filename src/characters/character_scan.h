@@ -12,6 +12,7 @@
 #include "characters/character_definition.h"
 #include "foundation/file_system.h"
 #include "foundation/status.h"
+#include "foundation/worker_threads.h"
 
 namespace zendri {
 
@@ -47,10 +48,12 @@ NameDisplayOption StoredNameDisplayOption(FileSystem& fs,
 // at. A link to a folder is followed like a folder; a subfolder that cannot
 // be listed is passed over. Only reads.
 // Fails with NotFound (directory "" or missing) or IOError (it cannot be
-// listed), naming the directory.
-Result<std::vector<CharacterEntry>> FindCharacters(FileSystem& fs,
-                                                   const std::string& directory,
-                                                   NameDisplayOption option);
+// listed), naming the directory. A large directory on a file system that
+// allows it is read on a few threads started with `start`; with fewer, or
+// none, to be had, the reading is the same on those there are.
+Result<std::vector<CharacterEntry>> FindCharacters(
+    FileSystem& fs, const std::string& directory, NameDisplayOption option,
+    const ThreadStart& start = StartThread);
 
 // Makes `directory` the most recent directory in the settings file at
 // `config_path`: when the stored `Directories`/`dir1` differs from it

@@ -119,8 +119,25 @@ void PrintBatchResult(std::ostream& out, const BatchResult& result, bool json) {
       characters.push_back(std::move(character));
     }
     object["characters"] = std::move(characters);
+    // The block of tag states the whole run shares; null when each
+    // character got numbers of its own, or none were numbered.
+    nlohmann::ordered_json tag_states = nullptr;
+    if (result.tag_states) {
+      tag_states["first"] = result.tag_states->first;
+      tag_states["last"] = result.tag_states->last;
+      nlohmann::ordered_json used_by = nlohmann::ordered_json::array();
+      for (const std::string& name : result.tag_states->used_by) {
+        used_by.push_back(Utf8OrReplacement(name));
+      }
+      tag_states["usedBy"] = std::move(used_by);
+      tag_states["line"] = Utf8OrReplacement(result.tag_states_line);
+    }
+    object["tagStates"] = std::move(tag_states);
     out << object.dump(2) << '\n';
     return;
+  }
+  if (!result.tag_states_line.empty()) {
+    out << result.tag_states_line << '\n';
   }
   PrintLines(out, result.tag_def_files);
   for (const std::string& line : result.mismatches) out << line << '\n';

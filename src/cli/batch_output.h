@@ -58,10 +58,11 @@ class TerminalProgress : public RunObserver {
   bool drawn_ = false;
 };
 
-// Prints `result`: as one JSON object when `json`, else the Tag Def Files
-// text, the mismatch lines, the missing-move report, one line per skipped or
-// failed character and per warning, and the summary last. Texts that are
-// not UTF-8 get U+FFFD in JSON; text output keeps the bytes.
+// Prints `result`: as one JSON object when `json`, else the run's tag-states
+// line (when there is one), the Tag Def Files text, the mismatch lines, the
+// missing-move report, one line per skipped or failed character and per
+// warning, and the summary last. Texts that are not UTF-8 get U+FFFD in JSON;
+// text output keeps the bytes.
 void PrintBatchResult(std::ostream& out, const BatchResult& result, bool json);
 
 // 0 when every selected character was done and every DEF was known, else 1.

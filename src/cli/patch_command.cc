@@ -24,19 +24,21 @@ class PatchCommand : public Command {
     return "zendri-cli patch --patch \"Zendri Tag\" ~/mugen/chars kfm/kfm.def";
   }
   std::string_view notes() const override {
-    return "Patches every character of CHARDIR, or those whose definitions "
-           "are given as DEF\n(relative to CHARDIR, with /). Prints the Tag "
-           "Def Files text, the state-number\nmismatches, the missing-move "
-           "report, one line per character skipped or failed\nor patched "
-           "with a warning, and the summary; --json prints one JSON object "
-           "instead.\nThe patch's file becomes Options/patch in Config.ini.\n"
-           "Exit status: 0 every character patched; 1 a character skipped or "
-           "failed, a DEF\nthat names no character, or no character "
-           "selected; 2 refused before any\ncharacter was touched (unknown "
-           "title, malformed patch, missing CHARDIR, another run working "
-           "on\nit); 3 "
-           "stopped by Ctrl+C, SIGTERM or SIGHUP after the character in "
-           "hand.";
+    return "Patches every character of CHARDIR, or those whose definitions are "
+           "given as DEF\n(relative to CHARDIR, with /). All of them get one "
+           "block of tag state numbers,\nso they tag with each other. Prints "
+           "the line naming that block when a\ncharacter's own states moved "
+           "it, the Tag Def Files text, the state-number\nmismatches (only "
+           "when no block was free in all of them), the missing-move\nreport, "
+           "one line per character skipped or failed or patched with a "
+           "warning,\nand the summary; --json prints one JSON object instead "
+           "(the block as\ntagStates).\nThe patch's file becomes Options/patch "
+           "in Config.ini.\nExit status: 0 every character patched; 1 a "
+           "character skipped or failed, a DEF\nthat names no character, or no "
+           "character selected; 2 refused before any\ncharacter was touched "
+           "(unknown title, malformed patch, missing CHARDIR, another run "
+           "working on\nit); 3 stopped by Ctrl+C, SIGTERM or SIGHUP after the "
+           "character in hand.";
   }
 
   void Setup(CommandOptions& command) override {

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/character_files.h"
 #include "engine/character_walk.h"
 #include "engine/patch_character.h"
+#include "engine/state_numbers.h"
 #include "engine/tag_definition.h"
+#include "foundation/deferred_flush_file_system.h"
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "foundation/program_folder.h"
@@ -25,7 +28,81 @@ struct PatchFolder {
   SharedIndexes indexes;
 };
 
+// The range "4501 to 4507", or "4501" for a block of one number.
+std::string NumberRange(int32_t first, int32_t last) {
+  std::string range = std::to_string(first);
+  if (last != first) {
+    range += " to ";
+    range += std::to_string(last);
+  }
+  return range;
+}
+
+// The block of tag states every selected character of the run gets, from
+// their state files as they are before the walk; nullopt when no block is
+// free in all of them.
+std::optional<TagStateBlock> ChooseRunStateBlock(
+    FileSystem& fs, const std::vector<CharacterEntry>& entries,
+    const LoadedPatch& patch, RunObserver& observer) {
+  const int32_t replace = patch.definition.replace;
+  const int32_t expected_first = StateScanStart(patch.settings.statescan) + 1;
+  const int32_t expected_last = expected_first + replace - 1;
+  DefinedStates all;
+  std::vector<std::string> in_expected;
+  // The definitions of a folder mostly name the same files: each is read,
+  // and each folder listed, once here, and the memory is one folder's.
+  std::string folder;
+  std::optional<FolderCacheFileSystem> folder_files;
+  for (const CharacterEntry& entry : entries) {
+    if (!entry.selected) continue;
+    if (!folder_files || FolderOfPath(entry.def_path) != folder) {
+      folder = FolderOfPath(entry.def_path);
+      folder_files.emplace(fs);
+    }
+    Result<std::vector<std::string>> texts =
+        ReadStateScanTexts(*folder_files, folder, entry.def_path);
+    // A file that cannot be read fails its character in the walk, which
+    // reads it again.
+    if (!texts.ok()) continue;
+    const DefinedStates defined(
+        std::vector<std::string_view>(texts->begin(), texts->end()));
+    if (defined.DefinesAnyIn(expected_first, expected_last) &&
+        std::find(in_expected.begin(), in_expected.end(), entry.shown_name) ==
+            in_expected.end()) {
+      in_expected.push_back(entry.shown_name);
+    }
+    all.Add(defined);
+    observer.Yield();
+  }
+  const std::optional<int32_t> first =
+      FindSharedStateBlock(all, patch.settings.statescan, replace);
+  if (!first) return std::nullopt;
+  TagStateBlock block;
+  block.first = *first;
+  block.last = *first + replace - 1;
+  if (block.first != expected_first) block.used_by = std::move(in_expected);
+  return block;
+}
+
 }  // namespace
+
+std::string TagStatesLine(const TagStateBlock& block, int32_t expected_first,
+                          int32_t expected_last) {
+  std::string line = "Tag states of this run: ";
+  line += NumberRange(block.first, block.last);
+  line += " (";
+  line += NumberRange(expected_first, expected_last);
+  line += expected_first == expected_last ? " is" : " are";
+  line += " used by ";
+  for (size_t i = 0; i < block.used_by.size(); ++i) {
+    if (i > 0) line += ", ";
+    line += block.used_by[i];
+  }
+  line +=
+      "); characters patched in other runs with other numbers cannot tag "
+      "with these.";
+  return line;
+}
 
 Clock SteadyClock() {
   return [] {
@@ -158,7 +235,7 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
   // broken file never becomes the patch the next start offers.
   Result<LoadedPatch> loaded = LoadPatch(fs, *patch_path);
   if (!loaded.ok()) return loaded.status();
-  const LoadedPatch& patch = *loaded;
+  LoadedPatch& patch = *loaded;
 
   BatchResult result;
   result.total = total;
@@ -168,8 +245,9 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
 
   // The run writes only tag variants, which patching again makes anew: they
   // are flushed to the disk together at the end, not one by one. Config.ini
-  // above was written, and flushed, before this.
-  fs.DeferFlushes(true);
+  // above, and whatever else is written to `fs` meanwhile, is flushed as it
+  // is written.
+  DeferredFlushFileSystem run_fs(fs);
   const double start = clock();
   const bool patchable = patch.definition.type == kPatchableType;
   const std::string type_reason =
@@ -177,9 +255,27 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
       std::to_string(patch.definition.type) + "; only patches of type " +
       std::to_string(kPatchableType) + " change characters";
   int32_t walked = 0;
+  if (patchable && patch.definition.replace > 0) {
+    // Partners find each other through their tag states' numbers, so the
+    // whole run shares one block where it can.
+    result.tag_states = ChooseRunStateBlock(fs, entries, patch, observer);
+    if (result.tag_states) {
+      for (int32_t n = result.tag_states->first; n <= result.tag_states->last;
+           ++n) {
+        patch.run_state_numbers.push_back(n);
+      }
+      if (!result.tag_states->used_by.empty()) {
+        const int32_t expected_first =
+            StateScanStart(patch.settings.statescan) + 1;
+        result.tag_states_line =
+            TagStatesLine(*result.tag_states, expected_first,
+                          expected_first + patch.definition.replace - 1);
+      }
+    }
+  }
   if (patchable) {
     WalkSelectedOnThreads<CharacterPatchResult, PatchFolder>(
-        fs, entries, observer, result, threads,
+        run_fs, entries, observer, result, threads, WalkPace::kProcessor,
         [&patch](const CharacterEntry& entry, PatchFolder& folder) {
           return PatchCharacter(folder.files, patch,
                                 FolderOfPath(entry.def_path), entry.def_path,
@@ -214,8 +310,7 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
     });
   }
 
-  result.flush = fs.FlushDeferred();
-  fs.DeferFlushes(false);
+  result.flush = run_fs.FlushChanges();
   result.elapsed_seconds = clock() - start;
   result.summary = CompletionSummary(kPatchSummaryWords, result.done, total,
                                      result.elapsed_seconds);

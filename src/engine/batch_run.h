@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,17 @@ namespace zendri {
 using Clock = std::function<double()>;
 Clock SteadyClock();
 
+// The one block of tag state numbers a patch run gave every character it
+// patched.
+struct TagStateBlock {
+  int32_t first = 0;
+  int32_t last = 0;
+  // The characters (as the list shows them, each once, in list order) that
+  // define numbers of the block the patch expects and so moved the run's
+  // block up; empty when the block is the expected one.
+  std::vector<std::string> used_by;
+};
+
 struct BatchResult {
   int32_t done = 0;      // characters really patched (un-patched)
   int32_t total = 0;     // characters selected when the run started
@@ -37,14 +49,22 @@ struct BatchResult {
       summary;  // "Patching Completed: Patched 2/3 characters in 0 seconds"
   std::string tag_def_files;  // "" or the heading and one line per character
   std::vector<std::string> mismatches;
+  // Set when the patch numbers tag states and one block was free in every
+  // selected character: all of them got it, and the mismatch list stays
+  // empty. Without it each character got numbers of its own.
+  std::optional<TagStateBlock> tag_states;
+  // "" or, when the run's block is not the one the patch expects, the
+  // report line that says so (TagStatesLine), shown before the others.
+  std::string tag_states_line;
   std::string missing_moves;  // the report text, lines joined by CR LF
   std::vector<CharacterOutcome> outcomes;  // one per selected character walked
   // Ok, or why Options/patch could not be stored in Config.ini (patch run
   // only); the run goes on without it.
   Status patch_setting = Status::Ok();
-  // Ok, or why the files written by the patch run could not be flushed to
-  // the disk at its end: they are in place but may not survive a power
-  // loss. The summary then says so too.
+  // Ok, or why the changes of the run (the files a patch run wrote, the
+  // deletes of an un-patch run) could not be flushed to the disk at its
+  // end: they are made but may not survive a power loss. The summary then
+  // says so too.
   Status flush = Status::Ok();
 };
 
@@ -69,6 +89,14 @@ inline constexpr std::string_view kFlushFailedWords =
 // The status text shown while the patch is being read.
 inline constexpr std::string_view kLoadingPatchesText = "Loading Patches";
 
+// The report line of a run whose block is not the expected one,
+// `expected_first` to `expected_last`: "Tag states of this run: 4511 to
+// 4517 (4501 to 4507 are used by Ayame, Bront); characters patched in other
+// runs with other numbers cannot tag with these." (a block of one number
+// reads "4502 (4501 is used by Ayame)"). Pure.
+std::string TagStatesLine(const TagStateBlock& block, int32_t expected_first,
+                          int32_t expected_last);
+
 // A patch run with the patch titled `title` over the selected entries, in
 // list order; each walked entry is deselected. Refused, with nothing
 // touched and no entry changed, as:
@@ -86,14 +114,20 @@ inline constexpr std::string_view kLoadingPatchesText = "Loading Patches";
 // Config.ini of `program_folder` (a failure is kept in patch_setting), even
 // when the type is not 4 or the run is stopped at once. A patch whose type is
 // not 4 touches no other file and reports every selected character skipped,
-// with a reason naming the type. Otherwise PatchCharacter for each selected
-// entry; only characters really patched count in `done` and add their lines to
-// the reports. Reads StopRequested() after each position and, when it is true,
-// ends the walk there: later entries stay selected.
+// with a reason naming the type. Otherwise, when the patch numbers tag
+// states, the state files of every selected character are read first (a
+// missing or unreadable file contributes no states) and
+// FindSharedStateBlock gives the block all of them get (tag_states); only
+// when there is none does each get numbers of its own and a line in the
+// mismatch list when they differ from the patch's. Then PatchCharacter for
+// each selected entry; only characters really patched count in `done` and add
+// their lines to the reports. Reads StopRequested() after each position and,
+// when it is true, ends the walk there: later entries stay selected.
 // The walk's writes are flushed to the disk together when it ends (stopped
-// or not; fs.DeferFlushes / FlushDeferred), Config.ini is written before
-// and flushed on its own. A failed flush is kept in `flush` and named at the
-// end of the summary.
+// or not): each file written and each folder changed, nothing else
+// (DeferredFlushFileSystem). Config.ini is written before and flushed on its
+// own, as is anything else written to `fs` during the run. A failed flush is
+// kept in `flush` and named at the end of the summary.
 // Observer calls, in order: OnStatusText("Loading Patches"); per selected
 // entry OnProgress before (type 4 only) and after it (the bar moves once per
 // character), then OnTagDefFiles / OnStateMismatch / OnMissingMoves when it
@@ -101,7 +135,7 @@ inline constexpr std::string_view kLoadingPatchesText = "Loading Patches";
 // OnStatusText(summary). The caller sets the bar to 100 when the run
 // returns.
 // The characters are patched on `threads` threads (0: as many as the
-// machine's cores, up to a few; 1 when fs is not ThreadSafe()), each
+// processors this process may use; 1 when fs is not ThreadSafe()), each
 // folder's characters on one of them, while every observer call is made
 // from the calling thread in the order above; see WalkSelectedOnThreads
 // (engine/character_walk.h) for what Stop finishes. With one thread the run

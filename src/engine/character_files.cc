@@ -53,6 +53,15 @@ CharacterFile NameFile(FileSystem& fs, const std::string& folder,
   return file;
 }
 
+// The keys whose files the state-number scan searches: cns, st and st1 to
+// st`highest`, in that order.
+std::vector<std::string> StateScanKeys(int highest) {
+  std::vector<std::string> keys = {std::string(kCnsKey),
+                                   std::string(kStatesKey)};
+  for (int n = 1; n <= highest; ++n) keys.push_back("st" + std::to_string(n));
+  return keys;
+}
+
 }  // namespace
 
 std::string ResolveCharacterFile(FileSystem& fs,
@@ -134,12 +143,7 @@ Result<CharacterFiles> CharacterFiles::Read(FileSystem& fs,
     return true;
   };
 
-  std::vector<std::string> state_keys = {std::string(kCnsKey),
-                                         std::string(kStatesKey)};
-  for (int n = 1; n <= files.highest_state_file_; ++n) {
-    state_keys.push_back("st" + std::to_string(n));
-  }
-  for (const std::string& key : state_keys) {
+  for (const std::string& key : StateScanKeys(files.highest_state_file_)) {
     Scanned scanned;
     Result<bool> found = scan(key, scanned);
     if (!found.ok()) return found.status();
@@ -151,6 +155,32 @@ Result<CharacterFiles> CharacterFiles::Read(FileSystem& fs,
 
   files.texts_ = cache.Take();
   return files;
+}
+
+Result<std::vector<std::string>> ReadStateScanTexts(
+    FileSystem& fs, const std::string& character_folder,
+    const std::string& def_path) {
+  std::vector<std::string> texts;
+  Result<std::string> def_bytes = fs.ReadFile(def_path);
+  if (!def_bytes.ok()) {
+    if (def_bytes.status().IsNotFound()) return texts;
+    return def_bytes.status();
+  }
+  const IniFile def(std::move(def_bytes).value());
+  std::vector<std::string> read;
+  for (const std::string& key : StateScanKeys(HighestStateFileNumber(def))) {
+    std::string path =
+        FindScannedFile(fs, character_folder, def.Value(kFilesSection, key));
+    if (path.empty() ||
+        std::find(read.begin(), read.end(), path) != read.end()) {
+      continue;
+    }
+    Result<std::string> bytes = fs.ReadFile(path);
+    if (!bytes.ok()) return bytes.status();
+    texts.push_back(std::move(bytes).value());
+    read.push_back(std::move(path));
+  }
+  return texts;
 }
 
 std::string_view CharacterFiles::TextOf(const CharacterFile& file) const {

@@ -109,6 +109,14 @@ class CharacterFiles {
   std::vector<std::shared_ptr<const std::string>> texts_;
 };
 
+// The texts StateScanTexts() gives for the character of `def_path`, read on
+// their own: the definition and the files the state-number scan searches,
+// nothing else. Empty when the definition is missing; IOError naming the
+// file when one that exists cannot be read. Only reads.
+Result<std::vector<std::string>> ReadStateScanTexts(
+    FileSystem& fs, const std::string& character_folder,
+    const std::string& def_path);
+
 // The value of a scanned state or command file key cleaned for the scans:
 // the text cleaned as a file name (cut at the last `;`, then three
 // characters after the last `.`) when that names a file of at least one

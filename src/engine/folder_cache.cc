@@ -148,43 +148,40 @@ void FolderCacheFileSystem::Changed(const std::string& path, FileKind kind) {
   }
 }
 
-FileKind FolderCacheFileSystem::KindAfter(const Status& status,
-                                          const std::string& path,
-                                          FileKind kind) {
-  return status.ok() ? kind : inner().Stat(path).kind;
+Status FolderCacheFileSystem::Tracked(Status status, const std::string& path,
+                                      FileKind kind) {
+  Changed(path, status.ok() ? kind : inner().Stat(path).kind);
+  return status;
 }
 
 Status FolderCacheFileSystem::WriteFileAtomic(const std::string& path,
                                               std::string_view data) {
-  Status status = inner().WriteFileAtomic(path, data);
-  Changed(path, KindAfter(status, path, FileKind::kFile));
-  return status;
+  return Tracked(inner().WriteFileAtomic(path, data), path, FileKind::kFile);
 }
 
 Status FolderCacheFileSystem::WriteFileAtomicLike(const std::string& path,
                                                   std::string_view data,
                                                   const std::string& like) {
-  Status status = inner().WriteFileAtomicLike(path, data, like);
-  Changed(path, KindAfter(status, path, FileKind::kFile));
-  return status;
+  return Tracked(inner().WriteFileAtomicLike(path, data, like), path,
+                 FileKind::kFile);
+}
+
+Status FolderCacheFileSystem::WriteFileAtomicUnflushed(
+    const std::string& path, std::string_view data, const std::string& like) {
+  return Tracked(inner().WriteFileAtomicUnflushed(path, data, like), path,
+                 FileKind::kFile);
 }
 
 Status FolderCacheFileSystem::RemoveFile(const std::string& path) {
-  Status status = inner().RemoveFile(path);
-  Changed(path, KindAfter(status, path, FileKind::kMissing));
-  return status;
+  return Tracked(inner().RemoveFile(path), path, FileKind::kMissing);
 }
 
 Status FolderCacheFileSystem::RemoveEmptyDirectory(const std::string& path) {
-  Status status = inner().RemoveEmptyDirectory(path);
-  Changed(path, KindAfter(status, path, FileKind::kMissing));
-  return status;
+  return Tracked(inner().RemoveEmptyDirectory(path), path, FileKind::kMissing);
 }
 
 Status FolderCacheFileSystem::MakeDirectory(const std::string& path) {
-  Status status = inner().MakeDirectory(path);
-  Changed(path, KindAfter(status, path, FileKind::kDirectory));
-  return status;
+  return Tracked(inner().MakeDirectory(path), path, FileKind::kDirectory);
 }
 
 }  // namespace zendri

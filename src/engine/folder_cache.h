@@ -44,6 +44,9 @@ class FolderCacheFileSystem : public ForwardingFileSystem {
                          std::string_view data) override;
   Status WriteFileAtomicLike(const std::string& path, std::string_view data,
                              const std::string& like) override;
+  Status WriteFileAtomicUnflushed(const std::string& path,
+                                  std::string_view data,
+                                  const std::string& like) override;
   Status RemoveFile(const std::string& path) override;
   Status RemoveEmptyDirectory(const std::string& path) override;
   Status MakeDirectory(const std::string& path) override;
@@ -54,11 +57,12 @@ class FolderCacheFileSystem : public ForwardingFileSystem {
   bool ListedAsMissing(const std::string& path) const;
   // `name` in `folder` is now `kind` (kMissing: gone); stats are forgotten.
   void Changed(const std::string& path, FileKind kind);
-  // What `path` is after a change that returned `status`: `kind` when it
-  // succeeded; asked again when it failed, since even a failed change may
-  // have changed what stands there.
-  FileKind KindAfter(const Status& status, const std::string& path,
-                     FileKind kind);
+  // `status`, the outcome of a change of `path` that leaves it `kind` when
+  // it succeeds, carried into what is remembered. A failed change is asked
+  // about again, since even a failed change may have changed what stands
+  // there.
+  Status Tracked(Status status, const std::string& path, FileKind kind);
+
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> reads_;
   std::map<std::string, FileInfo, std::less<>> stats_;
   std::map<std::string, FileInfo, std::less<>> follows_;

@@ -331,12 +331,28 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
 
   TagTexts texts;
   if (patch.definition.replace > 0) {
-    Result<StateNumbering> numbering = AssignStateNumbers(
+    const DefinedStates defined =
         indexes ? indexes->StatesDefinedIn(files.SharedStateScanTexts())
-                : DefinedStates(files.StateScanTexts()),
-        patch.settings.statescan, patch.definition.replace, def_path, ctx);
-    if (!numbering.ok()) return numbering.status();
-    texts.mismatch_line = std::move(numbering->mismatch_line);
+                : DefinedStates(files.StateScanTexts());
+    if (patch.run_state_numbers.empty()) {
+      Result<StateNumbering> numbering =
+          AssignStateNumbers(defined, patch.settings.statescan,
+                             patch.definition.replace, def_path, ctx);
+      if (!numbering.ok()) return numbering.status();
+      texts.mismatch_line = std::move(numbering->mismatch_line);
+    } else {
+      // The run chose the numbers from the files as they were before the
+      // walk; a state written since must not be replaced by a tag state.
+      for (int32_t n : patch.run_state_numbers) {
+        if (defined.Defines(n)) {
+          return Status::Malformed(
+              def_path, "defines state " + std::to_string(n) +
+                            ", one of the tag states of this run, since the "
+                            "run began; patch it again");
+        }
+      }
+      NumberStatePlaceholders(patch.run_state_numbers, ctx);
+    }
   }
 
   texts.system_file = std::move(ctx.system_text);
@@ -488,6 +504,14 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   if (std::string reason = NeededFilesProblem(fs, files); !reason.empty()) {
     return Skipped(def_path, std::move(reason));
   }
+  // The tag system file takes a states key the character leaves free, so
+  // none of its own state files is dropped.
+  const std::optional<std::string> tag_system_key =
+      TagSystemKey(files.definition());
+  if (!tag_system_key.has_value()) {
+    return Skipped(def_path,
+                   def_path + ": " + std::string(kNoTagSystemKeyReason));
+  }
   Result<CopyNames> copy_names = MakeCopyNames(files, def_path);
   if (!copy_names.ok()) return Failed(def_path, copy_names.status());
   Result<TagTexts> texts =
@@ -496,7 +520,8 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   const TagFiles names = TagFileNames(character_folder, def_path);
   Result<std::string> tag_definition = MakeTagDefinition(
       def_path, files.definition().bytes(), names.tag_folder_name,
-      copy_names->command, copy_names->states, files.cns_is_states_file());
+      copy_names->command, copy_names->states, files.cns_is_states_file(),
+      *tag_system_key);
   if (!tag_definition.ok()) return Failed(def_path, tag_definition.status());
 
   // Moved in one by one: a list in braces would copy every text.
@@ -518,13 +543,11 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
       files, def_path, named_by_definition,
       {&folder_files[0], &folder_files[1], &folder_files[2], &definition_file});
   if (!refused.ok()) return Failed(def_path, refused);
-  // The stale command copy of an earlier run is the file of the command
-  // copy's own name, which the new copy replaces. A cmd value with a folder
-  // part names a file below the tag folder, or outside it, that patching
-  // never wrote; it is left alone.
-
   // What a killed run left goes before anything new is written.
   RemoveTagLeftovers(fs, names, named_by_definition);
+  // An earlier run's command copy has the new copy's name and is replaced
+  // by it. A cmd value with a folder part names a file below the tag
+  // folder, or outside it, that patching never wrote; it is left alone.
   Status written = WriteOutputs(fs, names, folder_files, definition_file);
   if (!written.ok()) return Failed(def_path, written);
 

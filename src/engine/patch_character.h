@@ -33,6 +33,10 @@ struct LoadedPatch {
   PatchSettings settings;      // var, statescan, aicheck, checked once
   PatchCodeBlocks blocks;      // cut once per run (empty unless type 4)
   IniFile file;                // the patch file, parsed once per run
+  // The numbers a run gives the !StateNum<i>! placeholders of every
+  // character it patches, so partners patched together share them; empty
+  // when each character gets numbers of its own (FindStateNumbers).
+  std::vector<int32_t> run_state_numbers;
 };
 
 // Reads the patch file at `path` once and checks it as a run must before it
@@ -101,13 +105,16 @@ class SharedIndexes {
 };
 
 // Patches the character whose definition is `def_path` (in
-// `character_folder`). Returns patched (possibly with a warning: the command
+// `character_folder`). The tag states get patch.run_state_numbers when
+// there are any (and no mismatch line), else numbers of the character's
+// own. Returns patched (possibly with a warning: the command
 // file has no [Statedef -1] header, so its copy carries no tag commands),
 // skipped (a file it needs is missing, or its states file is one the tag
 // code cannot go into, as ScriptStatesProblem tells: the reason names it;
 // nothing was written) or failed (a file could not be read or written, a name
 // the copies would get is unusable or unsafe, no free state or variable number
-// is left, or the patch lacks a value this character needs: the reason names
+// is left, one of the run's state numbers is now defined by the character, or
+// the patch lacks a value this character needs: the reason names
 // the file and the problem). Every text is worked out in memory before the
 // first write. The writes go through temporary files: tag_system.cns, the
 // states copy and the command copy into the tag folder (made when missing),

@@ -56,16 +56,40 @@ DefinedStates::DefinedStates(const std::vector<std::string_view>& texts) {
   numbers_.erase(std::unique(numbers_.begin(), numbers_.end()), numbers_.end());
 }
 
-void DefinedStates::Add(const DefinedStates& other) {
-  std::vector<int32_t> both;
-  both.reserve(numbers_.size() + other.numbers_.size());
-  std::set_union(numbers_.begin(), numbers_.end(), other.numbers_.begin(),
-                 other.numbers_.end(), std::back_inserter(both));
-  numbers_ = std::move(both);
-}
-
 bool DefinedStates::Defines(int32_t n) const {
   return std::binary_search(numbers_.begin(), numbers_.end(), n);
+}
+
+bool DefinedStates::DefinesAnyIn(int32_t first, int32_t last) const {
+  auto found = std::lower_bound(numbers_.begin(), numbers_.end(), first);
+  return found != numbers_.end() && *found <= last;
+}
+
+void DefinedStates::Add(const DefinedStates& other) {
+  std::vector<int32_t> merged;
+  merged.reserve(numbers_.size() + other.numbers_.size());
+  std::set_union(numbers_.begin(), numbers_.end(), other.numbers_.begin(),
+                 other.numbers_.end(), std::back_inserter(merged));
+  numbers_ = std::move(merged);
+}
+
+int32_t StateScanStart(double statescan) {
+  if (!(statescan > 0)) return kDefaultStateScanStart;
+  const double rounded = RoundHalfEven(statescan);
+  return rounded >= kHighestStateNumber ? kHighestStateNumber
+                                        : static_cast<int32_t>(rounded);
+}
+
+std::optional<int32_t> FindSharedStateBlock(const DefinedStates& defined,
+                                            double statescan, int32_t replace) {
+  for (int64_t first = int64_t{StateScanStart(statescan)} + 1;
+       first + replace - 1 <= kHighestStateNumber; ++first) {
+    const auto last = static_cast<int32_t>(first + replace - 1);
+    if (!defined.DefinesAnyIn(static_cast<int32_t>(first), last)) {
+      return static_cast<int32_t>(first);
+    }
+  }
+  return std::nullopt;
 }
 
 Result<StateNumbering> FindStateNumbers(const DefinedStates& defined,
@@ -74,12 +98,7 @@ Result<StateNumbering> FindStateNumbers(const DefinedStates& defined,
   StateNumbering numbering;
   if (replace <= 0) return numbering;
 
-  int32_t r = kDefaultStateScanStart;
-  if (statescan > 0) {
-    double rounded = RoundHalfEven(statescan);
-    r = rounded >= kHighestStateNumber ? kHighestStateNumber
-                                       : static_cast<int32_t>(rounded);
-  }
+  int32_t r = StateScanStart(statescan);
   numbering.numbers.reserve(std::min(replace, kHighestStateNumber));
   for (int32_t i = 1; i <= replace; ++i) {
     // Skipping every defined number keeps the tag states from replacing

@@ -30,7 +30,9 @@ class DefinedStates {
 
   // Whether a file defines `n`. Requires: n >= 0.
   bool Defines(int32_t n) const;
-  // Adds the states `other` found, as if its texts had been scanned too.
+  // Whether a file defines a number from `first` to `last`.
+  bool DefinesAnyIn(int32_t first, int32_t last) const;
+  // Adds the numbers `other` holds, as if its texts had been scanned too.
   void Add(const DefinedStates& other);
 
  private:
@@ -56,6 +58,20 @@ struct StateNumbering {
 Result<StateNumbering> FindStateNumbers(const DefinedStates& defined,
                                         double statescan, int32_t replace,
                                         std::string_view def_path);
+
+// The running number FindStateNumbers starts from: `statescan` rounded (a
+// half to the even neighbour, at most 4999) when above 0, else 4500. Pure.
+int32_t StateScanStart(double statescan);
+
+// The block of `replace` numbers one patch run gives every character, so
+// that partners patched together find each other's tag states under the
+// same numbers: the lowest first number, from StateScanStart(statescan) + 1
+// upward one at a time, such that `defined` (the numbers every character of
+// the run defines) holds none of first to first + replace - 1 and the last
+// is at most 4999. nullopt when there is no such block. Pure.
+// Requires: replace > 0.
+std::optional<int32_t> FindSharedStateBlock(const DefinedStates& defined,
+                                            double statescan, int32_t replace);
 
 // Replaces every "!StateNum<i>!" (exact, case-sensitive) by numbers[i - 1]
 // in the system text, the command block and the two statedef blocks of

@@ -29,16 +29,35 @@ Result<std::string> TagCopyName(std::string_view def_path, std::string_view key,
   return name;
 }
 
+namespace {
+
+// The keys the tag system file may go under, the one the game reads last
+// first.
+constexpr std::string_view kStatesKeys[] = {"st9", "st8", "st7", "st6", "st5",
+                                            "st4", "st3", "st2", "st1", "st0"};
+
+}  // namespace
+
+std::optional<std::string> TagSystemKey(const IniFile& definition) {
+  for (std::string_view key : kStatesKeys) {
+    if (CleanFileNameValue(definition.Value("files", key)).empty()) {
+      return std::string(key);
+    }
+  }
+  return std::nullopt;
+}
+
 Result<std::string> MakeTagDefinition(std::string_view def_path,
                                       std::string_view def_text,
                                       std::string_view tag_folder_name,
                                       std::string_view command_copy_name,
                                       std::string_view states_copy_name,
-                                      bool cns_is_states_file) {
+                                      bool cns_is_states_file,
+                                      std::string_view tag_system_key) {
   std::string folder(tag_folder_name);
   std::vector<std::pair<std::string_view, std::string>> values = {
       {"cmd", folder + "/" + std::string(command_copy_name)},
-      {"st9", folder + "/" + std::string(kTagSystemFileName)},
+      {tag_system_key, folder + "/" + std::string(kTagSystemFileName)},
       {"st", folder + "/" + std::string(states_copy_name)}};
   if (cns_is_states_file) {
     values.emplace_back("cns", folder + "/" + std::string(states_copy_name));
@@ -80,12 +99,17 @@ Result<std::string> MakeTagDefinition(std::string_view def_path,
 bool IsTagDefinitionText(std::string_view bytes,
                          std::string_view tag_folder_name) {
   if (bytes.empty()) return true;
-  std::string value =
-      CleanStateFileValue(IniFile(std::string(bytes)).Value("files", "st9"));
-  std::replace(value.begin(), value.end(), '\\', '/');
-  return EqualsIgnoreCase(
-      StripTrailingBlanksAndDots(value),
-      std::string(tag_folder_name) + "/" + std::string(kTagSystemFileName));
+  const IniFile definition{std::string(bytes)};
+  const std::string tag_system_value =
+      std::string(tag_folder_name) + "/" + std::string(kTagSystemFileName);
+  return std::any_of(std::begin(kStatesKeys), std::end(kStatesKeys),
+                     [&](std::string_view key) {
+                       std::string value =
+                           CleanStateFileValue(definition.Value("files", key));
+                       std::replace(value.begin(), value.end(), '\\', '/');
+                       return EqualsIgnoreCase(
+                           StripTrailingBlanksAndDots(value), tag_system_value);
+                     });
 }
 
 Status CheckReplaceableTagDefinition(FileSystem& fs,
@@ -112,7 +136,8 @@ Status CheckReplaceableTagDefinition(FileSystem& fs,
   if (IsTagDefinitionText(*bytes, tag_folder_name)) return Status::Ok();
   return Status::Unsafe(
       tag_definition_path,
-      "is not a tag definition Zendri wrote (its [Files] st9 does not name " +
+      "is not a tag definition Zendri wrote (no [Files] key st0 to st9 "
+      "names " +
           std::string(tag_folder_name) + "/" + std::string(kTagSystemFileName) +
           "); left alone, move it away to patch or un-patch this character");
 }

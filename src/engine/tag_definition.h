@@ -6,10 +6,12 @@
 #ifndef ZENDRI_ENGINE_TAG_DEFINITION_H_
 #define ZENDRI_ENGINE_TAG_DEFINITION_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "foundation/file_system.h"
+#include "foundation/ini.h"
 #include "foundation/status.h"
 
 namespace zendri {
@@ -30,30 +32,44 @@ inline constexpr std::string_view kTagDefFilesHeading =
 Result<std::string> TagCopyName(std::string_view def_path, std::string_view key,
                                 std::string_view cleaned_value);
 
+// The [files] key of `definition` the tag definition names the tag system
+// file under: st9, unless the character's own st9 names a file (its
+// CleanFileNameValue is not empty), whose states (often the character's AI)
+// the game would then lose; then the highest of st8, st7, ..., st0 that
+// names none. nullopt when all ten keys name files. Pure.
+std::optional<std::string> TagSystemKey(const IniFile& definition);
+
+// The reason a character is not patched when TagSystemKey finds no key.
+inline constexpr std::string_view kNoTagSystemKeyReason =
+    "every states key st0 to st9 is taken";
+
 // The bytes of the tag definition: `def_text` unchanged plus one CR LF, then
-// in its [files] section cmd, st9, st and, when `cns_is_states_file`, cns
-// set (in that order; an existing key gets the new value, a missing one is
-// added in small letters) to `tag_folder_name` + "/" + the copy's name, and
-// st9 to `tag_folder_name` + "/tag_system.cns". The values use `/`, as the
+// in its [files] section cmd, `tag_system_key`, st and, when
+// `cns_is_states_file`, cns set (in that order; an existing key gets the new
+// value, a missing one is added in small letters) to `tag_folder_name` + "/"
+// + the copy's name, and `tag_system_key` to `tag_folder_name` +
+// "/tag_system.cns". The values use `/`, as the
 // game reads them on every platform. Every other byte of the definition
 // stays. Malformed naming `def_path` when a value would hold a line break
 // (a file name can), since the game would then read the character's own file
 // in its place, or would not read back exactly as written (a name starting
 // with a tab or a quote, or a value longer than 749 bytes). Pure.
-// Requires: the names come from TagCopyName and TagFileNames.
+// Requires: the names come from TagCopyName and TagFileNames, the key from
+// TagSystemKey.
 Result<std::string> MakeTagDefinition(std::string_view def_path,
                                       std::string_view def_text,
                                       std::string_view tag_folder_name,
                                       std::string_view command_copy_name,
                                       std::string_view states_copy_name,
-                                      bool cns_is_states_file);
+                                      bool cns_is_states_file,
+                                      std::string_view tag_system_key);
 
 // True when `bytes`, the file that stands where a character's tag
-// definition goes, is one that patching wrote: its [files] st9 names
-// tag_system.cns in the tag folder `tag_folder_name` (`/` or `\\`, A-Z in
-// any case, remark and quotes as the game reads them). An empty file counts
-// as one too: it holds nothing of anybody's, and a tag definition written
-// just before a power loss can come back empty. Pure.
+// definition goes, is one that patching wrote: one of its [files] keys st9,
+// st8, ..., st0 names tag_system.cns in the tag folder `tag_folder_name`
+// (`/` or `\\`, A-Z in any case, remark and quotes as the game reads them). An
+// empty file counts as one too: it holds nothing of anybody's, and a tag
+// definition written just before a power loss can come back empty. Pure.
 bool IsTagDefinitionText(std::string_view bytes,
                          std::string_view tag_folder_name);
 

@@ -33,9 +33,13 @@ Result<std::string> FileSystem::ResolveLinks(const std::string& path) {
   return path;
 }
 
-void FileSystem::DeferFlushes(bool /*defer*/) {}
+Status FileSystem::WriteFileAtomicUnflushed(const std::string& path,
+                                            std::string_view data,
+                                            const std::string& like) {
+  return WriteFileAtomicLike(path, data, like);
+}
 
-Status FileSystem::FlushDeferred() { return Status::Ok(); }
+Status FileSystem::Flush(const std::string& /*path*/) { return Status::Ok(); }
 
 bool FileExists(FileSystem& fs, const std::string& path) {
   const FileInfo info = fs.StatFollow(path);

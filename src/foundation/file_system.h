@@ -77,8 +77,7 @@ class FileSystem {
   // On failure the temporary file is removed and `path` is as before;
   // IOError names `path` and the system's reason. A symbolic link at `path`
   // is replaced, never written through; a replaced file keeps its
-  // permission bits. While flushes are deferred (below) the flush before
-  // the rename is left out; everything else stays as said.
+  // permission bits. The write is durable when it returns.
   virtual Status WriteFileAtomic(const std::string& path,
                                  std::string_view data) = 0;
   // WriteFileAtomic, with the new file taking the permission bits (and, as
@@ -95,46 +94,26 @@ class FileSystem {
   // form, for file systems without links, gives `path` back.
   virtual Result<std::string> ResolveLinks(const std::string& path) = 0;
 
-  // Flushing each file to the disk before its rename is most of what a
-  // patch run costs, and the files a patch run writes are derived: patching
-  // again makes them anew. So such a run writes them unflushed and makes
-  // them durable together at its end. Only for files that can be made
-  // again; user data (Config.ini, a game's select.def and its backup) is
-  // written with deferring off.
-  //
-  // DeferFlushes(true): later WriteFileAtomic calls, from any thread, still
-  // write a temporary file and rename it into place, but do not flush it
-  // first; the file system remembers what was written. DeferFlushes(false):
-  // writes flush one by one again; what was written while deferred stays
-  // remembered until FlushDeferred. Touches no file.
-  //
-  // What a crash leaves before FlushDeferred has returned:
-  // - The process killed (or crashed) but the machine running: nothing
-  //   inconsistent. Each rename is whole, and the system's cache holds the
-  //   data, so every file is old or new; the run writes a character's tag
-  //   definition after its tag folder's files, so a definition never names
-  //   files that are not yet there.
-  // - Power lost, or the system crashed: a file renamed while deferred may
-  //   come back empty or short on file systems that do not order data
-  //   before renames, or a rename may be lost (the old file or none). Only
-  //   files written while deferred are at risk - in a patch run a tag
-  //   variant (its folder's files and its definition), never a character's
-  //   own files, which the run only reads. Patching that character again
-  //   repairs it.
-  //
-  // The plain form does nothing: every write flushes on its own.
-  virtual void DeferFlushes(bool defer) = 0;
-  // Makes durable everything written while deferred since the last
-  // FlushDeferred, and forgets it. Ok when all of it reached the disk (or
-  // nothing was written); IOError naming a folder and the system's reason
-  // when it could not be flushed - the files are in place but may not
-  // survive a power loss. Touches no file's contents. The real POSIX file
-  // system syncs each distinct file system written to once (Linux: syncfs
-  // on a folder written to, which also makes the renames durable; other
-  // systems: fsync of each written file and its folder). The Windows one
-  // keeps flushing each file as it is written, so it has nothing to do (the
-  // plain form).
-  virtual Status FlushDeferred() = 0;
+  // WriteFileAtomicLike without the flushes: the temporary file is renamed
+  // into place without being flushed first, and the rename is not flushed
+  // either, so the write costs no wait on the disk. For files that can be
+  // made again, written by a caller that makes them durable itself with
+  // Flush (DeferredFlushFileSystem does both). The process killed leaves
+  // each file old or new, as WriteFileAtomic does; after a power cut before
+  // Flush, a file may come back empty or short on file systems that do not
+  // order data before renames, or its rename may be lost. The plain form,
+  // for file systems with nothing to flush, is WriteFileAtomicLike.
+  virtual Status WriteFileAtomicUnflushed(const std::string& path,
+                                          std::string_view data,
+                                          const std::string& like) = 0;
+  // Makes what stands at `path` durable: a file's bytes, or a folder's
+  // entries (the names made, replaced or removed in it). Ok when it reached
+  // the disk, and when nothing stands there any more (nothing of it is left
+  // to keep) or it is neither file nor folder; IOError naming `path` and the
+  // system's reason when it could not be flushed. A link is not followed.
+  // Touches no contents. The plain form, for file systems with nothing to
+  // flush, is Ok.
+  virtual Status Flush(const std::string& path) = 0;
   // Deletes a file (never a folder; a link itself, not its target).
   // NotFound when missing, IOError for a folder or when deletion fails.
   virtual Status RemoveFile(const std::string& path) = 0;

@@ -6,12 +6,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "foundation/file_system.h"
@@ -117,8 +114,7 @@ std::string FolderOf(const std::string& path) {
 
 class PosixFileSystem : public FileSystem {
  public:
-  // Each call goes straight to the system; the only state, what was written
-  // while flushes are deferred, is kept under a lock.
+  // No state of its own: each call goes straight to the system.
   bool ThreadSafe() const override { return true; }
 
   Result<std::string> ReadFile(const std::string& path) override {
@@ -183,12 +179,18 @@ class PosixFileSystem : public FileSystem {
 
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
-    return WriteAtomic(path, data, path);
+    return WriteAtomic(path, data, path, /*flush=*/true);
   }
 
   Status WriteFileAtomicLike(const std::string& path, std::string_view data,
                              const std::string& like) override {
-    return WriteAtomic(path, data, like);
+    return WriteAtomic(path, data, like, /*flush=*/true);
+  }
+
+  Status WriteFileAtomicUnflushed(const std::string& path,
+                                  std::string_view data,
+                                  const std::string& like) override {
+    return WriteAtomic(path, data, like, /*flush=*/false);
   }
 
   Result<std::string> ResolveLinks(const std::string& path) override {
@@ -199,16 +201,12 @@ class PosixFileSystem : public FileSystem {
     return result;
   }
 
-  void DeferFlushes(bool defer) override {
-    defer_flushes_.store(defer, std::memory_order_relaxed);
-  }
-
  private:
   // The file at `path` written as WriteFileAtomic says, taking the
   // permission bits of the file at `like` (`path` itself, or the original
-  // of a backup).
+  // of a backup); without the flushes when `flush` is false.
   Status WriteAtomic(const std::string& path, std::string_view data,
-                     const std::string& like) {
+                     const std::string& like, bool flush) {
     if (path.empty()) return Status::IOError("(empty path)", "cannot write");
     // A replaced file keeps its permission bits.
     mode_t mode = 0666;
@@ -248,8 +246,13 @@ class PosixFileSystem : public FileSystem {
       ::unlink(temporary.c_str());
       return Status::IOError(path, "cannot write: " + written.message());
     }
-    const bool deferred = defer_flushes_.load(std::memory_order_relaxed);
-    if (!deferred && ::fsync(fd) != 0) return fail("cannot flush", errno);
+    if (flush && ::fsync(fd) != 0) return fail("cannot flush", errno);
+#if defined(__linux__)
+    // Unflushed, the bytes start on their way to the disk now, without
+    // waiting, so that the flush that makes them durable later mostly finds
+    // them there, and they tend to reach the disk before their rename does.
+    if (!flush) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     if (const int error = file.Close(); error != 0) {
       ::unlink(temporary.c_str());
       return Status::IOError(path, "cannot write: " + ErrnoText(error));
@@ -257,68 +260,58 @@ class PosixFileSystem : public FileSystem {
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
       return fail("cannot replace", errno);
     }
-    if (deferred) {
-      RememberUnflushed(path);
-    } else {
-      SyncFolderOf(path);
-    }
+    if (flush) SyncFolder(FolderOf(path));
     return Status::Ok();
   }
 
  public:
-  // Linux syncs whole file systems: one syncfs per distinct file system
-  // written to writes back every file's data and every rename there, far
-  // cheaper than hundreds of flushes one by one. Elsewhere each written
-  // file and then its folder is flushed.
-  Status FlushDeferred() override {
-    std::set<std::string> folders;
-    std::set<std::string> files;
-    {
-      const std::lock_guard<std::mutex> lock(unflushed_mutex_);
-      folders.swap(unflushed_folders_);
-      files.swap(unflushed_files_);
-    }
-    Status first_error = Status::Ok();
-    auto note = [&first_error](const std::string& path, int error) {
-      if (first_error.ok()) {
-        first_error = Status::IOError(
-            path, "cannot flush to the disk: " + ErrnoText(error));
+  Status Flush(const std::string& path) override {
+    // Look before opening, as ReadFile does: only a file or a folder is
+    // opened, never a device or a FIFO, and a link is not followed.
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return Status::Ok();
+    const bool folder = S_ISDIR(st.st_mode);
+    if (!folder && !S_ISREG(st.st_mode)) return Status::Ok();
+    int fd;
+    do {
+      fd = ::open(path.c_str(),
+                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    // Gone (or swapped for a link) since the look: nothing of it to keep.
+    if (fd < 0) {
+      if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) {
+        return Status::Ok();
       }
-    };
+      return Status::IOError(path,
+                             "cannot flush to the disk: " + ErrnoText(errno));
+    }
+    FileDescriptor file(fd);
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) != folder ||
+        (!folder && !S_ISREG(st.st_mode))) {
+      return Status::Ok();
+    }
+    if (folder) {
+      // Some file systems refuse to sync a folder; what they hold of it is
+      // then as durable as they make it.
+      if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP &&
+          errno != EROFS) {
+        return Status::IOError(path,
+                               "cannot flush to the disk: " + ErrnoText(errno));
+      }
+      return Status::Ok();
+    }
 #if defined(__linux__)
-    (void)files;
-    std::set<dev_t> synced;
-    for (const std::string& folder : folders) {
-      const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      // A folder removed since leaves nothing of it to keep.
-      if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) note(folder, errno);
-        continue;
-      }
-      FileDescriptor directory(fd);
-      struct stat st;
-      if (::fstat(fd, &st) != 0) {
-        note(folder, errno);
-        continue;
-      }
-      if (!synced.insert(st.st_dev).second) continue;
-      if (::syncfs(fd) != 0) note(folder, errno);
-    }
+    // The bytes and the size; times that only say when are left to the
+    // system.
+    const int synced = ::fdatasync(fd);
 #else
-    for (const std::string& file : files) {
-      const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
-          note(file, errno);
-        }
-        continue;
-      }
-      FileDescriptor written(fd);
-      if (::fsync(fd) != 0) note(file, errno);
-    }
-    for (const std::string& folder : folders) SyncFolder(folder);
+    const int synced = ::fsync(fd);
 #endif
-    return first_error;
+    if (synced != 0) {
+      return Status::IOError(path,
+                             "cannot flush to the disk: " + ErrnoText(errno));
+    }
+    return Status::Ok();
   }
 
   Status RemoveFile(const std::string& path) override {
@@ -420,30 +413,14 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
-  // Makes the rename itself durable. Best effort: some file systems refuse
-  // to sync a folder, and the data is already safe in the file.
-  static void SyncFolderOf(const std::string& path) {
-    SyncFolder(FolderOf(path));
-  }
+  // Makes a rename durable. Best effort: some file systems refuse to sync
+  // a folder, and the data is already safe in the file.
   static void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
   }
-
-  void RememberUnflushed(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(unflushed_mutex_);
-#if !defined(__linux__)
-    unflushed_files_.insert(path);
-#endif
-    unflushed_folders_.insert(FolderOf(path));
-  }
-
-  std::atomic<bool> defer_flushes_{false};
-  std::mutex unflushed_mutex_;
-  std::set<std::string> unflushed_files_;    // flushed one by one (not Linux)
-  std::set<std::string> unflushed_folders_;  // flushed, or synced (Linux)
 };
 
 }  // namespace

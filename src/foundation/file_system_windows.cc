@@ -339,6 +339,61 @@ class WindowsFileSystem : public FileSystem {
 
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
+    return WriteAtomic(path, data, /*flush=*/true);
+  }
+
+  // The folder's permissions serve the new file as they serve `like`.
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override {
+    return FileSystem::WriteFileAtomicLike(path, data, like);
+  }
+
+  Status WriteFileAtomicUnflushed(const std::string& path,
+                                  std::string_view data,
+                                  const std::string& /*like*/) override {
+    return WriteAtomic(path, data, /*flush=*/false);
+  }
+
+  Status Flush(const std::string& path) override {
+    if (path.empty()) return Status::Ok();
+    const std::wstring wide = WidePath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    // Gone: nothing of it to keep. A link is not followed.
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      return Status::Ok();
+    }
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // Flushing takes a handle that may write; the other sharers go on.
+    Handle handle(
+        CreateFileW(wide.c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT |
+                        (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0),
+                    nullptr));
+    if (!handle.valid()) {
+      const DWORD error = GetLastError();
+      // A folder that cannot be opened to flush is as durable as the
+      // system makes it (each rename was written through).
+      if (folder || IsNotFoundError(error)) return Status::Ok();
+      return Status::IOError(path,
+                             "cannot flush to the disk: " + ErrorText(error));
+    }
+    if (GetFileType(handle.get()) != FILE_TYPE_DISK) return Status::Ok();
+    if (!FlushFileBuffers(handle.get()) && !folder) {
+      return Status::IOError(
+          path, "cannot flush to the disk: " + ErrorText(GetLastError()));
+    }
+    return Status::Ok();
+  }
+
+ private:
+  // The file at `path` written as WriteFileAtomic says; without flushing
+  // its bytes before the rename when `flush` is false. The rename itself
+  // is written through either way.
+  static Status WriteAtomic(const std::string& path, std::string_view data,
+                            bool flush) {
     if (path.empty()) return Status::IOError("(empty path)", "cannot write");
     const std::wstring wide = WidePath(path);
     // A replaced file keeps its hidden and system marks. A file marked
@@ -367,7 +422,7 @@ class WindowsFileSystem : public FileSystem {
 
     DWORD error = 0;
     if (!WriteAll(file.get(), data, &error)) return fail("cannot write", error);
-    if (!FlushFileBuffers(file.get())) {
+    if (flush && !FlushFileBuffers(file.get())) {
       return fail("cannot flush", GetLastError());
     }
     if (!file.Close()) return fail("cannot write", GetLastError());
@@ -387,16 +442,7 @@ class WindowsFileSystem : public FileSystem {
     return Status::Ok();
   }
 
-  // The folder's permissions serve the new file as they serve `like`.
-  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
-                             const std::string& like) override {
-    return FileSystem::WriteFileAtomicLike(path, data, like);
-  }
-
-  // Each file is flushed as it is written: there is nothing to defer.
-  void DeferFlushes(bool defer) override { FileSystem::DeferFlushes(defer); }
-  Status FlushDeferred() override { return FileSystem::FlushDeferred(); }
-
+ public:
   Result<std::string> ResolveLinks(const std::string& path) override {
     Handle file(CreateFileW(
         WidePath(path).c_str(), 0,

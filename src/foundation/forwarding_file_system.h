@@ -45,8 +45,12 @@ class ForwardingFileSystem : public FileSystem {
   Result<std::string> ResolveLinks(const std::string& path) override {
     return inner_.ResolveLinks(path);
   }
-  void DeferFlushes(bool defer) override { inner_.DeferFlushes(defer); }
-  Status FlushDeferred() override { return inner_.FlushDeferred(); }
+  Status WriteFileAtomicUnflushed(const std::string& path,
+                                  std::string_view data,
+                                  const std::string& like) override {
+    return inner_.WriteFileAtomicUnflushed(path, data, like);
+  }
+  Status Flush(const std::string& path) override { return inner_.Flush(path); }
   Status RemoveFile(const std::string& path) override {
     return inner_.RemoveFile(path);
   }

@@ -297,7 +297,8 @@ void MainWindow::ShowRunResults(const BatchResult& result, Run run) {
   for (const CharacterOutcome& outcome : result.outcomes) {
     if (!outcome.done()) ++not_done;
   }
-  if (!lines.isEmpty()) {
+  const QString tag_states = Shown(result.tag_states_line);
+  if (!lines.isEmpty() || !tag_states.isEmpty()) {
     const QString what = run == Run::kPatch ? QStringLiteral("not patched")
                                             : QStringLiteral("not un-patched");
     status += QStringLiteral("\n");
@@ -308,9 +309,14 @@ void MainWindow::ShowRunResults(const BatchResult& result, Run run) {
   }
   SetStatus(status);
 
-  // The report window carries the missing-move lines of a patch run and,
-  // after them, every character that was not done, with its reason.
-  QString report = run == Run::kPatch ? Shown(result.missing_moves) : QString();
+  // The report window carries the run's tag-states line, the missing-move
+  // lines of a patch run and, after them, every character that was not
+  // done, with its reason.
+  QString report = tag_states;
+  if (run == Run::kPatch && !result.missing_moves.empty()) {
+    if (!report.isEmpty()) report += QStringLiteral("\n\n");
+    report += Shown(result.missing_moves);
+  }
   if (!lines.isEmpty()) {
     if (!report.isEmpty()) report += QStringLiteral("\n\n");
     report += lines.join(QLatin1Char('\n'));

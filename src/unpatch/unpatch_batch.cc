@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/character_walk.h"
+#include "foundation/deferred_flush_file_system.h"
 #include "foundation/paths.h"
 #include "unpatch/unpatch_character.h"
 
@@ -19,11 +20,14 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
 
   BatchResult result;
   result.total = total;
+  // The run only removes tag variants: the folders it changes are flushed
+  // to the disk together at the end.
+  DeferredFlushFileSystem run_fs(fs);
   const double start = clock();
   int32_t walked = 0;
   // Stop ends an un-patch run between characters too, without asking.
   WalkSelectedOnThreads<CharacterOutcome, FolderCacheFileSystem>(
-      fs, entries, observer, result, threads,
+      run_fs, entries, observer, result, threads, WalkPace::kFileSystem,
       [](const CharacterEntry& entry, FolderCacheFileSystem& folder_fs) {
         return UnpatchCharacter(folder_fs, FolderOfPath(entry.def_path),
                                 entry.def_path);
@@ -35,9 +39,14 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
         return std::move(outcome);
       });
 
+  result.flush = run_fs.FlushChanges();
   result.elapsed_seconds = clock() - start;
   result.summary = CompletionSummary(kUnpatchSummaryWords, result.done, total,
                                      result.elapsed_seconds);
+  if (!result.flush.ok()) {
+    result.summary += kFlushFailedWords;
+    result.summary += result.flush.message();
+  }
   observer.OnStatusText(result.summary);
   return result;
 }

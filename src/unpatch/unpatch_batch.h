@@ -28,8 +28,12 @@ namespace zendri {
 // Yield; at the end OnStatusText(summary). Touches no setting, and the
 // reports of a patch run (Tag Def Files, mismatches, missing moves) stay
 // empty. Deletes only what UnpatchCharacter deletes. The characters are
-// un-patched on `threads` threads as RunPatchBatch patches them; every
-// observer call comes from the calling thread, in the order above.
+// un-patched on `threads` threads as RunPatchBatch patches them (0: as many
+// as the processors this process may use, up to a few: the work is mostly
+// the file system's); every observer call comes from the calling thread, in
+// the order above. The folders the run changed are flushed to the disk
+// together when the walk ends, stopped or not; a failed flush is kept in
+// `flush` and named at the end of the summary, as in a patch run.
 Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
                                     std::vector<CharacterEntry>& entries,
                                     RunObserver& observer,

@@ -35,8 +35,6 @@ class OwnFiles {
            const IniFile& definition)
       : fs_(fs), character_folder_(character_folder), definition_(definition) {}
 
-  // True when `path` is one of them; the first such path is kept for the
-  // warning.
   // Every path a value of the definition's [Files] leads to.
   const std::vector<std::string>& Paths() {
     if (!paths_) {
@@ -44,6 +42,8 @@ class OwnFiles {
     }
     return *paths_;
   }
+  // True when `path` is one of them; the first such path is kept for the
+  // warning.
   bool Contains(const std::string& path) {
     const std::vector<std::string>& paths = Paths();
     if (std::none_of(paths.begin(), paths.end(), [&](const std::string& file) {

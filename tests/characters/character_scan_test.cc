@@ -8,6 +8,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "foundation/values.h"
 #include "support/real_disk_file_system.h"
 #include "support/test_support.h"
+#include "support/thread_starts.h"
 
 namespace zendri {
 namespace {
@@ -588,7 +590,7 @@ TEST(CharacterScanTest, ManyFoldersOnSeveralThreadsGiveTheSameEntries) {
         ScanCharacterDirectory(threads, dir.path(), option, config);
     ASSERT_OK(scan);
     EXPECT_EQ(Listed(scan->entries, dir.path()), Listed(*expected, dir.path()));
-    if (std::thread::hardware_concurrency() > 1) {
+    if (UsableProcessors() > 1) {
       EXPECT_GT(threads.readers().size(), 1u);
     }
     // The settings are written after the threads are done, by the caller.
@@ -601,6 +603,41 @@ TEST(CharacterScanTest, ManyFoldersOnSeveralThreadsGiveTheSameEntries) {
     ASSERT_OK(real);
     EXPECT_EQ(Listed(*real, dir.path()), Listed(*expected, dir.path()));
   }
+}
+
+// Fails, by throwing, at the listing of any folder whose name ends in `7`.
+class ThrowingFileSystem : public ThreadNotingFileSystem {
+ public:
+  ThrowingFileSystem() : ThreadNotingFileSystem(true) {}
+  Result<std::vector<DirEntry>> ListDirectory(
+      const std::string& path) override {
+    if (path.ends_with('7')) throw std::runtime_error("cannot list " + path);
+    return ThreadNotingFileSystem::ListDirectory(path);
+  }
+};
+
+TEST(CharacterScanTest, ThreadsTheSystemWillNotGiveOrThatFailAreNoCrash) {
+  testing::TempDir dir;
+  DirectoryGenerator gen(2207);
+  gen.FillMany(dir, 300);
+  const NameDisplayOption option = NameDisplayOption::kByFolderName;
+  ThreadNotingFileSystem one_thread(false);
+  Result<std::vector<CharacterEntry>> expected =
+      FindCharacters(one_thread, dir.path(), option);
+  ASSERT_OK(expected);
+  for (const int allowed : {0, 1, 3}) {
+    SCOPED_TRACE(allowed);
+    ThreadNotingFileSystem threads(true);
+    Result<std::vector<CharacterEntry>> found = FindCharacters(
+        threads, dir.path(), option, testing::RationedThreadStart(allowed));
+    ASSERT_OK(found);
+    EXPECT_EQ(Listed(*found, dir.path()), Listed(*expected, dir.path()));
+    EXPECT_LE(threads.readers().size(), static_cast<size_t>(allowed) + 1);
+  }
+  // A failure on any thread reaches the caller once the others have ended.
+  ThrowingFileSystem throwing;
+  EXPECT_THROW(FindCharacters(throwing, dir.path(), option),
+               std::runtime_error);
 }
 
 TEST(CharacterScanTest, RealCharacters) {

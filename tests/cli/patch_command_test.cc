@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -63,10 +64,21 @@ class PatchCommandTest : public ::testing::Test {
   testing::TempDir home_, chars_;
 };
 
+// Every seventh state number from 4507 on: no block of the patch's eight
+// tag states is free in the character, so each character of the run gets
+// numbers of its own, and this one's are listed.
+std::string CrowdedStates() {
+  std::string states;
+  for (int n = 4507; n <= 4999; n += 7) {
+    states += "\r\n[Statedef " + std::to_string(n) + "]\r\n";
+  }
+  return states;
+}
+
 TEST_F(PatchCommandTest, PrintsTheReportsInOrderAndTheSummaryLast) {
   AddCharacter("a_crowded", "ember");
   chars_.Write("a_crowded/ember.cns",
-               chars_.Read("a_crowded/ember.cns") + "\r\n[Statedef 4501]\r\n");
+               chars_.Read("a_crowded/ember.cns") + CrowdedStates());
   AddCharacter("b_broken", "ember");
   stdfs::remove(chars_.Path("b_broken/ember.air"));
   AddCharacter("c_moss", "moss");
@@ -82,7 +94,7 @@ TEST_F(PatchCommandTest, PrintsTheReportsInOrderAndTheSummaryLast) {
   EXPECT_EQ(lines[1], "a_crowded/a_crowded_tag.def");
   EXPECT_EQ(lines[2], "c_moss/c_moss_tag.def");
   EXPECT_EQ(lines[3], "d_headless/d_headless_tag.def");
-  EXPECT_EQ(lines[4], "(" + Def("a_crowded") + ") Highest State #(4508)");
+  EXPECT_EQ(lines[4], "(" + Def("a_crowded") + ") Highest State #(4509)");
   EXPECT_EQ(lines[5], "Moss - is missing the following move: Assist       (" +
                           Def("c_moss") + ")");
   EXPECT_EQ(lines[6], "Moss - is missing the following move: Hyper        (" +
@@ -103,6 +115,32 @@ TEST_F(PatchCommandTest, PrintsTheReportsInOrderAndTheSummaryLast) {
   EXPECT_EQ(StoredPatch(), home_.Path("zendri_tag.ini"));
 }
 
+TEST_F(PatchCommandTest, TellsTheRunsTagStatesFirst) {
+  AddCharacter("a", "ember");
+  AddCharacter("b", "moss");
+  chars_.Write("b/moss.cns",
+               chars_.Read("b/moss.cns") + "\r\n[Statedef 4505]\r\n");
+  const std::string line =
+      "Tag states of this run: 4506 to 4513 (4501 to 4508 are used by Moss); "
+      "characters patched in other runs with other numbers cannot tag with "
+      "these.";
+
+  CliRun text = Patch({chars_.path()});
+  std::vector<std::string> lines = Lines(text.out);
+  ASSERT_GE(lines.size(), 2u) << text.out;
+  EXPECT_EQ(lines[0], line);
+  EXPECT_EQ(lines[1], ";Tag def files...ctrl + c to copy");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
+
+  CliRun run = Patch({"--json", chars_.path()});
+  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(run.out);
+  EXPECT_EQ(json["mismatches"], nlohmann::ordered_json::array());
+  EXPECT_EQ(json["tagStates"], (nlohmann::ordered_json{{"first", 4506},
+                                                       {"last", 4513},
+                                                       {"usedBy", {"Moss"}},
+                                                       {"line", line}}));
+}
+
 TEST_F(PatchCommandTest, JsonIsOneObjectInTheDocumentedShape) {
   AddCharacter("ember", "ember");
   AddCharacter("Zo\xE9", "moss");  // a Latin-1 folder name
@@ -111,9 +149,9 @@ TEST_F(PatchCommandTest, JsonIsOneObjectInTheDocumentedShape) {
   const nlohmann::ordered_json json = nlohmann::ordered_json::parse(run.out);
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"summary", "tagDefFiles", "mismatches",
-                                      "missingMoves", "characters"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"summary", "tagDefFiles",
+                                            "mismatches", "missingMoves",
+                                            "characters", "tagStates"}));
   EXPECT_TRUE(json["summary"].get<std::string>().starts_with(
       "Patching Completed: Patched 2/2 characters in "));
 #ifdef _WIN32
@@ -139,6 +177,11 @@ TEST_F(PatchCommandTest, JsonIsOneObjectInTheDocumentedShape) {
       (nlohmann::ordered_json{
           {"defPath", Def("ember")}, {"outcome", "patched"}, {"reason", ""}}));
   EXPECT_EQ(json["characters"][1]["defPath"], zoe_def);
+  EXPECT_EQ(json["tagStates"],
+            (nlohmann::ordered_json{{"first", 4501},
+                                    {"last", 4508},
+                                    {"usedBy", nlohmann::ordered_json::array()},
+                                    {"line", ""}}));
   // The files themselves keep their bytes.
   EXPECT_TRUE(chars_.Exists("Zo\xE9/Zo\xE9_tag.def"));
 }

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
+#include "foundation/paths.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_observer.h"
 #include "support/test_support.h"
@@ -192,7 +195,7 @@ TEST_F(BatchRunTest, OnlyCharactersReallyPatchedCount) {
   EXPECT_EQ(observer_.tag_def_files, result->tag_def_files);
 }
 
-TEST_F(BatchRunTest, ReportsMismatchesAndMissingMovesOfPatchedCharacters) {
+TEST_F(BatchRunTest, ReportsMissingMovesAndTheRunsTagStates) {
   AddCharacter("moss", "moss");
   AddCharacter("moss2", "moss");
   AddCharacter("crowded", "ember");
@@ -203,7 +206,8 @@ TEST_F(BatchRunTest, ReportsMismatchesAndMissingMovesOfPatchedCharacters) {
                    "displayname = \"Moss Two\" ;Name of character to display" +
                    moss2_def.substr(
                        moss2_def.find("\n", moss2_def.find("displayname"))));
-  // The character's own state 4501 pushes the tag states up.
+  // The character's own state 4501 pushes the tag states of the whole run
+  // up.
   chars_.Write("crowded/ember.cns",
                chars_.Read("crowded/ember.cns") + "\r\n[Statedef 4501]\r\n");
   Result<BatchResult> result = Run();
@@ -221,10 +225,117 @@ TEST_F(BatchRunTest, ReportsMismatchesAndMissingMovesOfPatchedCharacters) {
                                        "\r\n" +
                                        line("Moss Two", "Hyper", 8, moss2));
   EXPECT_EQ(observer_.missing_moves, result->missing_moves);
+  EXPECT_TRUE(result->mismatches.empty());
+  EXPECT_TRUE(observer_.mismatches.empty());
+  ASSERT_TRUE(result->tag_states.has_value());
+  EXPECT_EQ(result->tag_states->first, 4502);
+  EXPECT_EQ(result->tag_states->last, 4509);
+  EXPECT_EQ(result->tag_states->used_by, std::vector<std::string>{"crowded"});
+  EXPECT_EQ(result->tag_states_line,
+            "Tag states of this run: 4502 to 4509 (4501 to 4508 are used by "
+            "crowded); characters patched in other runs with other numbers "
+            "cannot tag with these.");
+}
+
+// The tag states of every character of a run, as its tag system file
+// numbers them.
+std::vector<int32_t> TagStatesOf(const testing::TempDir& chars,
+                                 const std::string& folder) {
+  const std::string system =
+      chars.Read(folder + "/" + folder + "_tag/tag_system.cns");
+  std::vector<int32_t> numbers;
+  for (int32_t n = 4400; n <= 4999; ++n) {
+    if (system.find("[Statedef " + std::to_string(n) + "]") !=
+        std::string::npos) {
+      numbers.push_back(n);
+    }
+  }
+  return numbers;
+}
+
+TEST_F(BatchRunTest, PartnersOfOneRunShareTheirTagStates) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> own_lines;  // added to the second one's states
+    std::vector<int32_t> numbers;        // every character's tag states
+    std::vector<std::string> used_by;
+  };
+  const Case cases[] = {
+      {"the expected block is free",
+       {},
+       {4501, 4502, 4503, 4504, 4505, 4506, 4507, 4508},
+       {}},
+      {"one character defines a number of it",
+       {"[Statedef 4507]"},
+       {4508, 4509, 4510, 4511, 4512, 4513, 4514, 4515},
+       {"b"}},
+      {"a remark counts too",
+       {";[statedef 4503] old", "[Statedef 4510]"},
+       {4511, 4512, 4513, 4514, 4515, 4516, 4517, 4518},
+       {"b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    entries_.clear();
+    stdfs::remove_all(chars_.path());
+    stdfs::create_directories(chars_.path());
+    AddCharacter("a", "ember");
+    AddCharacter("b", "moss");
+    AddCharacter("c", "Rook");
+    std::string own;
+    for (const char* line : c.own_lines) own += std::string("\r\n") + line;
+    chars_.Write("b/moss.cns", chars_.Read("b/moss.cns") + own);
+    Result<BatchResult> result = Run();
+    ASSERT_OK(result);
+    EXPECT_EQ(result->done, 3);
+    EXPECT_TRUE(result->mismatches.empty());
+    for (const char* folder : {"a", "b", "c"}) {
+      EXPECT_EQ(TagStatesOf(chars_, folder), c.numbers) << folder;
+    }
+    ASSERT_TRUE(result->tag_states.has_value());
+    EXPECT_EQ(result->tag_states->first, c.numbers.front());
+    EXPECT_EQ(result->tag_states->last, c.numbers.back());
+    EXPECT_EQ(result->tag_states->used_by, c.used_by);
+    EXPECT_EQ(result->tag_states_line.empty(), c.used_by.empty());
+  }
+}
+
+// Without eight free numbers in a row in some character, each gets numbers
+// of its own and the ones that differ from the patch's are listed.
+TEST_F(BatchRunTest, WithoutACommonBlockEachCharacterGetsItsOwnNumbers) {
+  AddCharacter("a", "ember");
+  AddCharacter("b", "moss");
+  std::string crowded;
+  for (int32_t n = 4507; n <= 4999; n += 7) {
+    crowded += "\r\n[Statedef " + std::to_string(n) + "]\r\n";
+  }
+  chars_.Write("b/moss.cns", chars_.Read("b/moss.cns") + crowded);
+  Result<BatchResult> result = Run();
+  ASSERT_OK(result);
+  EXPECT_EQ(result->done, 2);
+  EXPECT_FALSE(result->tag_states.has_value());
+  EXPECT_EQ(result->tag_states_line, "");
+  EXPECT_EQ(
+      TagStatesOf(chars_, "a"),
+      (std::vector<int32_t>{4501, 4502, 4503, 4504, 4505, 4506, 4507, 4508}));
+  EXPECT_EQ(
+      TagStatesOf(chars_, "b"),
+      (std::vector<int32_t>{4501, 4502, 4503, 4504, 4505, 4506, 4508, 4509}));
   EXPECT_EQ(result->mismatches,
-            std::vector<std::string>{"(" + entries_[2].def_path +
-                                     ") Highest State #(4508)"});
+            std::vector<std::string>{"(" + entries_[1].def_path +
+                                     ") Highest State #(4509)"});
   EXPECT_EQ(observer_.mismatches, result->mismatches);
+}
+
+TEST(TagStatesLineTest, NamesTheBlockAndWhoUsesTheExpectedOne) {
+  TagStateBlock block{4511, 4517, {"Ayame", "Bront"}};
+  EXPECT_EQ(TagStatesLine(block, 4501, 4507),
+            "Tag states of this run: 4511 to 4517 (4501 to 4507 are used by "
+            "Ayame, Bront); characters patched in other runs with other "
+            "numbers cannot tag with these.");
+  EXPECT_EQ(TagStatesLine({4502, 4502, {"Ayame"}}, 4501, 4501),
+            "Tag states of this run: 4502 (4501 is used by Ayame); characters "
+            "patched in other runs with other numbers cannot tag with these.");
 }
 
 TEST_F(BatchRunTest, AStopEndsTheWalkAfterTheCharacterInHand) {
@@ -249,9 +360,10 @@ TEST_F(BatchRunTest, AStopEndsTheWalkAfterTheCharacterInHand) {
   EXPECT_EQ(StoredPatch(), patch_path_);
 }
 
-// The tag variants are flushed together once the walk ends, stopped or not;
-// Config.ini, user data, is written before deferring starts.
-TEST_F(BatchRunTest, FlushesTheWalkOnceAtTheEndButConfigOnItsOwn) {
+// The tag variants are written unflushed and flushed together once the walk
+// ends, stopped or not: each file written, then each folder changed, once.
+// Config.ini, user data, is written flushed.
+TEST_F(BatchRunTest, FlushesWhatTheWalkWroteAtTheEndButConfigOnItsOwn) {
   for (const int stop_after : {0, 1}) {
     SCOPED_TRACE(stop_after);
     entries_.clear();
@@ -266,32 +378,91 @@ TEST_F(BatchRunTest, FlushesTheWalkOnceAtTheEndButConfigOnItsOwn) {
     ASSERT_OK(result);
     EXPECT_EQ(result->stopped, stop_after == 1);
     EXPECT_OK(result->flush);
-    EXPECT_EQ(fs.calls().flush_deferred, 1);
-    EXPECT_FALSE(fs.flushes_deferred());
     const std::string config = home_.Path("Config.ini");
     ASSERT_FALSE(fs.written_paths().empty());
     EXPECT_EQ(fs.written_paths().front(), config);
-    const std::vector<std::string>& deferred = fs.deferred_paths();
-    EXPECT_EQ(std::count(deferred.begin(), deferred.end(), config), 0);
-    // Every other write (the tag variants) was deferred.
-    EXPECT_EQ(deferred.size(), fs.written_paths().size() - 1);
+    // Every other write (the tag variants) was made unflushed.
+    std::vector<std::string> unflushed = fs.unflushed_paths();
+    EXPECT_EQ(std::count(unflushed.begin(), unflushed.end(), config), 0);
+    EXPECT_EQ(unflushed.size(), fs.written_paths().size() - 1);
+    // Flushed: the files in byte order, then the folders that changed.
+    std::sort(unflushed.begin(), unflushed.end());
+    std::vector<std::string> expected = unflushed;
+    std::set<std::string> folders;
+    for (const std::string& path : unflushed)
+      folders.insert(FolderOfPath(path));
+    // The tag folders were made in the character folders.
+    folders.insert(chars_.Path(prefix + "a"));
+    if (stop_after == 0) folders.insert(chars_.Path(prefix + "b"));
+    expected.insert(expected.end(), folders.begin(), folders.end());
+    EXPECT_EQ(fs.flushed_paths(), expected);
     EXPECT_TRUE(chars_.Exists(prefix + "a/" + prefix + "a_tag.def"));
   }
+}
+
+// A file the user saves while a run goes on - a report saved from the
+// window's menu, handled in Yield, or a file written by another thread - is
+// user data: it is flushed as it is written, not left for the run's flush.
+TEST_F(BatchRunTest, AFileSavedDuringTheRunIsFlushedAsItIsWritten) {
+  AddCharacter("a", "ember");
+  AddCharacter("b", "moss");
+  testing::FaultyFileSystem fs;
+  std::vector<std::string> saved;
+  class SavingObserver : public testing::RecordingObserver {
+   public:
+    SavingObserver(FileSystem& fs, const std::string& folder,
+                   std::vector<std::string>& saved)
+        : fs_(fs), folder_(folder), saved_(saved) {}
+    void Yield() override {
+      const std::string here = JoinPath(folder_, "report " + Count() + ".txt");
+      EXPECT_OK(fs_.WriteFileAtomic(here, "saved in Yield"));
+      const std::string there = JoinPath(folder_, "other " + Count() + ".txt");
+      std::thread other(
+          [&] { EXPECT_OK(fs_.WriteFileAtomic(there, "saved elsewhere")); });
+      other.join();
+      saved_.push_back(here);
+      saved_.push_back(there);
+    }
+
+   private:
+    std::string Count() const { return std::to_string(saved_.size()); }
+    FileSystem& fs_;
+    const std::string folder_;
+    std::vector<std::string>& saved_;
+  } observer(fs, home_.path(), saved);
+
+  Result<BatchResult> result =
+      RunPatchBatch(fs, home_.path(), "Zendri Tag", entries_, observer);
+  ASSERT_OK(result);
+  EXPECT_EQ(result->done, 2);
+  ASSERT_FALSE(saved.empty());
+  const std::vector<std::string>& written = fs.written_paths();
+  const std::vector<std::string>& unflushed = fs.unflushed_paths();
+  for (const std::string& path : saved) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(std::count(written.begin(), written.end(), path), 1);
+    EXPECT_EQ(std::count(unflushed.begin(), unflushed.end(), path), 0);
+  }
+  // The run's own files were left for its flush.
+  EXPECT_TRUE(std::count(unflushed.begin(), unflushed.end(),
+                         chars_.Path("a/a_tag.def")) == 1);
 }
 
 TEST_F(BatchRunTest, AFailedFlushIsToldInTheSummary) {
   AddCharacter("a", "ember");
   testing::FaultyFileSystem fs;
-  fs.FailFlushDeferred();
+  const std::string tag_def = chars_.Path("a/a_tag.def");
+  fs.FailFlushesWhere(
+      [&tag_def](const std::string& path) { return path == tag_def; });
   Result<BatchResult> result = Run("Zendri Tag", TimesOf({0, 1}), fs);
   ASSERT_OK(result);
   EXPECT_EQ(result->done, 1);
   EXPECT_TRUE(result->flush.IsIOError());
   EXPECT_EQ(result->summary,
             "Patching Completed: Patched 1/1 characters in 1 seconds" +
-                std::string(kFlushFailedWords) + "(flush): injected failure");
+                std::string(kFlushFailedWords) + tag_def +
+                ": injected failure");
   EXPECT_EQ(observer_.calls.back(), "status " + result->summary);
-  EXPECT_FALSE(fs.flushes_deferred());
 }
 
 TEST_F(BatchRunTest, APatchOfAnotherTypeChangesNoCharacter) {
@@ -325,7 +496,7 @@ TEST_F(BatchRunTest, RefusalsTouchNothing) {
   home_.Write("broken.ini", broken);
   std::string no_var = home_.Read("zendri_tag.ini");
   no_var.replace(no_var.find("title = Zendri Tag"), 18, "title = NoVar");
-  no_var.replace(no_var.find("var = 2"), 7, "var = two");
+  no_var.replace(no_var.find("var = 5"), 7, "var = two");
   home_.Write("novar.ini", no_var);
 
   struct Case {

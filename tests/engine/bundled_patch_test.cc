@@ -183,8 +183,157 @@ class BundledPatchBlocksTest : public ::testing::Test {
     return found;
   }
 
+  // The trigger groups of the controllers of `block` whose header starts
+  // with `header_start` and that `keep` accepts, each with the triggerall
+  // lines it also needs (lower case, blanks removed).
+  template <typename Keep>
+  std::vector<WaitTrigger> Groups(const std::string& block,
+                                  std::string_view header_start,
+                                  Keep keep) const {
+    std::vector<WaitTrigger> found;
+    for (const Segment& segment : SegmentsOf(block)) {
+      if (!StartsWithIgnoreCase(segment.header, header_start) ||
+          !keep(segment)) {
+        continue;
+      }
+      std::vector<std::string> all;
+      std::map<std::string, std::vector<std::string>> groups;
+      for (const auto& [key, value] : Settings(segment)) {
+        if (!IsTriggerKey(key)) continue;
+        auto& lines = key == "triggerall" ? all : groups[key];
+        lines.push_back(ToLowerAscii(RemoveBlanks(value)));
+      }
+      for (auto& [key, lines] : groups) {
+        lines.insert(lines.begin(), all.begin(), all.end());
+        found.push_back({segment.header + " " + key, std::move(lines)});
+      }
+    }
+    return found;
+  }
+
+  // The controllers of a state of the tag system (or of -2) of `type`.
+  static auto OfType(std::string_view type) {
+    return [type](const Segment& segment) {
+      return EqualsIgnoreCase(SettingOf(segment, "type"), type);
+    };
+  }
+  static auto ChangeStateTo(std::string_view value) {
+    return [value](const Segment& segment) {
+      return EqualsIgnoreCase(SettingOf(segment, "type"), "ChangeState") &&
+             SettingOf(segment, "value") == value;
+    };
+  }
+
   PatchCodeBlocks blocks_;
 };
+
+// Once the round is over nobody is sent to wait: the waiting partner comes
+// in for its pose once, and one that was assisting when the round ended
+// stays. Sent back to waiting after the end, it would come in again, and
+// again, through every win pose.
+TEST_F(BundledPatchBlocksTest, NobodyIsSentToWaitAfterTheRoundsEnd) {
+  const std::vector<WaitTrigger> triggers =
+      Groups(blocks_.statedef2, "[State -2,", ChangeStateTo("!StateNum2!"));
+  ASSERT_GE(triggers.size(), 3u);
+  for (const WaitTrigger& trigger : triggers) {
+    EXPECT_TRUE(trigger.Has("roundstate=2")) << trigger.where;
+  }
+}
+
+// The game turns every fighter toward its nearest enemy by x alone, so a
+// waiting partner left where it stood turns the opponents away from the
+// fight: it waits at the partner's x.
+TEST_F(BundledPatchBlocksTest, TheWaitingPartnerStandsWhereThePartnerStands) {
+  bool follows = false;
+  for (const Segment& segment : SegmentsOf(blocks_.cns)) {
+    if (StartsWithIgnoreCase(segment.header, "[State !StateNum2!,") &&
+        EqualsIgnoreCase(SettingOf(segment, "type"), "PosSet") &&
+        ToLowerAscii(RemoveBlanks(SettingOf(segment, "x"))) == "partner,posx") {
+      follows = true;
+    }
+  }
+  EXPECT_TRUE(follows);
+}
+
+// The partner that is to wait is out of sight and out of reach from the
+// first tick of the round, not only once it has reached the wait state.
+TEST_F(BundledPatchBlocksTest, TheWaitingPartnerIsHiddenFromTheRoundsStart) {
+  for (const char* type : {"AssertSpecial", "NotHitBy", "PosSet"}) {
+    SCOPED_TRACE(type);
+    bool before_waiting = false;
+    for (const WaitTrigger& group :
+         Groups(blocks_.statedef2, "[State -2,", OfType(type))) {
+      if (group.Has("roundstate<=2") && !group.Has("stateno=!statenum2!")) {
+        before_waiting = true;
+      }
+    }
+    EXPECT_TRUE(before_waiting);
+  }
+}
+
+// The super tag-out takes the 1000 power the read-me names, once.
+TEST_F(BundledPatchBlocksTest, TheSuperTagOutSpendsItsPower) {
+  int spent = 0;
+  for (const WaitTrigger& group :
+       Groups(blocks_.cns, "[State !StateNum6!,", OfType("PowerAdd"))) {
+    EXPECT_TRUE(group.Has("time=0")) << group.where;
+    ++spent;
+  }
+  EXPECT_EQ(spent, 1);
+  for (const Segment& segment : SegmentsOf(blocks_.cns)) {
+    if (StartsWithIgnoreCase(segment.header, "[State !StateNum6!,") &&
+        EqualsIgnoreCase(SettingOf(segment, "type"), "PowerAdd")) {
+      EXPECT_EQ(RemoveBlanks(SettingOf(segment, "value")), "-1000");
+    }
+  }
+}
+
+// In a team of three or four, `partner` names one team mate only (the open
+// engine's partner 0), so every way into the fight out of the wait state
+// that reads the partner is for a team of two; the larger teams come in by
+// the team count, the one of the lowest ID once no lower one waits.
+TEST_F(BundledPatchBlocksTest, LargerTeamsBringInOnePartnerAtATime) {
+  int larger = 0;
+  for (const char* state : {"!StateNum3!", "!StateNum5!", "!StateNum7!"}) {
+    for (const WaitTrigger& group :
+         Groups(blocks_.cns, "[State !StateNum2!,", ChangeStateTo(state))) {
+      bool reads_partner = false;
+      for (const std::string& line : group.lines) {
+        if (line.starts_with("partner,")) reads_partner = true;
+      }
+      if (reads_partner) {
+        EXPECT_TRUE(group.Has("numpartner=1")) << group.where;
+      }
+      if (group.Has("numpartner>=2")) {
+        ++larger;
+        EXPECT_TRUE(group.Has("(var(!var4!)/16)%4=0")) << group.where;
+      }
+    }
+  }
+  EXPECT_EQ(larger, 3);
+}
+
+// Beside a partner that is not patched, the patched one must not wait for a
+// tag-out that never comes: the wait state has a way back into the fight
+// that reads no partner state, and the one on the field makes itself known.
+TEST_F(BundledPatchBlocksTest, BesideAnUnpatchedPartnerItFightsAsInSimul) {
+  bool back = false;
+  for (const WaitTrigger& group :
+       Groups(blocks_.cns, "[State !StateNum2!,", ChangeStateTo("0"))) {
+    bool reads_partner = false;
+    for (const std::string& line : group.lines) {
+      if (line.find("partner,") != std::string::npos) reads_partner = true;
+    }
+    if (!reads_partner) back = true;
+  }
+  EXPECT_TRUE(back);
+  bool hello = false;
+  for (const WaitTrigger& group :
+       Groups(blocks_.statedef2, "[State -2,", ChangeStateTo("!StateNum8!"))) {
+    if (group.Has("id<(partner,id)")) hello = true;
+  }
+  EXPECT_TRUE(hello);
+}
 
 // When the fight begins, a game may put every character back into its
 // standing state with control (the open engine does so once "Fight!" is
@@ -235,6 +384,16 @@ TEST_F(BundledPatchBlocksTest, APartnerLeavingTheFightCannotBeHit) {
   }
 }
 
+// With the open engine's LoseSimul on, a human-controlled player knocked out
+// ends the round before the partner can come in; the read-me says what to
+// set.
+TEST(BundledPatchTest, TheReadMeNamesTheSettingForHumanPlayers) {
+  Result<std::string> read_me = FileSystem::Default().ReadFile(
+      testing::SourceDir() + "/examples/read me.txt");
+  ASSERT_OK(read_me);
+  EXPECT_NE(read_me->find("\"LoseSimul\": false"), std::string::npos);
+}
+
 // The checker itself: a few lines the game would refuse or misread.
 TEST(BundledPatchTest, TheCheckerFindsWhatTheGameWouldNotRun) {
   LoadedCharacter character;
@@ -256,7 +415,9 @@ TEST(BundledPatchTest, TheCheckerFindsWhatTheGameWouldNotRun) {
       "[State 4501, f]\r\ntype = PosSet\r\n"
       "trigger1 = !numpartner || ID < (partner, ID)\r\n"
       "trigger2 = numpartner\r\ntrigger2 = partner, stateno = 0\r\n"
-      "x = partner, pos x\r\n";
+      "x = partner, pos x\r\n"
+      "[State 4501, g]\r\ntype = VarAdd\r\ntrigger1 = 1\r\n"
+      "var(13) = (life > 1) + 1), stateno) = 4502)\r\n";
   const std::vector<std::string> problems =
       CheckCode(character, "t.cns", SegmentsOf(code));
   const std::vector<std::string> expected = {
@@ -273,6 +434,8 @@ TEST(BundledPatchTest, TheCheckerFindsWhatTheGameWouldNotRun) {
       "partner without a numpartner line before it",
       "t.cns: [State 4501, f]: its parameters read the partner but trigger1 "
       "does not test numpartner",
+      "t.cns: [State 4501, g]: '(life > 1) + 1), stateno) = 4502)' has "
+      "brackets that do not pair up",
   };
   EXPECT_EQ(problems, expected);
 }

@@ -100,6 +100,12 @@ TEST_F(FolderCacheTest, AChangeLeavesNothingStaleBehind) {
                                        "chars/kfm/kfm.def");
        },
        "chars/kfm/kfm.cmd", "new bytes", FileKind::kFile, before},
+      {"an unflushed write replaces a file that was read",
+       [](FileSystem& fs) {
+         return fs.WriteFileAtomicUnflushed("chars/kfm/kfm.cmd", "new bytes",
+                                            "chars/kfm/kfm.cmd");
+       },
+       "chars/kfm/kfm.cmd", "new bytes", FileKind::kFile, before},
       {"a write makes a file that was missing",
        [](FileSystem& fs) {
          return fs.WriteFileAtomic("chars/kfm/kfm_tag.def", "tag");

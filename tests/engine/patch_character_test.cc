@@ -9,6 +9,7 @@
 
 #include "engine/lookup/action_lookup.h"
 #include "foundation/file_system.h"
+#include "foundation/ini.h"
 #include "foundation/text.h"
 #include "support/faulty_file_system.h"
 #include "support/test_support.h"
@@ -267,6 +268,13 @@ TEST_F(PatchCharacterTest, SkipsACharacterWithoutItsFilesAndTouchesNothing) {
       {"states in script, other letter case",
        "st = \"Kai.ZSS\" ;states\r\ncmd = kai.cmd\r\nanim = kai.air\r\n",
        nullptr, "kai.zss: the states file is written in ZSS"},
+      // The tag system file needs a states key of its own.
+      {"every states key taken",
+       "st = kai.cns\r\ncmd = kai.cmd\r\nanim = kai.air\r\nst0 = a.st\r\n"
+       "st1 = a.st\r\nst2 = a.st\r\nst3 = a.st\r\nst4 = a.st\r\n"
+       "st5 = a.st\r\nst6 = a.st\r\nst7 = a.st\r\nst8 = a.st\r\n"
+       "st9 = ai.st\r\n",
+       nullptr, "Kai EX.def: every states key st0 to st9 is taken"},
   };
   chars_.Write("kai2/kai.zss", "[StateDef 0;]\r\ntype: S;\r\n");
   for (const Case& c : cases) {
@@ -289,6 +297,22 @@ TEST_F(PatchCharacterTest, SkipsACharacterWithoutItsFilesAndTouchesNothing) {
     EXPECT_EQ(result.tag_def_entry, "");
     EXPECT_EQ(Snapshot(), before);
   }
+}
+
+// A character's last states file often holds its AI; the tag system file
+// goes under a free key, and the patched character is still recognised as
+// Zendri's when patched again or un-patched.
+TEST_F(PatchCharacterTest, KeepsTheCharactersOwnLastStatesFile) {
+  WriteKai(std::string(kKaiDef) + "st9 = ai.cns ; AI\r\nst8 = \r\n");
+  chars_.Write("kai2/ai.cns", "[Statedef 4600]\r\ntype = S\r\n");
+  ASSERT_EQ(Patch().outcome.kind, OutcomeKind::kPatched);
+  IniFile tag(chars_.Read("kai2/Kai EX_tag.def"));
+  EXPECT_EQ(tag.Value("files", "st9"), "ai.cns ; AI");
+  EXPECT_EQ(tag.Value("files", "st8"), "Kai_EX_tag/tag_system.cns");
+  const std::string once = Snapshot();
+  CharacterPatchResult again = Patch();
+  EXPECT_EQ(again.outcome.kind, OutcomeKind::kPatched) << again.outcome.reason;
+  EXPECT_EQ(Snapshot(), once);
 }
 
 TEST_F(PatchCharacterTest, AnAbsoluteValueIsTakenAsItStands) {

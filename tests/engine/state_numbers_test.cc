@@ -56,6 +56,69 @@ TEST(DefinedStatesTest, GathersEveryFile) {
   EXPECT_TRUE(defined.Defines(4503));
 }
 
+TEST(DefinedStatesTest, AddsAndLooksUpRanges) {
+  DefinedStates defined({"[Statedef 4503]"});
+  defined.Add(DefinedStates({"[Statedef 4501]\n[Statedef 4503]"}));
+  defined.Add(DefinedStates());
+  EXPECT_TRUE(defined.Defines(4501));
+  EXPECT_TRUE(defined.Defines(4503));
+  EXPECT_FALSE(defined.DefinesAnyIn(4504, 4999));
+  EXPECT_FALSE(defined.DefinesAnyIn(4502, 4502));
+  EXPECT_TRUE(defined.DefinesAnyIn(4502, 4503));
+  EXPECT_TRUE(defined.DefinesAnyIn(0, 4501));
+}
+
+// Every seventh number from `first` to 4999 defined: no seven numbers in a
+// row are free above it, though single ones are.
+std::string EverySeventhFrom(int32_t first) {
+  std::string text;
+  for (int32_t n = first; n <= 4999; n += 7) {
+    text += "[Statedef " + std::to_string(n) + "]\n";
+  }
+  return text;
+}
+
+TEST(FindSharedStateBlockTest, TheLowestBlockFreeInEveryCharacter) {
+  const std::string crowded = EverySeventhFrom(4507);
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    double statescan;
+    int32_t replace;
+    std::optional<int32_t> first;
+  };
+  const Case cases[] = {
+      {"all free", {"[Statedef 4500]", ""}, 4500, 7, 4501},
+      {"one character's number moves the block past it",
+       {"", "[Statedef 4504]"},
+       4500,
+       7,
+       4505},
+      {"numbers of two characters",
+       {"[Statedef 4501]", "[Statedef 4508]"},
+       4500,
+       7,
+       4509},
+      {"numbers below the block do not count",
+       {"[Statedef 4400]"},
+       4400,
+       3,
+       4401},
+      {"statescan rounded half to even", {""}, 4500.5, 2, 4501},
+      {"no statescan starts above 4500", {""}, 0, 2, 4501},
+      {"the block may end at 4999", {"[Statedef 4993]"}, 4990, 6, 4994},
+      {"no block fits below 5000", {"[Statedef 4994]"}, 4990, 6, std::nullopt},
+      {"no seven free in a row", {crowded}, 4500, 7, std::nullopt},
+      {"six in a row are", {crowded}, 4500, 6, 4501},
+  };
+  for (const Case& c : cases) {
+    DefinedStates all;
+    for (const std::string& text : c.texts) all.Add(DefinedStates({text}));
+    EXPECT_EQ(FindSharedStateBlock(all, c.statescan, c.replace), c.first)
+        << c.name;
+  }
+}
+
 struct NumberingCase {
   const char* name;
   std::vector<const char*> texts;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "foundation/ini.h"
@@ -44,7 +45,7 @@ TEST(MakeTagDefinitionTest, PointsTheFilesSectionIntoTheTagFolder) {
       "[Info]\r\nname = Kai\r\n[Files]\r\ncmd = kai.cmd\r\ncns = kai.cns\r\n"
       "st = kai.cns\r\nanim = kai.air\r\n";
   Result<std::string> tag = MakeTagDefinition(
-      "/c/Kai EX.def", def, "Kai_EX_tag", "kai.cmd", "kai.cns", true);
+      "/c/Kai EX.def", def, "Kai_EX_tag", "kai.cmd", "kai.cns", true, "st9");
   ASSERT_OK(tag);
   EXPECT_EQ(*tag,
             "[Info]\r\nname = Kai\r\n[Files]\r\ncmd=Kai_EX_tag/kai.cmd\r\n"
@@ -57,8 +58,8 @@ TEST(MakeTagDefinitionTest, KeepsTheOtherValues) {
       "; remark\n[Info]\nname = \"Kfm\"\n[Files]\nCMD = data/kfm.cmd ;x\n"
       "cns = own.cns\nst = states\\kfm.st\nst1 = more.st\nst9 = old.st\n"
       "anim = kfm.air\n[Arcade]\nintro = x\n";
-  Result<std::string> tag = MakeTagDefinition("/c/kfm.def", def, "kfm_tag",
-                                              "kfm.cmd", "kfm.st", false);
+  Result<std::string> tag = MakeTagDefinition(
+      "/c/kfm.def", def, "kfm_tag", "kfm.cmd", "kfm.st", false, "st9");
   ASSERT_OK(tag);
   IniFile ini(*tag);
   EXPECT_EQ(ini.Value("files", "cmd"), "kfm_tag/kfm.cmd");
@@ -73,9 +74,69 @@ TEST(MakeTagDefinitionTest, KeepsTheOtherValues) {
   EXPECT_NE(tag->find("CMD=kfm_tag/kfm.cmd"), std::string::npos);
 }
 
+TEST(TagSystemKeyTest, TakesTheLastStatesKeyThatNamesNoFile) {
+  struct Case {
+    const char* files;  // the [Files] section
+    std::optional<std::string> key;
+  };
+  const Case cases[] = {
+      {"", "st9"},
+      {"st = kfm.cns\r\nst1 = a.st\r\n", "st9"},
+      {"st9 =\r\n", "st9"},
+      {"st9 = ; nothing here\r\n", "st9"},
+      {"st9 = ai.cns\r\n", "st8"},
+      {"ST9 = \"ai.cns\" ; AI\r\n", "st8"},
+      {"st9 = ai.cns\r\nst8 = b.st\r\n", "st7"},
+      {"st9 = ai.cns\r\nst7 = b.st\r\n", "st8"},
+      {"st9 = a\r\nst8 = a\r\nst7 = a\r\nst6 = a\r\nst5 = a\r\n"
+       "st4 = a\r\nst3 = a\r\nst2 = a\r\nst1 = a\r\n",
+       "st0"},
+      {"st9 = a\r\nst8 = a\r\nst7 = a\r\nst6 = a\r\nst5 = a\r\n"
+       "st4 = a\r\nst3 = a\r\nst2 = a\r\nst1 = a\r\nst0 = a\r\n",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const IniFile definition(
+        std::string("[Info]\r\nst9 = x.st\r\n[Files]\r\n") + c.files);
+    EXPECT_EQ(TagSystemKey(definition), c.key) << c.files;
+  }
+}
+
+TEST(MakeTagDefinitionTest, KeepsTheCharactersOwnStatesFileUnderTheKey) {
+  const std::string def =
+      "[Files]\r\ncmd = kfm.cmd\r\nst = kfm.cns\r\nst9 = ai.cns\r\n";
+  Result<std::string> tag = MakeTagDefinition(
+      "/c/kfm.def", def, "kfm_tag", "kfm.cmd", "kfm.cns", false, "st8");
+  ASSERT_OK(tag);
+  IniFile ini(*tag);
+  EXPECT_EQ(ini.Value("files", "st9"), "ai.cns");
+  EXPECT_EQ(ini.Value("files", "st8"), "kfm_tag/tag_system.cns");
+}
+
+TEST(IsTagDefinitionTextTest, FindsTheTagSystemFileUnderAnyStatesKey) {
+  struct Case {
+    const char* text;
+    bool is_tag_definition;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"[Files]\r\nst9 = kfm_tag/tag_system.cns\r\n", true},
+      {"[Files]\r\nst9 = ai.cns\r\nst8 = kfm_tag\\TAG_SYSTEM.cns\r\n", true},
+      {"[Files]\r\nst0 = \"kfm_tag/tag_system.cns\" ; tag\r\n", true},
+      {"[Files]\r\nst9 = ai.cns\r\nst = kfm_tag/tag_system.cns\r\n", false},
+      {"[Files]\r\nst10 = kfm_tag/tag_system.cns\r\n", false},
+      {"[Files]\r\nst8 = other_tag/tag_system.cns\r\n", false},
+      {"[Info]\r\nst8 = kfm_tag/tag_system.cns\r\n", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsTagDefinitionText(c.text, "kfm_tag"), c.is_tag_definition)
+        << c.text;
+  }
+}
+
 TEST(MakeTagDefinitionTest, UnreadableDefinitionGetsAFilesSection) {
-  Result<std::string> tag =
-      MakeTagDefinition("/c/k.def", "", "k_tag", "k.cmd", "k.cns", false);
+  Result<std::string> tag = MakeTagDefinition("/c/k.def", "", "k_tag", "k.cmd",
+                                              "k.cns", false, "st9");
   ASSERT_OK(tag);
   EXPECT_EQ(*tag,
             "\r\n[files]\r\ncmd=k_tag/k.cmd\r\nst9=k_tag/tag_system.cns\r\n"
@@ -84,7 +145,7 @@ TEST(MakeTagDefinitionTest, UnreadableDefinitionGetsAFilesSection) {
 
 TEST(MakeTagDefinitionTest, RefusesValuesWithLineBreaks) {
   Result<std::string> tag = MakeTagDefinition(
-      "/c/a\nb.def", "[Files]\r\n", "a\nb_tag", "k.cmd", "k.cns", false);
+      "/c/a\nb.def", "[Files]\r\n", "a\nb_tag", "k.cmd", "k.cns", false, "st9");
   ASSERT_FALSE(tag.ok());
   EXPECT_TRUE(tag.status().IsMalformed());
 }
@@ -103,8 +164,9 @@ TEST(MakeTagDefinitionTest, RefusesValuesThatWouldReadOtherwise) {
       {"kfm_tag", std::string(760, 'c')},
   };
   for (const Case& c : cases) {
-    Result<std::string> tag = MakeTagDefinition(
-        "/c/k.def", "[Files]\r\n", c.tag_folder, c.command_copy, "k.st", false);
+    Result<std::string> tag =
+        MakeTagDefinition("/c/k.def", "[Files]\r\n", c.tag_folder,
+                          c.command_copy, "k.st", false, "st9");
     ASSERT_FALSE(tag.ok()) << c.tag_folder << "/" << c.command_copy;
     EXPECT_TRUE(tag.status().IsMalformed());
     EXPECT_NE(tag.status().message().find("/c/k.def: the tag definition's "),

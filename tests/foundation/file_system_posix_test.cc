@@ -166,6 +166,10 @@ TEST(PosixReadTest, NeverOpensWhatIsNotARegularFile) {
     EXPECT_FALSE(opened()) << path << " was opened";
   }
 
+  // Nor is it opened to be flushed.
+  EXPECT_OK(fs.Flush(fifo));
+  EXPECT_FALSE(opened()) << fifo << " was opened to be flushed";
+
   // The watch itself sees an open of the FIFO, so the silence above means
   // something.
   const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -175,15 +179,16 @@ TEST(PosixReadTest, NeverOpensWhatIsNotARegularFile) {
 }
 #endif  // __linux__
 
-// Deferring leaves out only the flush: each write still lands whole through
-// a rename, a failed one leaves the old state, and no temporary file stays.
-// The flush at the end copes with a folder removed since it was written.
-TEST(PosixDeferredFlushTest, WritesStayAtomicAndFlushAtTheEnd) {
+// An unflushed write leaves out only the flushes: each write still lands
+// whole through a rename, takes the permissions of `like`, a failed one
+// leaves the old state, and no temporary file stays.
+TEST(PosixUnflushedWriteTest, WritesStayAtomicAndKeepPermissions) {
   FileSystem& fs = FileSystem::Default();
   TempDir dir;
   dir.Write("a/kfm_tag.def", "old");
   dir.Write("b/blocked/inside.txt", "x");
-  dir.Write("gone/x", "x");
+  dir.Write("private.ini", "secret");
+  ASSERT_EQ(::chmod(dir.Path("private.ini").c_str(), 0600), 0);
   auto names = [&](const std::string& folder) {
     std::vector<std::string> found;
     Result<std::vector<DirEntry>> listed = fs.ListDirectory(dir.Path(folder));
@@ -194,31 +199,43 @@ TEST(PosixDeferredFlushTest, WritesStayAtomicAndFlushAtTheEnd) {
     return found;
   };
 
-  fs.DeferFlushes(true);
-  const Status replaced = fs.WriteFileAtomic(dir.Path("a/kfm_tag.def"), "new");
-  const Status created = fs.WriteFileAtomic(dir.Path("b/kfm.cmd"), "made");
-  const Status refused = fs.WriteFileAtomic(dir.Path("b/blocked"), "new");
-  const Status in_gone = fs.WriteFileAtomic(dir.Path("gone/y"), "y");
-  ::unlink(dir.Path("gone/x").c_str());
-  ::unlink(dir.Path("gone/y").c_str());
-  ::rmdir(dir.Path("gone").c_str());
-  const Status flushed = fs.FlushDeferred();
-  fs.DeferFlushes(false);
-
-  EXPECT_OK(replaced);
-  EXPECT_OK(created);
-  EXPECT_OK(in_gone);
+  const std::string replaced = dir.Path("a/kfm_tag.def");
+  EXPECT_OK(fs.WriteFileAtomicUnflushed(replaced, "new", replaced));
+  EXPECT_OK(fs.WriteFileAtomicUnflushed(dir.Path("b/kfm.cmd"), "made",
+                                        dir.Path("b/kfm.cmd")));
+  EXPECT_OK(fs.WriteFileAtomicUnflushed(dir.Path("b/private.bak"), "secret",
+                                        dir.Path("private.ini")));
+  const Status refused = fs.WriteFileAtomicUnflushed(
+      dir.Path("b/blocked"), "new", dir.Path("b/blocked"));
   EXPECT_TRUE(refused.IsIOError()) << refused.ToString();
-  EXPECT_OK(flushed);
+
   EXPECT_EQ(dir.Read("a/kfm_tag.def"), "new");
   EXPECT_EQ(dir.Read("b/kfm.cmd"), "made");
   EXPECT_EQ(dir.Read("b/blocked/inside.txt"), "x");
+  struct stat st;
+  ASSERT_EQ(::stat(dir.Path("b/private.bak").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(names("a"), std::vector<std::string>{"kfm_tag.def"});
-  EXPECT_EQ(names("b"), (std::vector<std::string>{"blocked", "kfm.cmd"}));
-  // Nothing is left to flush, and writes flush one by one again.
-  EXPECT_OK(fs.FlushDeferred());
-  EXPECT_OK(fs.WriteFileAtomic(dir.Path("a/kfm_tag.def"), "again"));
-  EXPECT_EQ(dir.Read("a/kfm_tag.def"), "again");
+  EXPECT_EQ(names("b"),
+            (std::vector<std::string>{"blocked", "kfm.cmd", "private.bak"}));
+}
+
+// Flush makes a file or a folder durable; what is not there, or is neither,
+// has nothing to keep and is no failure.
+TEST(PosixFlushTest, FlushesFilesAndFoldersAndPassesOverTheRest) {
+  FileSystem& fs = FileSystem::Default();
+  TempDir dir;
+  dir.Write("kfm/kfm.def", "def");
+  ASSERT_EQ(::symlink("kfm.def", dir.Path("kfm/link.def").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", dir.Path("kfm/dangling.def").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.Path("kfm/pipe").c_str(), 0666), 0);
+  for (const char* relative :
+       {"kfm/kfm.def", "kfm", "kfm/link.def", "kfm/dangling.def", "kfm/pipe",
+        "kfm/gone.def", "gone/kfm.def"}) {
+    SCOPED_TRACE(relative);
+    EXPECT_OK(fs.Flush(dir.Path(relative)));
+  }
+  EXPECT_EQ(dir.Read("kfm/kfm.def"), "def");
 }
 
 }  // namespace

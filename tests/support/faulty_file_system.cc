@@ -25,7 +25,7 @@ void FaultyFileSystem::ClearFaults() {
   write_predicates_.clear();
   failing_remove_numbers_.clear();
   remove_predicates_.clear();
-  fail_flush_deferred_ = false;
+  flush_predicates_.clear();
 }
 
 int FaultyFileSystem::ReadsOf(const std::string& path) const {
@@ -55,7 +55,8 @@ void FaultyFileSystem::ResetCounts() {
   reads_.clear();
   written_.clear();
   removed_.clear();
-  deferred_.clear();
+  unflushed_.clear();
+  flushed_.clear();
   injected_failures_ = 0;
 }
 
@@ -84,17 +85,35 @@ FileInfo FaultyFileSystem::StatFollow(const std::string& path) {
 
 Status FaultyFileSystem::WriteFileAtomic(const std::string& path,
                                          std::string_view data) {
-  return Write(path, [&] { return inner().WriteFileAtomic(path, data); });
+  return Write(path, true, [&] { return inner().WriteFileAtomic(path, data); });
 }
 
 Status FaultyFileSystem::WriteFileAtomicLike(const std::string& path,
                                              std::string_view data,
                                              const std::string& like) {
-  return Write(path,
+  return Write(path, true,
                [&] { return inner().WriteFileAtomicLike(path, data, like); });
 }
 
-Status FaultyFileSystem::Write(const std::string& path,
+Status FaultyFileSystem::WriteFileAtomicUnflushed(const std::string& path,
+                                                  std::string_view data,
+                                                  const std::string& like) {
+  return Write(path, false, [&] {
+    return inner().WriteFileAtomicUnflushed(path, data, like);
+  });
+}
+
+Status FaultyFileSystem::Flush(const std::string& path) {
+  ++calls_.flush;
+  flushed_.push_back(path);
+  if (ShouldFail(calls_.flush, {}, flush_predicates_, path)) {
+    ++injected_failures_;
+    return Status::IOError(path, "injected failure");
+  }
+  return inner().Flush(path);
+}
+
+Status FaultyFileSystem::Write(const std::string& path, bool flushed,
                                const std::function<Status()>& write) {
   ++calls_.write_file_atomic;
   if (ShouldFail(calls_.write_file_atomic, failing_write_numbers_,
@@ -105,7 +124,7 @@ Status FaultyFileSystem::Write(const std::string& path,
   Status status = write();
   if (status.ok()) {
     written_.push_back(path);
-    if (deferring_) deferred_.push_back(path);
+    if (!flushed) unflushed_.push_back(path);
   }
   return status;
 }
@@ -136,22 +155,6 @@ Result<std::vector<DirEntry>> FaultyFileSystem::ListDirectory(
     const std::string& path) {
   ++calls_.list_directory;
   return inner().ListDirectory(path);
-}
-
-void FaultyFileSystem::DeferFlushes(bool defer) {
-  ++calls_.defer_flushes;
-  deferring_ = defer;
-  inner().DeferFlushes(defer);
-}
-
-Status FaultyFileSystem::FlushDeferred() {
-  ++calls_.flush_deferred;
-  Status status = inner().FlushDeferred();
-  if (fail_flush_deferred_) {
-    ++injected_failures_;
-    return Status::IOError("(flush)", "injected failure");
-  }
-  return status;
 }
 
 }  // namespace zendri::testing

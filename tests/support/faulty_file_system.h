@@ -41,23 +41,22 @@ class FaultyFileSystem : public ForwardingFileSystem {
     int read_file = 0;
     int stat = 0;
     int stat_follow = 0;
-    int write_file_atomic = 0;
+    int write_file_atomic = 0;  // every kind of write, flushed or not
     int remove_file = 0;
     int remove_empty_directory = 0;
     int make_directory = 0;
     int list_directory = 0;
-    int defer_flushes = 0;
-    int flush_deferred = 0;
+    int flush = 0;
   };
 
   FaultyFileSystem() : FaultyFileSystem(FileSystem::Default()) {}
   explicit FaultyFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   // --- Faults ---
-  // The n-th WriteFileAtomic (1-based, counted as calls().write_file_atomic
-  // counts) fails. Several may be set.
+  // The n-th write (1-based, counted as calls().write_file_atomic counts)
+  // fails. Several may be set.
   void FailNthWrite(int n) { failing_write_numbers_.push_back(n); }
-  // Every WriteFileAtomic whose path satisfies `predicate` fails.
+  // Every write whose path satisfies `predicate` fails.
   void FailWritesWhere(PathPredicate predicate) {
     write_predicates_.push_back(std::move(predicate));
   }
@@ -68,9 +67,11 @@ class FaultyFileSystem : public ForwardingFileSystem {
   }
   // ReadFile of `path` (as passed) fails.
   void FailReadsOf(const std::string& path) { failing_reads_.insert(path); }
-  // FlushDeferred fails with IOError("(flush)", "injected failure"), after
-  // passing the call on (the writes are forgotten as a real failure would).
-  void FailFlushDeferred() { fail_flush_deferred_ = true; }
+  // Every Flush whose path satisfies `predicate` fails, without being
+  // passed on.
+  void FailFlushesWhere(PathPredicate predicate) {
+    flush_predicates_.push_back(std::move(predicate));
+  }
   // Drops every fault set so far.
   void ClearFaults();
 
@@ -85,10 +86,10 @@ class FaultyFileSystem : public ForwardingFileSystem {
   // Paths of the writes and removals that succeeded, in call order.
   const std::vector<std::string>& written_paths() const { return written_; }
   const std::vector<std::string>& removed_paths() const { return removed_; }
-  // Whether flushes are deferred now, and the successful writes made while
-  // they were, in call order.
-  bool flushes_deferred() const { return deferring_; }
-  const std::vector<std::string>& deferred_paths() const { return deferred_; }
+  // The successful writes made without flushing (WriteFileAtomicUnflushed),
+  // and the paths Flush was called with, in call order.
+  const std::vector<std::string>& unflushed_paths() const { return unflushed_; }
+  const std::vector<std::string>& flushed_paths() const { return flushed_; }
   // How many failures were injected.
   int injected_failures() const { return injected_failures_; }
   void ResetCounts();
@@ -102,12 +103,14 @@ class FaultyFileSystem : public ForwardingFileSystem {
   // Counted, failed and recorded as WriteFileAtomic.
   Status WriteFileAtomicLike(const std::string& path, std::string_view data,
                              const std::string& like) override;
+  Status WriteFileAtomicUnflushed(const std::string& path,
+                                  std::string_view data,
+                                  const std::string& like) override;
+  Status Flush(const std::string& path) override;
   Status RemoveFile(const std::string& path) override;
   Status RemoveEmptyDirectory(const std::string& path) override;
   Status MakeDirectory(const std::string& path) override;
   Result<std::vector<DirEntry>> ListDirectory(const std::string& path) override;
-  void DeferFlushes(bool defer) override;
-  Status FlushDeferred() override;
 
  private:
   struct ReadCount {
@@ -116,20 +119,21 @@ class FaultyFileSystem : public ForwardingFileSystem {
   };
 
   // One write, `write` doing it on the inner file system.
-  Status Write(const std::string& path, const std::function<Status()>& write);
+  Status Write(const std::string& path, bool flushed,
+               const std::function<Status()>& write);
 
   Calls calls_;
   std::map<std::string, ReadCount> reads_;
   std::vector<std::string> written_;
   std::vector<std::string> removed_;
-  std::vector<std::string> deferred_;
-  bool deferring_ = false;
-  bool fail_flush_deferred_ = false;
+  std::vector<std::string> unflushed_;
+  std::vector<std::string> flushed_;
   std::set<std::string> failing_reads_;
   std::vector<int> failing_write_numbers_;
   std::vector<PathPredicate> write_predicates_;
   std::vector<int> failing_remove_numbers_;
   std::vector<PathPredicate> remove_predicates_;
+  std::vector<PathPredicate> flush_predicates_;
   int injected_failures_ = 0;
 };
 

@@ -263,6 +263,19 @@ std::vector<std::string> WordsOf(std::string_view expression) {
   return words;
 }
 
+// Whether every ( of `expression` outside quotes has its ), in order.
+bool BracketsPairUp(std::string_view expression) {
+  int depth = 0;
+  bool quoted = false;
+  for (char c : expression) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') ++depth;
+    if (c == ')' && --depth < 0) return false;
+  }
+  return depth == 0;
+}
+
 bool UsesPartner(std::string_view expression) {
   const std::vector<std::string> words = WordsOf(expression);
   return std::find(words.begin(), words.end(), "partner") != words.end();
@@ -407,6 +420,14 @@ std::vector<std::string> CheckCode(const LoadedCharacter& character,
       continue;
     }
     if (!HeaderIs(segment, "State")) continue;
+
+    // The game refuses the whole character over one expression whose
+    // brackets do not pair up.
+    for (const auto& [key, value] : settings) {
+      if (!BracketsPairUp(value)) {
+        problem(segment, "'" + value + "' has brackets that do not pair up");
+      }
+    }
 
     const std::string type = ToLowerAscii(SettingOf(segment, "type"));
     if (Controllers().count(type) == 0) {

@@ -33,6 +33,12 @@ class ChangeWatchingFileSystem : public RealDiskFileSystem {
     BeforeChange(path, &data);
     return RealDiskFileSystem::WriteFileAtomicLike(path, data, like);
   }
+  Status WriteFileAtomicUnflushed(const std::string& path,
+                                  std::string_view data,
+                                  const std::string& like) override {
+    BeforeChange(path, &data);
+    return RealDiskFileSystem::WriteFileAtomicUnflushed(path, data, like);
+  }
   Status RemoveFile(const std::string& path) override {
     BeforeChange(path, nullptr);
     return RealDiskFileSystem::RemoveFile(path);

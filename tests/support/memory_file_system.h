@@ -91,8 +91,14 @@ class MemoryFileSystem : public FileSystem {
   Result<std::string> ResolveLinks(const std::string& path) override {
     return FileSystem::ResolveLinks(path);
   }
-  void DeferFlushes(bool defer) override { FileSystem::DeferFlushes(defer); }
-  Status FlushDeferred() override { return FileSystem::FlushDeferred(); }
+  Status WriteFileAtomicUnflushed(const std::string& path,
+                                  std::string_view data,
+                                  const std::string& like) override {
+    return FileSystem::WriteFileAtomicUnflushed(path, data, like);
+  }
+  Status Flush(const std::string& path) override {
+    return FileSystem::Flush(path);
+  }
   Status RemoveFile(const std::string& path) override {
     if (files_.erase(Key(path)) == 0) return Status::NotFound(path);
     return Status::Ok();

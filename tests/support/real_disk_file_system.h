@@ -2,8 +2,7 @@
 // disk. A test derives from it and overrides only the calls it watches or
 // makes fail, calling RealDiskFileSystem::X to pass the rest on.
 // ThreadSafe() says no (the ForwardingFileSystem default), so a test double
-// that counts is called from one thread, and flush deferral is not passed
-// on, so a test double never changes how the shared real disk flushes.
+// that counts is called from one thread.
 #ifndef ZENDRI_TESTS_SUPPORT_REAL_DISK_FILE_SYSTEM_H_
 #define ZENDRI_TESTS_SUPPORT_REAL_DISK_FILE_SYSTEM_H_
 
@@ -15,9 +14,6 @@ namespace zendri::testing {
 class RealDiskFileSystem : public ForwardingFileSystem {
  public:
   RealDiskFileSystem() : ForwardingFileSystem(FileSystem::Default()) {}
-
-  void DeferFlushes(bool defer) override { FileSystem::DeferFlushes(defer); }
-  Status FlushDeferred() override { return FileSystem::FlushDeferred(); }
 };
 
 }  // namespace zendri::testing

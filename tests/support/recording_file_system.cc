@@ -35,13 +35,13 @@ std::vector<ForwardedCall> EveryFileSystemCall() {
        }},
       {"ResolveLinks d/link", "/resolved/d/link",
        [](FileSystem& fs) { return TextOf(fs.ResolveLinks("d/link")); }},
-      {"DeferFlushes true", "",
+      {"WriteFileAtomicUnflushed d/g.air new d/g.air", "ok",
        [](FileSystem& fs) {
-         fs.DeferFlushes(true);
-         return std::string();
+         return TextOf(
+             fs.WriteFileAtomicUnflushed("d/g.air", "new", "d/g.air"));
        }},
-      {"FlushDeferred", "ok",
-       [](FileSystem& fs) { return TextOf(fs.FlushDeferred()); }},
+      {"Flush d/g.air", "ok",
+       [](FileSystem& fs) { return TextOf(fs.Flush("d/g.air")); }},
       {"RemoveFile d/c.air", "ok",
        [](FileSystem& fs) { return TextOf(fs.RemoveFile("d/c.air")); }},
       {"RemoveEmptyDirectory d/e", "ok",

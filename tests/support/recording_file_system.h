@@ -50,10 +50,15 @@ class RecordingFileSystem : public FileSystem {
     Note("ResolveLinks " + path);
     return "/resolved/" + path;
   }
-  void DeferFlushes(bool defer) override {
-    Note(std::string("DeferFlushes ") + (defer ? "true" : "false"));
+  Status WriteFileAtomicUnflushed(const std::string& path,
+                                  std::string_view data,
+                                  const std::string& like) override {
+    return Changed("WriteFileAtomicUnflushed " + path + " " +
+                   std::string(data) + " " + like);
   }
-  Status FlushDeferred() override { return Changed("FlushDeferred"); }
+  Status Flush(const std::string& path) override {
+    return Changed("Flush " + path);
+  }
   Status RemoveFile(const std::string& path) override {
     return Changed("RemoveFile " + path);
   }

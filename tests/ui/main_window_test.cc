@@ -112,6 +112,17 @@ class MainWindowTest : public ::testing::Test {
   std::string def(std::string_view relative) const {
     return Native(chars() + "/" + std::string(relative));
   }
+  // Every seventh state number from 4507 on added to the states file at
+  // `relative`: no block of the patch's eight tag states is free in it, so
+  // each character of a run gets numbers of its own and this one is listed
+  // as mismatched.
+  void CrowdStates(const std::string& relative) {
+    std::string states = dir_.Read(relative);
+    for (int n = 4507; n <= 4999; n += 7) {
+      states += "\r\n[Statedef " + std::to_string(n) + "]\r\n";
+    }
+    dir_.Write(relative, states);
+  }
   // Settings so that the first-run window stays shut.
   void WriteConfig(std::string_view text = "[Directories]\r\ndo=dn\r\n") {
     dir_.Write("home/Config.ini", text);
@@ -1037,8 +1048,7 @@ TEST_F(MainWindowTest, APatchOfAnotherTypeSkipsEveryCharacter) {
 }
 
 TEST_F(MainWindowTest, MismatchedStateNumbersShowTheListBelow) {
-  std::string states = dir_.Read("chars/ember/ember.cns");
-  dir_.Write("chars/ember/ember.cns", states + "\r\n[Statedef 4501]\r\n");
+  CrowdStates("chars/ember/ember.cns");
   WriteConfig();
   auto window = OpenWithAllSelected();
   const int normal = NormalHeight(*window);
@@ -1078,8 +1088,7 @@ TEST_F(MainWindowTest, MismatchedStateNumbersShowTheListBelow) {
 // Characters the run reported as maybe not tagging properly are named
 // before they go into select.def.
 TEST_F(MainWindowTest, AddingAsksAboutCharactersWithMismatchedStates) {
-  std::string states = dir_.Read("chars/ember/ember.cns");
-  dir_.Write("chars/ember/ember.cns", states + "\r\n[Statedef 4501]\r\n");
+  CrowdStates("chars/ember/ember.cns");
   dir_.Write("data/select.def", "[Characters]\r\n");
   WriteConfig();
   auto window = OpenWithAllSelected();
@@ -1105,6 +1114,25 @@ TEST_F(MainWindowTest, AddingAsksAboutCharactersWithMismatchedStates) {
   EXPECT_FALSE(window->tag_def_window()->isVisible());
   EXPECT_EQ(window->tag_def_window()->Text(), "");
   EXPECT_FALSE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
+}
+
+// A character's own state in the patch's range moves the tag states of the
+// whole run; the report says so before anything else.
+TEST_F(MainWindowTest, TheRunsTagStatesStartTheReport) {
+  dir_.Write("chars/ember/ember.cns",
+             dir_.Read("chars/ember/ember.cns") + "\r\n[Statedef 4501]\r\n");
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  Button(*window, "patchButton")->click();
+  EXPECT_EQ(Find<QListWidget>(*window, "mismatchList")->count(), 0);
+  const QString report = window->text_window()->Text();
+  EXPECT_TRUE(report.startsWith(
+      "Tag states of this run: 4502 to 4509 (4501 to 4508 are used by "))
+      << report.toStdString();
+  EXPECT_EQ(report.count("Tag states of this run"), 1);
+  EXPECT_TRUE(report.contains("is missing the following move"));
+  EXPECT_TRUE(Status(*window).contains("report window"))
+      << Status(*window).toStdString();
 }
 
 TEST_F(MainWindowTest, TheRunReportComesBackFromTheMenuAndCanBeSaved) {

@@ -5,12 +5,16 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "characters/character_scan.h"
 #include "engine/batch_run.h"
+#include "engine/character_files.h"
+#include "engine/folder_cache.h"
 #include "foundation/file_system.h"
+#include "foundation/paths.h"
 #include "support/real_disk_file_system.h"
 #include "support/recording_observer.h"
 #include "support/test_support.h"
@@ -190,6 +194,18 @@ TEST_F(ThreadedRunsTest, EachFileIsReadOnceAndEachFolderListedOnce) {
   MakeCollection(2);
   for (const bool thread_safe : {false, true}) {
     SCOPED_TRACE(thread_safe);
+    // Before the walk the run reads the definitions and their state files
+    // to find the tag states every character gets, one folder at a time.
+    CountingFileSystem ahead(thread_safe);
+    std::string folder;
+    std::optional<FolderCacheFileSystem> folder_files;
+    for (const CharacterEntry& entry : AllSelected()) {
+      if (!folder_files || FolderOfPath(entry.def_path) != folder) {
+        folder = FolderOfPath(entry.def_path);
+        folder_files.emplace(ahead);
+      }
+      EXPECT_OK(ReadStateScanTexts(*folder_files, folder, entry.def_path));
+    }
     CountingFileSystem fs(thread_safe);
     Patch(4, fs);
     ASSERT_FALSE(fs.reads.empty());
@@ -197,11 +213,11 @@ TEST_F(ThreadedRunsTest, EachFileIsReadOnceAndEachFolderListedOnce) {
       // The program folder's own files (the patch, Config.ini) are not
       // the characters'.
       if (path.rfind(home_.path(), 0) == 0) continue;
-      EXPECT_EQ(count, 1) << path;
+      EXPECT_EQ(count, 1 + ahead.reads[path]) << path;
     }
     for (const auto& [path, count] : fs.listings) {
       if (path == home_.path()) continue;
-      EXPECT_EQ(count, 1) << path;
+      EXPECT_EQ(count, 1 + ahead.listings[path]) << path;
     }
     Unpatch(1);
   }

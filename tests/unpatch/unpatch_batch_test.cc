@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "characters/character_scan.h"
 #include "engine/batch_run.h"
 #include "foundation/file_system.h"
+#include "foundation/paths.h"
+#include "support/faulty_file_system.h"
 #include "support/recording_observer.h"
 #include "support/test_support.h"
 
@@ -130,6 +134,62 @@ TEST_F(UnpatchBatchTest, StopEndsTheRunBetweenCharacters) {
   EXPECT_TRUE(entries[2].selected);
   EXPECT_FALSE(chars_.Exists("ember/ember_tag.def"));
   EXPECT_TRUE(chars_.Exists("moss/moss_tag.def"));
+}
+
+// The deletes are made durable together at the end: each folder an entry
+// was removed from is flushed once, and a failed flush is told in the
+// summary as a patch run tells it.
+TEST_F(UnpatchBatchTest, FlushesTheFoldersItChangedAtTheEnd) {
+  CopyExamples();
+  std::vector<CharacterEntry> entries = AllSelected();
+  testing::RecordingObserver observer;
+  ASSERT_OK(RunPatchBatch(FileSystem::Default(), home_.path(), "Zendri Tag",
+                          entries, observer));
+  for (const bool fail : {false, true}) {
+    SCOPED_TRACE(fail);
+    if (fail) {
+      entries = AllSelected();
+      ASSERT_OK(RunPatchBatch(FileSystem::Default(), home_.path(), "Zendri Tag",
+                              entries, observer));
+    }
+    entries = AllSelected();
+    testing::FaultyFileSystem fs;
+    const std::string ember = chars_.Path("ember");
+    if (fail) {
+      fs.FailFlushesWhere(
+          [&ember](const std::string& path) { return path == ember; });
+    }
+    testing::RecordingObserver unpatching;
+    Result<BatchResult> result =
+        RunUnpatchBatch(fs, entries, unpatching, [] { return 0.0; });
+    ASSERT_OK(result);
+    EXPECT_EQ(result->done, 3);
+    std::set<std::string> changed;
+    for (const std::string& path : fs.removed_paths()) {
+      changed.insert(FolderOfPath(path));
+    }
+    ASSERT_FALSE(changed.empty());
+    std::vector<std::string> flushed = fs.flushed_paths();
+    std::sort(flushed.begin(), flushed.end());
+    // The removed tag folders, too, were removed from the character
+    // folders, which are among those changed.
+    EXPECT_TRUE(std::includes(flushed.begin(), flushed.end(), changed.begin(),
+                              changed.end()));
+    EXPECT_EQ(std::adjacent_find(flushed.begin(), flushed.end()),
+              flushed.end());
+    if (fail) {
+      EXPECT_EQ(result->summary,
+                "Un-Patching Completed: Un-Patched 3/3 characters in 0 "
+                "seconds" +
+                    std::string(kFlushFailedWords) + ember +
+                    ": injected failure");
+    } else {
+      EXPECT_OK(result->flush);
+      EXPECT_EQ(result->summary,
+                "Un-Patching Completed: Un-Patched 3/3 characters in 0 "
+                "seconds");
+    }
+  }
 }
 
 TEST_F(UnpatchBatchTest, RefusedWhenNothingIsSelected) {

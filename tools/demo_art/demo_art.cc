@@ -375,11 +375,6 @@ Palette PaletteOf(std::string_view name, int n) {
 
 }  // namespace
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 std::vector<ArtId> AnimationSprites(std::string_view air_text) {
   std::set<ArtId> found;
   for (std::string_view line : CodeLines(air_text)) {
@@ -507,14 +502,14 @@ Result<std::map<std::string, std::string>> MakeCharacterArt(
   Result<std::string> def_bytes = fs.ReadFile(def_path);
   if (!def_bytes.ok()) return def_bytes.status();
   const IniFile definition(std::move(def_bytes).value());
-  const std::string folder = FolderOf(def_path);
+  const std::string folder = FolderOfPath(def_path);
   auto value = [&definition](std::string_view key) {
     std::string cleaned = CleanStateFileValue(definition.Value("files", key));
     std::replace(cleaned.begin(), cleaned.end(), '\\', '/');
     return cleaned;
   };
   auto read = [&fs, &folder](const std::string& name) -> Result<std::string> {
-    return fs.ReadFile(JoinPath(folder, name));
+    return fs.ReadFile(JoinCharacterPath(folder, name));
   };
 
   Result<std::string> air = read(value("anim"));

@@ -59,9 +59,6 @@ std::string MakeSoundFile(const std::vector<ArtId>& sounds);
 // game stores them. Pure.
 std::string MakePaletteFile(const Palette& palette);
 
-// The folder of the file at `path`; "." when it names none.
-std::string FolderOf(const std::string& path);
-
 // Every file the character whose definition is `def_path` needs drawn: the
 // `sprite`, `sound` and `pal1`..`pal12` values of its [Files] section (file
 // names relative to the definition's folder) mapped to their bytes. The

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/file_system.h"
+#include "foundation/paths.h"
 #include "tools/demo_art/demo_art.h"
 
 int main(int argc, char** argv) {
@@ -28,9 +29,9 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    const std::string folder = zendri::demo_art::FolderOf(def_path);
+    const std::string folder = zendri::FolderOfPath(def_path);
     for (const auto& [name, bytes] : *files) {
-      const std::string path = folder + "/" + name;
+      const std::string path = zendri::JoinCharacterPath(folder, name);
       const zendri::Status wrote =
           zendri::FileSystem::Default().WriteFileAtomic(path, bytes);
       if (!wrote.ok()) {

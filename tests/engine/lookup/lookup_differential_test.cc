@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/lookup/action_lookup.h"
+#include "engine/lookup/plain_commands.h"
 #include "engine/lookup/state_lookup.h"
 #include "engine/transforms/addhyper_transform.h"
 #include "engine/transforms/cmd_transform.h"
@@ -48,21 +49,9 @@ std::string FixedWidth(std::string_view text, size_t width) {
   return out;
 }
 
-// The lines in the forms the rules speak of, each made once so that the
-// real characters can be asked thousands of questions.
-struct PlainCommandFile {
-  explicit PlainCommandFile(const std::string& bytes)
-      : present(!bytes.empty()), lines(SplitLines(SkipBom(bytes))) {
-    for (std::string_view line : lines) {
-      flat.push_back(Flat(line));
-      tabless.push_back(RemoveAll(line, '\t'));
-      tabless_flat.push_back(Flat(tabless.back()));
-    }
-  }
-  bool present;
-  std::vector<std::string_view> lines;
-  std::vector<std::string> flat, tabless, tabless_flat;
-};
+using testing::PlainCommandFile;
+using testing::PlainIsHyperState;
+using testing::PlainStateTypeOf;
 
 int32_t PlainFindCommandState(const PlainCommandFile& file,
                               std::string_view type, std::string_view button) {
@@ -125,40 +114,6 @@ std::vector<int32_t> PlainCollectStateNumbers(const PlainCommandFile& file,
     if (*number >= lowest) list.push_back(*number);
   }
   return list;
-}
-
-bool PlainIsHyperState(const PlainCommandFile& file, int32_t n) {
-  const std::string value_line = "value=" + std::to_string(n);
-  bool found = false;
-  for (size_t i = 0; i < file.lines.size(); ++i) {
-    const std::string& line = file.tabless[i];
-    const std::string& flat = file.tabless_flat[i];
-    if (flat == value_line) found = true;
-    if (!found) continue;
-    if (Contains(flat, "power>=")) {
-      std::optional<int32_t> power = PowerRequirement(line);
-      return power && *power > 999;
-    }
-    if (!line.empty() && line[0] == '[') return false;
-  }
-  return false;
-}
-
-std::string PlainStateTypeOf(const PlainCommandFile& file, int32_t n) {
-  if (!file.present) return "";
-  const std::string value_line = "value=" + std::to_string(n);
-  bool found = false;
-  for (size_t i = 0; i < file.lines.size(); ++i) {
-    std::string_view line = file.lines[i];
-    const std::string& flat = file.flat[i];
-    if (flat == value_line) found = true;
-    if (!found) continue;
-    if (!line.empty() && line[0] == '[') return "x";
-    if (flat.rfind("trigger1=statetype=", 0) == 0) {
-      return flat.substr(flat.rfind('=') + 1);
-    }
-  }
-  return "x";
 }
 
 struct PlainAnimationFile {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/lookup/action_lookup.h"
+#include "engine/lookup/plain_commands.h"
 #include "engine/lookup/state_lookup.h"
 #include "foundation/file_system.h"
 #include "foundation/text.h"
@@ -132,53 +133,6 @@ bool PlainExists(const ActionIndex& actions, int32_t n) {
   return digits.size() == 2 && active("0" + digits);
 }
 
-// The command file's lines as the two state queries look at them.
-struct PlainCommands {
-  explicit PlainCommands(const std::vector<std::string_view>& lines) {
-    for (std::string_view line : lines) {
-      raw.push_back(line);
-      tabless.push_back(RemoveAll(line, '\t'));
-      tabless_flat.push_back(ToLowerAscii(RemoveBlanks(tabless.back())));
-      flat.push_back(ToLowerAscii(RemoveBlanks(line)));
-    }
-  }
-  std::vector<std::string_view> raw;
-  std::vector<std::string> tabless, tabless_flat, flat;
-};
-
-bool PlainIsHyper(const PlainCommands& cmd, int32_t n) {
-  std::string value_line = "value=" + std::to_string(n);
-  bool found = false;
-  for (size_t i = 0; i < cmd.raw.size(); ++i) {
-    const std::string& line = cmd.tabless[i];
-    const std::string& flat = cmd.tabless_flat[i];
-    if (flat == value_line) found = true;
-    if (!found) continue;
-    if (Contains(flat, "power>=")) {
-      std::optional<int32_t> power = PowerRequirement(line);
-      return power && *power > 999;
-    }
-    if (!line.empty() && line[0] == '[') return false;
-  }
-  return false;
-}
-
-std::string PlainStateType(const PlainCommands& cmd, int32_t n) {
-  std::string value_line = "value=" + std::to_string(n);
-  bool found = false;
-  for (size_t i = 0; i < cmd.raw.size(); ++i) {
-    std::string_view line = cmd.raw[i];
-    const std::string& flat = cmd.flat[i];
-    if (flat == value_line) found = true;
-    if (!found) continue;
-    if (!line.empty() && line[0] == '[') return "x";
-    if (flat.rfind("trigger1=statetype=", 0) == 0) {
-      return flat.substr(flat.rfind('=') + 1);
-    }
-  }
-  return "x";
-}
-
 // Words of three letters or more from the file's remark lines, plus a few
 // that cross word bounds.
 std::set<std::string> TokensOf(const std::vector<std::string_view>& lines) {
@@ -242,12 +196,12 @@ TEST_F(RealCharacterLookupTest, AnswersEqualTheLineByLineReading) {
         numbers.insert(*n);
       }
     }
-    PlainCommands plain(states.lines());
+    const testing::PlainCommandFile plain(states.lines());
     for (int32_t n : numbers) {
       SCOPED_TRACE("number " + std::to_string(n));
       ASSERT_EQ(ActionExists(actions, n), PlainExists(actions, n));
-      ASSERT_EQ(IsHyperState(states, n), PlainIsHyper(plain, n));
-      ASSERT_EQ(StateTypeOf(states, n), PlainStateType(plain, n));
+      ASSERT_EQ(IsHyperState(states, n), testing::PlainIsHyperState(plain, n));
+      ASSERT_EQ(StateTypeOf(states, n), testing::PlainStateTypeOf(plain, n));
     }
   }
 }
