@@ -59,13 +59,16 @@ std::optional<TagStateBlock> ChooseRunStateBlock(
       folder = FolderOfPath(entry.def_path);
       folder_files.emplace(fs);
     }
-    Result<std::vector<std::string>> texts =
+    Result<std::vector<std::shared_ptr<const std::string>>> texts =
         ReadStateScanTexts(*folder_files, folder, entry.def_path);
     // A file that cannot be read fails its character in the walk, which
     // reads it again.
     if (!texts.ok()) continue;
-    const DefinedStates defined(
-        std::vector<std::string_view>(texts->begin(), texts->end()));
+    std::vector<std::string_view> views;
+    for (const std::shared_ptr<const std::string>& text : *texts) {
+      views.push_back(*text);
+    }
+    const DefinedStates defined(views);
     if (defined.DefinesAnyIn(expected_first, expected_last) &&
         std::find(in_expected.begin(), in_expected.end(), entry.shown_name) ==
             in_expected.end()) {

@@ -157,10 +157,10 @@ Result<CharacterFiles> CharacterFiles::Read(FileSystem& fs,
   return files;
 }
 
-Result<std::vector<std::string>> ReadStateScanTexts(
+Result<std::vector<std::shared_ptr<const std::string>>> ReadStateScanTexts(
     FileSystem& fs, const std::string& character_folder,
     const std::string& def_path) {
-  std::vector<std::string> texts;
+  std::vector<std::shared_ptr<const std::string>> texts;
   Result<std::string> def_bytes = fs.ReadFile(def_path);
   if (!def_bytes.ok()) {
     if (def_bytes.status().IsNotFound()) return texts;
@@ -175,7 +175,7 @@ Result<std::vector<std::string>> ReadStateScanTexts(
         std::find(read.begin(), read.end(), path) != read.end()) {
       continue;
     }
-    Result<std::string> bytes = fs.ReadFile(path);
+    Result<std::shared_ptr<const std::string>> bytes = fs.ReadFileShared(path);
     if (!bytes.ok()) return bytes.status();
     texts.push_back(std::move(bytes).value());
     read.push_back(std::move(path));

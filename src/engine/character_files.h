@@ -112,8 +112,9 @@ class CharacterFiles {
 // The texts StateScanTexts() gives for the character of `def_path`, read on
 // their own: the definition and the files the state-number scan searches,
 // nothing else. Empty when the definition is missing; IOError naming the
-// file when one that exists cannot be read. Only reads.
-Result<std::vector<std::string>> ReadStateScanTexts(
+// file when one that exists cannot be read. Only reads; the bytes are shared
+// with `fs` where it keeps what it read.
+Result<std::vector<std::shared_ptr<const std::string>>> ReadStateScanTexts(
     FileSystem& fs, const std::string& character_folder,
     const std::string& def_path);
 
