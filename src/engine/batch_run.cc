@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <utility>
 
 #include "engine/character_files.h"
@@ -53,10 +55,13 @@ std::optional<TagStateBlock> ChooseRunStateBlock(
   // and each folder listed, once here, and the memory is one folder's.
   std::string folder;
   std::optional<FolderCacheFileSystem> folder_files;
+  // Each file of the folder scanned once, however many definitions name it.
+  std::map<std::shared_ptr<const std::string>, DefinedStates> scanned;
   for (const CharacterEntry& entry : entries) {
     if (!entry.selected) continue;
     if (!folder_files || FolderOfPath(entry.def_path) != folder) {
       folder = FolderOfPath(entry.def_path);
+      scanned.clear();
       folder_files.emplace(fs);
     }
     Result<std::vector<std::shared_ptr<const std::string>>> texts =
@@ -64,11 +69,12 @@ std::optional<TagStateBlock> ChooseRunStateBlock(
     // A file that cannot be read fails its character in the walk, which
     // reads it again.
     if (!texts.ok()) continue;
-    std::vector<std::string_view> views;
+    DefinedStates defined;
     for (const std::shared_ptr<const std::string>& text : *texts) {
-      views.push_back(*text);
+      auto [found, added] = scanned.try_emplace(text);
+      if (added) found->second = DefinedStates({std::string_view(*text)});
+      defined.Add(found->second);
     }
-    const DefinedStates defined(views);
     if (defined.DefinesAnyIn(expected_first, expected_last) &&
         std::find(in_expected.begin(), in_expected.end(), entry.shown_name) ==
             in_expected.end()) {
