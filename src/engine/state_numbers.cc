@@ -131,14 +131,10 @@ Result<StateNumbering> FindStateNumbers(const DefinedStates& defined,
 
 void NumberStatePlaceholders(const std::vector<int32_t>& numbers,
                              PatchContext& context) {
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    std::string placeholder = "!StateNum" + std::to_string(i + 1) + "!";
-    std::string number = std::to_string(numbers[i]);
-    for (std::string* text :
-         {&context.system_text, &context.command_block,
-          &context.statedef2_block, &context.statedef3_block}) {
-      ReplaceAllInPlace(*text, placeholder, number);
-    }
+  for (std::string* text :
+       {&context.system_text, &context.command_block, &context.statedef2_block,
+        &context.statedef3_block}) {
+    ReplaceNumberedPlaceholders(*text, "!StateNum", numbers);
   }
 }
 

@@ -74,12 +74,8 @@ Result<std::vector<int32_t>> FindVarNumbers(const UsedVars& used, int32_t count,
 
 void NumberVarPlaceholders(const std::vector<int32_t>& numbers,
                            std::initializer_list<std::string*> texts) {
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    std::string placeholder = "!var" + std::to_string(i + 1) + "!";
-    std::string number = std::to_string(numbers[i]);
-    for (std::string* text : texts) {
-      ReplaceAllInPlace(*text, placeholder, number);
-    }
+  for (std::string* text : texts) {
+    ReplaceNumberedPlaceholders(*text, "!var", numbers);
   }
 }
 

@@ -273,6 +273,71 @@ void ReplaceAllInPlace(std::string& text, std::string_view from,
   text = ReplaceAllFrom(text, hit, from, to);
 }
 
+namespace {
+
+// ReplaceNumberedPlaceholders in one pass, when that gives what replacing
+// one placeholder after the other gives: every `prefix` followed by digits
+// and "!" is a placeholder of a number given, and no two share a "!". Then
+// no replacement changes another placeholder or makes a new one, since a
+// number's text holds no "!" and no letter. False, touching nothing, when
+// the text is not so.
+bool ReplaceNumberedInOnePass(std::string& text, std::string_view prefix,
+                              const std::vector<int32_t>& numbers) {
+  struct Hit {
+    size_t begin = 0;
+    size_t end = 0;
+    size_t index = 0;
+  };
+  std::vector<Hit> hits;
+  size_t last_end = 0;
+  for (size_t at = FindText(text, prefix); at != std::string::npos;
+       at = FindText(text, prefix, at + 1)) {
+    const size_t digits = at + prefix.size();
+    size_t end = digits;
+    uint64_t value = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+      if (end - digits < 12) value = value * 10 + (text[end] - '0');
+      ++end;
+    }
+    // Without a "!" right after its digits it never becomes a placeholder.
+    if (end == text.size() || text[end] != '!') continue;
+    const size_t length = end - digits;
+    if (length == 0 || length > 10 || text[digits] == '0' || value == 0 ||
+        value > numbers.size() || at < last_end) {
+      return false;
+    }
+    hits.push_back({at, end + 1, static_cast<size_t>(value - 1)});
+    last_end = end + 1;
+  }
+  if (hits.empty()) return true;
+  std::string out;
+  out.reserve(text.size());
+  size_t copied = 0;
+  for (const Hit& hit : hits) {
+    out.append(text, copied, hit.begin - copied);
+    out += std::to_string(numbers[hit.index]);
+    copied = hit.end;
+  }
+  out.append(text, copied);
+  text = std::move(out);
+  return true;
+}
+
+}  // namespace
+
+void ReplaceNumberedPlaceholders(std::string& text, std::string_view prefix,
+                                 const std::vector<int32_t>& numbers) {
+  if (numbers.empty() || ReplaceNumberedInOnePass(text, prefix, numbers)) {
+    return;
+  }
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    std::string placeholder(prefix);
+    placeholder += std::to_string(i + 1);
+    placeholder += '!';
+    ReplaceAllInPlace(text, placeholder, std::to_string(numbers[i]));
+  }
+}
+
 std::string RemoveAll(std::string_view text, char c) {
   std::string out;
   out.reserve(text.size());

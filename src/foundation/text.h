@@ -57,6 +57,14 @@ std::string ReplaceAll(std::string_view text, std::string_view from,
                        std::string_view to);
 void ReplaceAllInPlace(std::string& text, std::string_view from,
                        std::string_view to);
+// For i = 1 .. numbers.size(), replaces every `prefix` + i + "!" by the
+// decimal text of numbers[i - 1], exactly as ReplaceAllInPlace would one
+// placeholder after the other. `prefix` starts with "!" and holds no other
+// "!" and no digit. One pass over the text when its placeholders stand
+// apart (no two share a "!"), as they do in every patch; else placeholder
+// by placeholder.
+void ReplaceNumberedPlaceholders(std::string& text, std::string_view prefix,
+                                 const std::vector<int32_t>& numbers);
 std::string RemoveAll(std::string_view text, char c);
 // Removes every blank (byte 32); tabs stay.
 std::string RemoveBlanks(std::string_view text);
