@@ -35,6 +35,9 @@ class OneFileSystem : public zendri::FileSystem {
     }
     return info;
   }
+  zendri::Result<zendri::FileInfo> TryStat(const std::string& path) override {
+    return Stat(path);
+  }
   zendri::FileInfo StatFollow(const std::string& path) override {
     return Stat(path);
   }
@@ -45,6 +48,11 @@ class OneFileSystem : public zendri::FileSystem {
   }
   zendri::Status WriteFileAtomicLike(const std::string& path, std::string_view,
                                      const std::string&) override {
+    ZENDRI_FUZZ_CHECK(false, "the lint wrote " + path);
+    return zendri::Status::Ok();
+  }
+  zendri::Status WriteFileInPlace(const std::string& path,
+                                  std::string_view) override {
     ZENDRI_FUZZ_CHECK(false, "the lint wrote " + path);
     return zendri::Status::Ok();
   }

@@ -15,6 +15,12 @@
 // patch, un-patching alone gives back the folder, and so do patching again
 // and then un-patching; after a killed un-patch, un-patching again does:
 // byte for byte, the temporary files left included.
+//
+// The character folder is also reached a second way, through a link beside
+// it in the same character directory (kfm~alias): a patch run and an
+// un-patch run over both names work on the folder once, through the name
+// listed first, report the other name skipped, and give the folder back
+// byte for byte.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include "characters/tag_names.h"
+#include "engine/batch_run.h"
 #include "engine/character_files.h"
 #include "engine/patch_character.h"
 #include "foundation/file_system.h"
@@ -39,6 +46,7 @@
 #include "foundation/text.h"
 #include "foundation/values.h"
 #include "fuzz_support.h"
+#include "unpatch/unpatch_batch.h"
 #include "unpatch/unpatch_character.h"
 
 namespace {
@@ -184,8 +192,14 @@ class GuardedFileSystem : public zendri::ForwardingFileSystem {
   GuardedFileSystem(const zendri::TagFiles& names,
                     const std::vector<std::string>& own_files)
       : ForwardingFileSystem(FileSystem::Default()),
-        names_(names),
+        names_{names},
         own_files_(own_files) {}
+
+  // The tag output as reached another way (through a link to the folder),
+  // allowed too; and a folder whose files are not the character's (the
+  // program folder's Config.ini).
+  void AllowAlso(const zendri::TagFiles& names) { names_.push_back(names); }
+  void AllowFolder(const std::string& folder) { free_folder_ = folder; }
 
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
@@ -244,18 +258,24 @@ class GuardedFileSystem : public zendri::ForwardingFileSystem {
     return Status::Ok();
   }
 
+  static bool InOutput(const zendri::TagFiles& names, const std::string& path,
+                       bool folder) {
+    if (folder) return path == names.tag_folder;
+    const std::string prefix = names.tag_folder + "/";
+    const std::string name = path.substr(std::min(prefix.size(), path.size()));
+    return path == names.tag_definition ||
+           IsTagDefinitionLeftover(path, names.tag_definition) ||
+           (path.compare(0, prefix.size(), prefix) == 0 && !name.empty() &&
+            name.find('/') == std::string::npos && name != "." && name != "..");
+  }
+
   void CheckAllowed(std::string_view what, const std::string& path,
                     bool folder) {
-    bool allowed = path == names_.tag_folder;
-    if (!folder) {
-      const std::string prefix = names_.tag_folder + "/";
-      const std::string name =
-          path.substr(std::min(prefix.size(), path.size()));
-      allowed =
-          path == names_.tag_definition ||
-          IsTagDefinitionLeftover(path, names_.tag_definition) ||
-          (path.compare(0, prefix.size(), prefix) == 0 && !name.empty() &&
-           name.find('/') == std::string::npos && name != "." && name != "..");
+    bool allowed =
+        !free_folder_.empty() && !folder &&
+        path.compare(0, free_folder_.size() + 1, free_folder_ + "/") == 0;
+    for (const zendri::TagFiles& names : names_) {
+      allowed = allowed || InOutput(names, path, folder);
     }
     ZENDRI_FUZZ_CHECK(allowed,
                       std::string(what) + " outside the tag output: " + path);
@@ -277,8 +297,9 @@ class GuardedFileSystem : public zendri::ForwardingFileSystem {
   int fail_at_ = 0;
   int kill_at_ = 0;
   bool failed_ = false;
-  const zendri::TagFiles& names_;
+  std::vector<zendri::TagFiles> names_;
   const std::vector<std::string>& own_files_;
+  std::string free_folder_;
 };
 
 // --- The run -------------------------------------------------------------
@@ -479,6 +500,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     box.root);
   WriteBytes(box.root + "/outside.cns", states);
   WriteBytes(box.root + "/chars/other/other.cmd", command);
+  // The same folder under a second name, and a program folder holding the
+  // patch for the runs over both.
+  ZENDRI_FUZZ_CHECK(
+      symlink("kfm", (box.root + "/chars/kfm~alias").c_str()) == 0 &&
+          MakeParents(box.root, "program/x"),
+      box.root);
+  {
+    Result<std::string> patch_bytes =
+        FileSystem::Default().ReadFile(ZENDRI_FUZZ_PATCH);
+    ZENDRI_FUZZ_CHECK(patch_bytes.ok(), ZENDRI_FUZZ_PATCH);
+    WriteBytes(box.root + "/program/zendri_tag.ini", *patch_bytes);
+  }
 
   // The definition's own name may come first in the layout.
   std::string def_name = "kfm.def";
@@ -682,5 +715,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check_given_back(after, "un-patching", unpatched.reason);
   }
+
+  // The runs over the folder's two names, when nothing above was cut short.
+  if (had_tag_output || killed || failed || unpatch_kill_at > 0) return 0;
+  const std::string alias_folder = box.root + "/chars/kfm~alias";
+  const std::string alias_def = alias_folder + "/" + def_name;
+  fs.AllowAlso(zendri::TagFileNames(alias_folder, alias_def));
+  fs.AllowFolder(box.root + "/program");
+  const std::string program = box.root + "/program";
+  const Tree before_runs = Snapshot(box.root);
+  const Tree before_runs_chars = [&] {
+    Tree chars;
+    for (const auto& [path, node] : before_runs) {
+      if (path.compare(0, 6, "chars/") == 0) chars.emplace(path, node);
+    }
+    return chars;
+  }();
+  for (const bool patching : {true, false}) {
+    // The real name first when patching, the link first when un-patching:
+    // the name listed first is the one worked through.
+    std::vector<zendri::CharacterEntry> entries = {
+        {"kfm", patching ? def_path : alias_def, true},
+        {"kfm", patching ? alias_def : def_path, true}};
+    zendri::RunObserver quiet;
+    Result<zendri::BatchResult> run =
+        patching ? zendri::RunPatchBatch(
+                       fs, program, box.patch.definition.title, entries, quiet)
+                 : zendri::RunUnpatchBatch(fs, entries, quiet);
+    ZENDRI_FUZZ_CHECK(run.ok(), run.status().ToString());
+    ZENDRI_FUZZ_CHECK(run->outcomes.size() == 2, "not every name reported");
+    const zendri::CharacterOutcome& second = run->outcomes[1];
+    ZENDRI_FUZZ_CHECK(
+        second.kind == zendri::OutcomeKind::kSkipped &&
+            zendri::Contains(second.reason, "the same folder as"),
+        "the second name of the folder was worked on: " + second.reason);
+    const zendri::CharacterOutcome& first = run->outcomes[0];
+    if (patching) {
+      ZENDRI_FUZZ_CHECK(
+          first.kind == result.outcome.kind,
+          "the run through both names patched otherwise: " + first.reason);
+      CheckTagDefinition(before_runs, Snapshot(box.root), tag_def);
+    }
+  }
+  Tree after_runs;
+  for (const auto& [path, node] : Snapshot(box.root)) {
+    if (path.compare(0, 6, "chars/") == 0) after_runs.emplace(path, node);
+  }
+  ZENDRI_FUZZ_CHECK(after_runs == before_runs_chars,
+                    "the runs over both names left" +
+                        Describe(before_runs_chars, after_runs));
   return 0;
 }

@@ -11,6 +11,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libsodium-dev
   clang libclang-rt-14-dev
   clang-format strace
+  lua5.1
   fonts-dejavu-core
 )
 if [[ "${ZENDRI_WITH_SCREENSHOTS:-}" == 1 ]]; then

@@ -26,6 +26,13 @@ struct CharacterEntry {
   std::string def_path;
   // Whether the user has selected the character; false when made.
   bool selected = false;
+  // "" for a character. Otherwise the scan could not read what stands for
+  // this entry, and this names it with the reason: a character folder that
+  // could not be listed (def_path is then the folder followed by a
+  // separator, and shown_name the folder's name) or a definition that could
+  // not be read (shown_name is then folder/file). A run reports it failed,
+  // touching nothing, so that no character is left out unnamed.
+  std::string problem = {};
 
   friend bool operator==(const CharacterEntry&,
                          const CharacterEntry&) = default;

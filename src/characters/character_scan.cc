@@ -46,9 +46,12 @@ SortedName Listed(const DirEntry& entry) { return SortedName{&entry}; }
 
 bool IsFileEntry(const DirEntry& entry) {
   // A link that does not lead to a folder is taken as a file: the game
-  // opens it, and a dangling one simply reads as no character.
-  return !entry.is_dir &&
-         (entry.kind == FileKind::kFile || entry.kind == FileKind::kSymlink);
+  // opens it, and a dangling one simply reads as no character. A FIFO,
+  // socket or device named like a definition is taken too, so that its
+  // read (which refuses it without opening it) can say what it is, rather
+  // than the character going without a word.
+  return !entry.is_dir && entry.kind != FileKind::kDirectory &&
+         entry.kind != FileKind::kMissing;
 }
 
 // The extension test on the name alone when it holds all the characters
@@ -81,9 +84,19 @@ void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
                          NameDisplayOption option,
                          std::vector<CharacterEntry>& entries) {
   Result<std::vector<DirEntry>> listing = fs.ListDirectory(folder);
-  // A folder that cannot be listed (no access, removed meanwhile) holds no
-  // character we can offer; the other folders are still worth listing.
-  if (!listing.ok()) return;
+  if (!listing.ok()) {
+    // A folder removed meanwhile holds no character. One that cannot be
+    // listed may hold any number: it stands in the list as itself, so a
+    // run names it rather than leaving its characters out unsaid.
+    if (!listing.status().IsNotFound()) {
+      CharacterEntry unreadable;
+      unreadable.shown_name = FileNameOfPath(folder);
+      unreadable.def_path = JoinPath(folder, "");
+      unreadable.problem = listing.status().message();
+      entries.push_back(std::move(unreadable));
+    }
+    return;
+  }
   // Only the names that pass are put in order: the tests look at one name
   // at a time, so leaving the others out first changes no result.
   std::vector<SortedName> candidates;
@@ -92,8 +105,22 @@ void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
   }
   for (const SortedName& candidate : InNameOrder(std::move(candidates))) {
     std::string path = JoinPath(folder, candidate.entry->name);
+    Result<std::string> bytes = fs.ReadFile(path);
+    if (!bytes.ok()) {
+      // A dangling link or a file removed meanwhile is no character; one
+      // that is there but cannot be read is named.
+      if (!bytes.status().IsNotFound()) {
+        CharacterEntry unreadable;
+        unreadable.shown_name =
+            FileNameOfPath(folder) + "/" + candidate.entry->name;
+        unreadable.def_path = std::move(path);
+        unreadable.problem = bytes.status().message();
+        entries.push_back(std::move(unreadable));
+      }
+      continue;
+    }
     const IniFile definition =
-        IniFile::LoadThroughSection(fs, path, kInfoSection);
+        IniFile::ThroughSection(std::move(bytes).value(), kInfoSection);
     if (!IsCharacterDefinition(definition)) continue;
     std::string shown_name = option == NameDisplayOption::kByFolderName
                                  ? ParentFolderName(path)
@@ -229,7 +256,7 @@ Status RememberRecentDirectory(FileSystem& fs, const std::string& config_path,
   }
   // Read, changed and written back under the program folder's lock, so a
   // setting another front end stores meanwhile is never lost.
-  Result<FolderLock> lock =
+  Result<FileChangeLock> lock =
       LockFileForChange(fs, config_path, LockWait::kBriefly);
   if (!lock.ok()) return lock.status();
   std::string bytes;

@@ -45,8 +45,10 @@ NameDisplayOption StoredNameDisplayOption(FileSystem& fs,
 // patched variants Zendri writes), and the name it would show is not empty.
 // Each definition is read once; files whose names fail are never opened.
 // Files directly in `directory` and folders further down are not looked
-// at. A link to a folder is followed like a folder; a subfolder that cannot
-// be listed is passed over. Only reads.
+// at. A link to a folder is followed like a folder. A subfolder that cannot
+// be listed, and a definition that cannot be read (for another reason than
+// not being there), give an entry whose `problem` names it with the reason,
+// in the place the folder or file has in the order. Only reads.
 // Fails with NotFound (directory "" or missing) or IOError (it cannot be
 // listed), naming the directory. A large directory on a file system that
 // allows it is read on a few threads started with `start`; with fewer, or

@@ -37,7 +37,7 @@ Status WriteWithBackup(FileSystem& fs, const std::string& path,
       !status.ok()) {
     return status;
   }
-  if (Status status = fs.WriteFileAtomic(*target, new_bytes); !status.ok()) {
+  if (Status status = ReplaceUserFile(fs, *target, new_bytes); !status.ok()) {
     return status;
   }
   change.backup_path = backup;
@@ -57,15 +57,10 @@ Result<SelectListChange> EditList(
         edit_text) {
   // One change of a select.def at a time: its folder's lock, held from the
   // read to the last write. What an interrupted write left goes first.
-  Result<FolderLock> lock =
+  Result<FileChangeLock> lock =
       LockFileForChange(fs, path, LockWait::kRefuseAtOnce,
                         {FileNameOfPath(SelectBackupPath(path))});
   if (!lock.ok()) return lock.status();
-  if (Result<std::string> target = UserFileTarget(fs, path);
-      target.ok() && *target != path) {
-    RemoveLeftoverTemporaryFiles(fs, FolderOfPath(*target),
-                                 FileNameOfPath(*target));
-  }
   Result<std::string> bytes = LoadList(fs, path);
   if (!bytes.ok()) return bytes.status();
   Result<SelectEdit> edit = edit_text(*bytes);

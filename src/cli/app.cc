@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "cli/command.h"
 #include "cli/command_options.h"
 #include "cli/exit_codes.h"
+#include "foundation/folder_lock.h"
 #include "foundation/program_folder.h"
 
 namespace zendri {
@@ -22,11 +24,17 @@ constexpr char kAbout[] =
     "window.";
 
 constexpr char kExitStatusNote[] =
-    "Exit status: 0 done; 1 nothing found, a character not done, or the "
-    "answer is no;\n2 refused before anything was touched (usage, a missing "
+    "Exit status: 0 done; 1 nothing found, a character not done, the "
+    "answer is no,\nor the output could not be written (standard output "
+    "closed or full);\n2 refused before anything was touched (usage, a missing "
     "file, an unknown patch, another run working on the folder);\n3 a run "
     "stopped "
     "by Ctrl+C, SIGTERM or SIGHUP.";
+
+constexpr char kNoLockHelp[] =
+    "Go on where the file system keeps no locks (some network shares), "
+    "which otherwise stops the command. Use it only when no other Zendri "
+    "run can work on the same folders meanwhile";
 
 std::string MainFooter(const std::vector<std::unique_ptr<Command>>& commands) {
   std::string footer = "Examples:\n";
@@ -127,6 +135,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out,
   // --home may also be given after the command's name.
   app.fallthrough();
 
+  bool no_lock = false;
   std::vector<std::unique_ptr<Command>> commands = AllCommands();
   std::vector<CLI::App*> subcommands;
   for (const auto& command : commands) {
@@ -135,6 +144,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out,
     sub->footer(CommandFooter(*command));
     CommandOptions options(*sub);
     command->Setup(options);
+    if (command->ChangesFolders()) {
+      options.AddFlag("--no-lock", no_lock, kNoLockHelp);
+    }
     subcommands.push_back(sub);
   }
   app.footer(MainFooter(commands));
@@ -166,10 +178,14 @@ int RunCli(int argc, const char* const* argv, std::ostream& out,
       .stderr_is_terminal = terminals.stderr_is_terminal,
       .stdin_is_terminal = terminals.stdin_is_terminal,
   };
+  AllowRunsWithoutRefusedLocks(no_lock);
   for (size_t i = 0; i < commands.size(); ++i) {
     if (!subcommands[i]->parsed()) continue;
     try {
       return commands[i]->Run(context);
+    } catch (const std::bad_alloc&) {
+      err << "zendri-cli: not enough memory to go on\n";
+      return kExitProblem;
     } catch (const std::exception& e) {
       // Expected failures come back as values; this is a fault in Zendri
       // itself (or memory ran out), reported rather than crashing.

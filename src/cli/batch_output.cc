@@ -67,7 +67,14 @@ Result<CharacterSelection> SelectCharacters(
     const std::string wanted = SlashForm(def);
     bool known = false;
     for (CharacterEntry& entry : selection.entries) {
-      if (RelativeDef(entry.def_path) == wanted) {
+      // A folder that could not be listed stands for every definition in
+      // it (its def_path ends in a separator).
+      const bool unlisted_folder =
+          !entry.problem.empty() && FileNameOfPath(entry.def_path).empty();
+      const std::string folder_part =
+          FileNameOfPath(FolderOfPath(entry.def_path)) + "/";
+      if (RelativeDef(entry.def_path) == wanted ||
+          (unlisted_folder && wanted.starts_with(folder_part))) {
         entry.selected = true;
         known = true;
       }

@@ -53,6 +53,10 @@ class Command {
   // the frame made with name() and description(); they are bound to this
   // object, which outlives the parse and the run.
   virtual void Setup(CommandOptions& command) = 0;
+  // True for a command that changes a folder (a character directory,
+  // select.def's, Config.ini's) and so takes that folder's lock: it gets
+  // the --no-lock option.
+  virtual bool ChangesFolders() const { return false; }
   // Runs with the parsed options; returns the exit status (exit_codes.h).
   virtual int Run(CommandContext& context) = 0;
 };

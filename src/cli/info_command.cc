@@ -46,8 +46,15 @@ class InfoCommand : public Command {
     const std::vector<std::string> texts =
         PatchInfoTexts(context.fs, context.program_folder, title_);
     if (texts.empty()) {
-      context.err << title_ << ": no patch in " << context.program_folder
-                  << " has this title\n";
+      // An unreadable folder or file is the reason, when there is one.
+      Result<std::string> found =
+          FindPatchFile(context.fs, context.program_folder, title_);
+      if (!found.ok() && !found.status().IsNotFound()) {
+        PrintFailure(context.err, found.status());
+      } else {
+        context.err << title_ << ": no patch in " << context.program_folder
+                    << " has this title\n";
+      }
       return kExitRefused;
     }
     for (size_t i = 0; i < texts.size(); ++i) {

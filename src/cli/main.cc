@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/app.h"
+#include "cli/standard_streams.h"
 #include "foundation/file_system.h"
 
 #ifdef _WIN32
@@ -13,9 +14,11 @@
 #endif
 
 int main(int argc, char** argv) {
+  zendri::PrepareStandardStreams();
   zendri::Terminals terminals;
   terminals.stdin_is_terminal = ZENDRI_ISATTY(0) != 0;
   terminals.stderr_is_terminal = ZENDRI_ISATTY(2) != 0;
-  return zendri::RunCli(argc, argv, std::cout, std::cerr, std::cin,
-                        zendri::FileSystem::Default(), terminals);
+  const int status = zendri::RunCli(argc, argv, std::cout, std::cerr, std::cin,
+                                    zendri::FileSystem::Default(), terminals);
+  return zendri::FinishStandardStreams(status, std::cout, std::cerr);
 }

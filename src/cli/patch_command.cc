@@ -41,6 +41,8 @@ class PatchCommand : public Command {
            "character in hand.";
   }
 
+  bool ChangesFolders() const override { return true; }
+
   void Setup(CommandOptions& command) override {
     command
         .Add("--patch", title_,

@@ -26,20 +26,36 @@ class PatchesCommand : public Command {
            "has one, in file\nname order; two files with one title give two "
            "lines. Titles are printed as the\nfiles hold them, so a line can "
            "be handed back to info or patch --patch.\n"
-           "Exit status: 0 titles listed; 1 the folder offers no patch.";
+           "Exit status: 0 titles listed; 1 the folder offers no patch, or it "
+           "or "
+           "a file\nof it cannot be read (each named on standard error).";
   }
 
   void Setup(CommandOptions&) override {}
 
   int Run(CommandContext& context) override {
-    const std::vector<std::string> titles =
-        ListPatchTitles(context.fs, context.program_folder);
-    if (titles.empty()) {
-      context.err << context.program_folder << ": no patches\n";
+    Result<std::vector<CatalogueFile>> catalogue =
+        ReadCatalogue(context.fs, context.program_folder);
+    if (!catalogue.ok() && !catalogue.status().IsNotFound()) {
+      PrintFailure(context.err, catalogue.status());
       return kExitProblem;
     }
-    for (const std::string& title : titles) context.out << title << '\n';
-    return kExitOk;
+    bool listed = false;
+    bool unreadable = false;
+    for (const CatalogueFile& file :
+         catalogue.value_or(std::vector<CatalogueFile>{})) {
+      if (!file.problem.empty()) {
+        context.err << "warning: " << file.problem << '\n';
+        unreadable = true;
+      } else if (!file.title.empty()) {
+        context.out << file.title << '\n';
+        listed = true;
+      }
+    }
+    if (!listed && !unreadable) {
+      context.err << context.program_folder << ": no patches\n";
+    }
+    return listed && !unreadable ? kExitOk : kExitProblem;
   }
 };
 

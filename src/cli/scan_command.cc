@@ -26,10 +26,15 @@ class ScanCommand : public Command {
            "a TAB and the\ndefinition's path. Names are display names, or "
            "folder names with --by-folder or\nwhen Config.ini says do=fn. A "
            "directory that holds characters becomes the most\nrecent "
-           "directory in Config.ini.\n"
-           "Exit status: 0 characters listed; 1 none found; 2 the directory "
+           "directory in Config.ini. A folder or definition that cannot be "
+           "read "
+           "is named on\nthe error stream with the reason.\n"
+           "Exit status: 0 characters listed; 1 none found, or something "
+           "could not be read;\n2 the directory "
            "is missing or\ncannot be listed.";
   }
+
+  bool ChangesFolders() const override { return true; }
 
   void Setup(CommandOptions& command) override {
     command.AddFlag("--by-folder", by_folder_,
@@ -57,15 +62,22 @@ class ScanCommand : public Command {
       context.err << kNoCharactersFoundTitle << '\n';
       return kExitProblem;
     }
-    // Names and paths are the bytes the files and the folders hold.
+    // Names and paths are the bytes the files and the folders hold. What
+    // could not be read is named on the error stream, not listed.
+    int unreadable = 0;
     for (const CharacterEntry& entry : scan->entries) {
+      if (!entry.problem.empty()) {
+        context.err << "cannot read: " << entry.problem << '\n';
+        ++unreadable;
+        continue;
+      }
       context.out << entry.shown_name << '\t' << entry.def_path << '\n';
     }
     if (!scan->recent_directories.ok()) {
       context.err << "warning: the directory was not remembered: "
                   << scan->recent_directories.message() << '\n';
     }
-    return kExitOk;
+    return unreadable == 0 ? kExitOk : kExitProblem;
   }
 
  private:

@@ -50,6 +50,8 @@ class SelectCommand : public Command {
            "or has no [Characters]\nsection, or CHARDIR is missing.";
   }
 
+  bool ChangesFolders() const override { return true; }
+
   void Setup(CommandOptions& command) override {
     command.RequireSubcommand();
     add_ = command.AddSubcommand(

@@ -87,6 +87,8 @@ class SetPasswordCommand : public Command {
            "was).";
   }
 
+  bool ChangesFolders() const override { return true; }
+
   void Setup(CommandOptions& /*command*/) override {}
 
   int Run(CommandContext& context) override {

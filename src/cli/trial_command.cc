@@ -1,31 +1,22 @@
-// `trial`: a patch checked in a real engine. The chosen characters are
-// copied into a scratch game folder and patched there, and Simul matches with
-// the engine's AI on every player are run from the engine's command line,
-// Zendri's probe watching every player each tick.
-#include <cstdlib>
-#include <filesystem>
-#include <map>
+// `trial`: a patch checked in a real engine (trial/trial.h). This file only
+// reads the command line and prints what the trial tells.
+#include <cstdio>
 #include <memory>
 #include <ostream>
-#include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "characters/tag_names.h"
 #include "cli/command.h"
+#include "cli/command_options.h"
 #include "cli/exit_codes.h"
-#include "cli/trial_run.h"
+#include "cli/stop_signals.h"
 #include "engine/patch_character.h"
-#include "foundation/file_system.h"
-#include "foundation/paths.h"
 #include "patches/patch_catalogue.h"
+#include "trial/trial.h"
 
 namespace zendri {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr char kNeedsEngine[] =
     "trial runs matches in an engine you already have, and needs:\n"
@@ -38,31 +29,109 @@ constexpr char kNeedsEngine[] =
     "~/ikemen/chars/kfm/kfm.def\n"
     "Without a display, run it under xvfb-run.";
 
-std::string ReadText(const std::string& path) {
-  Result<std::string> bytes = FileSystem::Default().ReadFile(path);
-  return bytes.ok() ? bytes.value() : std::string();
-}
-
-// A new folder for this trial's files under the system's temporary folder.
-std::string NewScratchFolder() {
-  std::random_device random;
-  const fs::path base = fs::temp_directory_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate =
-        base / ("zendri-trial-" + std::to_string(random() % 1000000));
-    std::error_code error;
-    if (fs::create_directory(candidate, error)) return candidate.string();
+std::string Joined(const std::vector<std::string>& players, size_t side) {
+  std::string text;
+  for (size_t i = side; i < players.size(); i += 2) {
+    if (!text.empty()) text += " + ";
+    text += players[i];
   }
-  return {};
+  return text;
 }
 
-struct Fighter {
-  std::string source_folder;  // the character's own folder
-  std::string folder_name;    // in chars
-  std::string def_name;       // the character's own definition file name
-  std::string tag_def_name;
-  TagStates states;
+std::string Percent(double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f%%", value);
+  return text;
+}
+
+// Prints each match as it starts and ends.
+class PrintingObserver : public TrialObserver {
+ public:
+  explicit PrintingObserver(std::ostream& out) : out_(out) {}
+
+  void OnScratchFolder(const std::string& path) override {
+    out_ << "scratch folder: " << path << '\n';
+  }
+  void OnWarning(const std::string& text) override {
+    out_ << "warning: " << text << '\n';
+  }
+  void OnMatchStart(const MatchPlan& plan) override {
+    out_ << "match " << plan.number << ": " << plan.title << " ("
+         << Joined(plan.players, 0) << " vs " << Joined(plan.players, 1)
+         << ")\n";
+    out_.flush();
+  }
+  void OnMatchDone(const MatchResult& match) override;
+  bool StopRequested() override { return StopOnSignals::Requested(); }
+
+ private:
+  std::ostream& out_;
 };
+
+void PrintingObserver::OnMatchDone(const MatchResult& match) {
+  if (!match.started) {
+    out_ << "  engine: did not run: " << match.problem << '\n';
+    return;
+  }
+  const MatchCounts& counts = match.counts;
+  const size_t expected = match.plan.players.size();
+  out_ << "  loaded cleanly: " << (match.LoadedCleanly() ? "yes" : "no");
+  if (counts.players_seen.size() != expected) {
+    out_ << " (the probe saw " << counts.players_seen.size() << " of "
+         << expected << " players)";
+  }
+  if (!match.timed_out && !match.stopped && !match.ended_on_error &&
+      match.exit_code != 0) {
+    out_ << " (the engine ended with status " << match.exit_code << ")";
+  }
+  out_ << '\n';
+  if (match.timed_out) {
+    out_ << "  stopped: the match was still running after the time limit "
+            "(--timeout gives it longer)\n";
+  }
+  if (match.stopped) out_ << "  stopped: asked to stop; the engine was ended\n";
+  if (match.ended_on_error) {
+    out_ << "  ended at once: the engine reported an error\n";
+  }
+  for (const std::string& line : match.errors) {
+    out_ << "  engine error: \"" << line << "\"\n";
+  }
+  for (const std::string& line : match.warnings) {
+    out_ << "  engine: \"" << line << "\"\n";
+  }
+  if (!match.engine_log.empty()) {
+    out_ << "  engine log: " << match.engine_log << '\n';
+  }
+  out_ << "  round ended: " << (counts.rounds_ended > 0 ? "yes" : "no") << " ("
+       << counts.rounds_ended
+       << (counts.rounds_ended == 1 ? " round" : " rounds") << ")\n";
+  out_ << "  tag-outs: " << counts.tag_outs << " (super "
+       << counts.super_tag_outs << "), tag-ins: " << counts.tag_ins
+       << ", assists: " << counts.assists
+       << ", knock-out entries: " << counts.knockout_entries << '\n';
+  out_ << "  partners on the field together: " << counts.both_on_field_ticks
+       << " ticks, re-entries after the round: " << counts.re_entries
+       << ", opponents facing away: " << Percent(counts.FacingAwayPercent())
+       << " of " << counts.idle_ticks << " idle ticks";
+  if (match.reference_facing_percent >= 0) {
+    out_ << " (plain Simul: " << Percent(match.reference_facing_percent) << ")";
+  }
+  out_ << '\n';
+  if (!match.picture_path.empty()) {
+    out_ << "  timeline: " << match.picture_path << '\n';
+  }
+  for (const std::string& note : match.notes) {
+    out_ << "  note: " << note << '\n';
+  }
+  if (match.passed()) {
+    out_ << "  match passed\n";
+  } else {
+    for (const std::string& failure : match.failures) {
+      out_ << "  failed: " << failure << '\n';
+    }
+  }
+  out_.flush();
+}
 
 class TrialCommand : public Command {
  public:
@@ -77,20 +146,29 @@ class TrialCommand : public Command {
   std::string_view notes() const override {
     return "Copies the game folder's files a match needs (linked) and the "
            "characters DEF\nnames into a new scratch folder (--scratch, else "
-           "one in the temporary folder),\npatches the copies, and runs two "
-           "Simul matches with AI on all four players:\nthe patched pair "
-           "against the unpatched pair, then patched against patched.\nOne "
-           "DEF makes a pair of the same character. Per match it prints "
-           "whether\nevery character loaded cleanly (the engine's messages "
-           "quoted), whether a\nround ended, and the tag-outs, tag-ins, "
-           "assists and knock-out entries seen.\nThe game folder and the "
-           "characters are only read. Without a display, run it\nunder "
-           "xvfb-run.\n"
-           "Exit status: 0 every character loaded and every match ran to "
-           "its end with a\ntag-out and a tag-in; 1 a match failed that; 2 "
-           "refused before any match\n(missing engine, game folder or "
-           "character, unknown patch, a character that\ncould not be "
-           "patched).";
+           "one in the temporary folder),\npatches the copies, and runs "
+           "Simul matches, one per scenario:\n  1 plain Simul, nobody "
+           "patched, to read the others against;\n  2 the patched pair "
+           "against the unpatched pair;\n  3 patched against patched;\n  4 "
+           "an unpatched point with a patched partner (should fight as plain "
+           "Simul);\n  5 a team of three;\n  6 player 1 human and idle, its "
+           "partner AI.\nTwo DEFs make partners of two different characters; "
+           "one DEF a pair of the\nsame character. Per match it prints "
+           "whether every character loaded cleanly\n(the engine's errors "
+           "and warnings quoted; an error ends the match at once),\nwhether "
+           "a round ended, the tag-outs, tag-ins, assists and knock-out "
+           "entries,\nthe ticks partners stood on the field together, "
+           "re-entries after the round,\nthe share of idle ticks opponents "
+           "faced away from every fighter, and the\npath of a timeline "
+           "picture (SVG). Matches play --speed times faster than real\n"
+           "time. The game folder and the characters are only read. Ctrl+C "
+           "ends the\nengine and prints what was seen. Without a display, "
+           "run it under xvfb-run.\n"
+           "Exit status: 0 every match passed; 1 a match failed (or the "
+           "partners' tag\nstates differ); 2 refused before any match "
+           "(missing engine, game folder or\ncharacter, unknown patch, a "
+           "character that could not be patched); 3 stopped\nby Ctrl+C, "
+           "SIGTERM or SIGHUP.";
   }
 
   void Setup(CommandOptions& command) override {
@@ -98,50 +176,39 @@ class TrialCommand : public Command {
         .Add("--patch", title_,
              "The title of the patch (as `zendri-cli patches` lists it)")
         .TypeName("TITLE");
-    command.Add("--engine", engine_, "The engine's program")
+    command.Add("--engine", options_.engine, "The engine's program")
         .TypeName("PROGRAM");
-    command.Add("--game", game_, "The engine's game folder").TypeName("DIR");
+    command.Add("--game", options_.game_folder, "The engine's game folder")
+        .TypeName("DIR");
     command
-        .Add("--scratch", scratch_,
+        .Add("--scratch", options_.scratch_folder,
              "A new folder for the trial's files (must not exist)")
         .TypeName("DIR");
-    command.Add("--timeout", timeout_, "Seconds a match may take")
+    command
+        .Add("--timeout", options_.timeout_seconds, "Seconds a match may take")
         .ShowDefault()
         .Positive();
-    command.Add("--rounds", rounds_, "Rounds a team needs to win")
+    command.Add("--rounds", options_.rounds, "Rounds a team needs to win")
         .ShowDefault()
         .Within(1, 9);
-    command.Add("--ai", ai_, "The AI level of every player")
+    command.Add("--ai", options_.ai_level, "The AI level of AI players")
         .ShowDefault()
         .Within(1, 8);
-    command.Add("--stage", stage_, "The stage (as the engine's -s takes it)");
-    command.Add("DEF", defs_, "One or two character definitions");
+    command
+        .Add("--speed", options_.speed,
+             "Times faster than real time the engine plays")
+        .ShowDefault()
+        .Within(1, 8);
+    command.Add("--stage", options_.stage,
+                "The stage (as the engine's -s takes it)");
+    command.Add("DEF", options_.defs, "One or two character definitions");
   }
 
   int Run(CommandContext& context) override {
-    if (engine_.empty() || game_.empty() || defs_.empty() || title_.empty()) {
+    if (options_.engine.empty() || options_.game_folder.empty() ||
+        options_.defs.empty() || title_.empty()) {
       context.err << kNeedsEngine << '\n';
       return kExitRefused;
-    }
-    if (defs_.size() > 2) {
-      context.err << "trial takes one or two characters, not " << defs_.size()
-                  << '\n';
-      return kExitRefused;
-    }
-    std::error_code error;
-    if (!fs::is_regular_file(engine_, error)) {
-      context.err << engine_ << ": no such program\n";
-      return kExitRefused;
-    }
-    if (!fs::is_directory(game_, error)) {
-      context.err << game_ << ": no such game folder\n";
-      return kExitRefused;
-    }
-    for (const std::string& def : defs_) {
-      if (!fs::is_regular_file(def, error)) {
-        context.err << def << ": no such character definition\n";
-        return kExitRefused;
-      }
     }
     Result<std::string> patch_path =
         FindPatchFile(context.fs, context.program_folder, title_);
@@ -154,205 +221,28 @@ class TrialCommand : public Command {
       PrintFailure(context.err, patch.status());
       return kExitRefused;
     }
-
-    if (scratch_.empty()) {
-      scratch_ = NewScratchFolder();
-    } else if (fs::exists(scratch_, error) &&
-               !(fs::is_directory(scratch_, error) &&
-                 fs::is_empty(scratch_, error))) {
-      context.err << scratch_ << ": the scratch folder must be new or empty\n";
+    StopOnSignals stop;
+    PrintingObserver observer(context.out);
+    Result<TrialResult> trial =
+        RunTrial(context.fs, patch.value(), options_, observer);
+    if (!trial.ok()) {
+      PrintFailure(context.err, trial.status());
       return kExitRefused;
     }
-    if (scratch_.empty()) {
-      context.err << "cannot make a scratch folder in "
-                  << fs::temp_directory_path(error).string() << '\n';
-      return kExitRefused;
+    for (const std::string& failure : trial->failures) {
+      context.out << "failed: " << failure << '\n';
     }
-    scratch_ = fs::absolute(scratch_, error).string();
-    const std::string game = JoinPath(scratch_, "game");
-    context.out << "scratch folder: " << scratch_ << '\n';
-
-    std::vector<std::string> select;
-    std::vector<Fighter> fighters;
-    for (const std::string& def : defs_) {
-      const fs::path path = fs::absolute(def, error);
-      Fighter fighter;
-      fighter.source_folder = path.parent_path().string();
-      fighter.folder_name = path.parent_path().filename().string();
-      fighter.def_name = path.filename().string();
-      fighters.push_back(fighter);
-      select.push_back(fighter.folder_name + "/" + fighter.def_name);
+    if (trial->stopped) {
+      context.out << "trial stopped\n";
+      return kExitStopped;
     }
-    Status made = MakeScratchGame(game_, game, select);
-    if (!made.ok()) {
-      PrintFailure(context.err, made);
-      return kExitRefused;
-    }
-    const std::string chars = JoinPath(game, "chars");
-    for (const Fighter& fighter : fighters) {
-      Status copied = CopyCharacterFolder(fighter.source_folder, chars);
-      if (!copied.ok()) {
-        PrintFailure(context.err, copied);
-        return kExitRefused;
-      }
-    }
-    for (Fighter& fighter : fighters) {
-      const std::string folder = JoinPath(chars, fighter.folder_name);
-      const std::string def = JoinPath(folder, fighter.def_name);
-      const TagFiles names = TagFileNames(folder, def);
-      if (!FileExists(context.fs, names.tag_definition)) {
-        const CharacterPatchResult result =
-            PatchCharacter(context.fs, patch.value(), folder, def);
-        if (!result.outcome.done()) {
-          context.err << OutcomeName(result.outcome.kind) << ": "
-                      << fighter.folder_name << "/" << fighter.def_name << ": "
-                      << result.outcome.reason << '\n';
-          return kExitRefused;
-        }
-        if (!result.outcome.reason.empty()) {
-          context.out << "warning: " << fighter.folder_name << "/"
-                      << fighter.def_name << ": " << result.outcome.reason
-                      << '\n';
-        }
-      }
-      fighter.tag_def_name = fs::path(names.tag_definition).filename().string();
-      Result<TagStates> states =
-          ReadTagStates(patch->blocks.cns, ReadText(names.tag_system_file),
-                        names.tag_system_file);
-      if (!states.ok()) {
-        PrintFailure(context.err, states.status());
-        return kExitRefused;
-      }
-      fighter.states = states.value();
-    }
-    const std::string probe = JoinPath(game, kProbeScriptName);
-    Status wrote = context.fs.WriteFileAtomic(probe, ProbeScript());
-    if (!wrote.ok()) {
-      PrintFailure(context.err, wrote);
-      return kExitRefused;
-    }
-
-    const Fighter& first = fighters.front();
-    const Fighter& second = fighters.back();
-    struct Match {
-      std::string title;
-      bool team2_patched;
-    };
-    const Match matches[] = {{"patched pair vs unpatched pair", false},
-                             {"patched pair vs patched pair", true}};
-    const std::string game_config = ReadText(JoinPath(game_, kTrialConfigPath));
-    bool all_good = true;
-    int number = 0;
-    for (const Match& match : matches) {
-      ++number;
-      const std::string tag = "match" + std::to_string(number);
-      const std::string log = JoinPath(scratch_, tag + "_probe.log");
-      const std::string output = JoinPath(scratch_, tag + "_engine.txt");
-      const std::string config_path = JoinPath(game, kTrialConfigPath);
-      Result<std::string> config = TrialConfig(
-          game_config, JoinPath(game_, kTrialConfigPath), probe, log);
-      if (!config.ok()) {
-        PrintFailure(context.err, config.status());
-        return kExitRefused;
-      }
-      Status stored = context.fs.WriteFileAtomic(config_path, config.value());
-      if (!stored.ok()) {
-        PrintFailure(context.err, stored);
-        return kExitRefused;
-      }
-      // Players 1 and 3 are team 1, 2 and 4 team 2.
-      auto def_of = [](const Fighter& f, bool patched) {
-        return f.folder_name + "/" + (patched ? f.tag_def_name : f.def_name);
-      };
-      const std::vector<std::string> players = {
-          def_of(first, true), def_of(first, match.team2_patched),
-          def_of(second, true), def_of(second, match.team2_patched)};
-      std::map<int, TagStates> states_by_player = {{1, first.states},
-                                                   {3, second.states}};
-      if (match.team2_patched) {
-        states_by_player[2] = first.states;
-        states_by_player[4] = second.states;
-      }
-      std::vector<std::string> args = {"-config", kTrialConfigPath};
-      for (size_t p = 0; p < players.size(); ++p) {
-        const std::string flag = "-p" + std::to_string(p + 1);
-        args.insert(args.end(),
-                    {flag, players[p], flag + ".ai", std::to_string(ai_)});
-      }
-      args.insert(args.end(),
-                  {"-tmode1", "1", "-tmode2", "1", "-rounds",
-                   std::to_string(rounds_), "-nosound", "-nojoy", "-windowed"});
-      if (!stage_.empty()) args.insert(args.end(), {"-s", stage_});
-
-      context.out << "match " << number << ": " << match.title << " ("
-                  << players[0] << " + " << players[2] << " vs " << players[1]
-                  << " + " << players[3] << ")\n";
-      context.out.flush();
-      const EngineRun run = RunEngine(fs::absolute(engine_, error).string(),
-                                      args, game, output, timeout_);
-      if (!run.started || !run.problem.empty()) {
-        context.out << "  engine: did not run: " << run.problem << '\n';
-        all_good = false;
-        continue;
-      }
-      std::vector<std::string> messages = EngineMessages(ReadText(output));
-      for (const std::string& line :
-           EngineMessages(ReadText(JoinPath(game, "Ikemen.log")))) {
-        messages.push_back(line);
-      }
-      fs::remove(JoinPath(game, "Ikemen.log"), error);
-      const ProbeLog probe_log = ParseProbeLog(ReadText(log));
-      const MatchCounts counts =
-          CountMatch(probe_log.samples, states_by_player);
-      const bool all_seen = counts.players_seen.size() == 4;
-      // A match stopped at the time limit says nothing against loading: it
-      // is reported on a line of its own, and still fails the trial.
-      const bool clean =
-          all_seen && messages.empty() && (run.timed_out || run.exit_code == 0);
-      context.out << "  loaded cleanly: " << (clean ? "yes" : "no");
-      if (!all_seen) {
-        context.out << " (the probe saw " << counts.players_seen.size()
-                    << " of 4 players)";
-      }
-      if (!run.timed_out && run.exit_code != 0) {
-        context.out << " (the engine ended with status " << run.exit_code
-                    << ")";
-      }
-      context.out << '\n';
-      if (run.timed_out) {
-        context.out << "  stopped: the match was still running after "
-                    << timeout_ << " seconds (--timeout gives it longer)\n";
-      }
-      for (const std::string& line : messages) {
-        context.out << "  engine: \"" << line << "\"\n";
-      }
-      context.out << "  round ended: "
-                  << (counts.rounds_ended > 0 ? "yes" : "no") << " ("
-                  << counts.rounds_ended
-                  << (counts.rounds_ended == 1 ? " round" : " rounds") << ")\n";
-      context.out << "  tag-outs: " << counts.tag_outs << " (super "
-                  << counts.super_tag_outs << "), tag-ins: " << counts.tag_ins
-                  << ", assists: " << counts.assists
-                  << ", knock-out entries: " << counts.knockout_entries << '\n';
-      if (!clean || run.timed_out || counts.tag_outs == 0 ||
-          counts.tag_ins == 0) {
-        all_good = false;
-      }
-    }
-    context.out << (all_good ? "trial passed" : "trial failed") << '\n';
-    return all_good ? kExitOk : kExitProblem;
+    context.out << (trial->passed() ? "trial passed" : "trial failed") << '\n';
+    return trial->passed() ? kExitOk : kExitProblem;
   }
 
  private:
   std::string title_;
-  std::string engine_;
-  std::string game_;
-  std::string scratch_;
-  std::string stage_;
-  int timeout_ = 300;
-  int rounds_ = 2;
-  int ai_ = 8;
-  std::vector<std::string> defs_;
+  TrialOptions options_;
 };
 
 }  // namespace

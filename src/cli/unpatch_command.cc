@@ -40,6 +40,8 @@ class UnpatchCommand : public Command {
            "the character in hand.";
   }
 
+  bool ChangesFolders() const override { return true; }
+
   void Setup(CommandOptions& command) override {
     AddBatchArguments(command, args_);
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "characters/tag_names.h"
 #include "engine/character_files.h"
 #include "engine/character_walk.h"
 #include "engine/patch_character.h"
@@ -28,7 +29,17 @@ struct PatchFolder {
   explicit PatchFolder(FileSystem& fs) : files(fs) {}
   FolderCacheFileSystem files;
   SharedIndexes indexes;
+  CharacterFolderLock lock;
 };
+
+// The tag folder and tag definition names of a definition, in one letter
+// case: names that differ only in case are one file where the game runs.
+std::pair<std::string, std::string> FoldedTagNames(
+    const std::string& def_path) {
+  const TagFiles names = TagFileNames(FolderOfPath(def_path), def_path);
+  return {ToLowerAscii(names.tag_folder_name),
+          ToLowerAscii(FileNameOfPath(names.tag_definition))};
+}
 
 // The range "4501 to 4507", or "4501" for a block of one number.
 std::string NumberRange(int32_t first, int32_t last) {
@@ -206,6 +217,90 @@ int32_t CountSelected(const std::vector<CharacterEntry>& entries) {
   return count;
 }
 
+std::vector<std::optional<CharacterOutcome>> LeftAloneOutcomes(
+    const std::vector<CharacterEntry>& entries) {
+  std::vector<std::optional<CharacterOutcome>> left(entries.size());
+  // The first selected folder of each identity, and the first definition
+  // of each folder path and tag name.
+  std::map<std::string, std::string> folder_of_identity;
+  std::map<std::string, std::string> identity_of_folder;
+  std::map<std::pair<std::string, std::string>, std::string> tag_folder_owner;
+  std::map<std::pair<std::string, std::string>, std::string> tag_def_owner;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const CharacterEntry& entry = entries[i];
+    if (!entry.problem.empty()) {
+      if (entry.selected) {
+        left[i] = CharacterOutcome{entry.def_path, OutcomeKind::kFailed,
+                                   entry.problem};
+      }
+      continue;
+    }
+    const std::string folder = FolderOfPath(entry.def_path);
+    const auto [tag_folder, tag_def] = FoldedTagNames(entry.def_path);
+    const std::string* first_tag_folder = nullptr;
+    const std::string* first_tag_def = nullptr;
+    auto folder_key = std::make_pair(folder, tag_folder);
+    auto def_key = std::make_pair(folder, tag_def);
+    if (auto found = tag_folder_owner.find(folder_key);
+        found != tag_folder_owner.end()) {
+      first_tag_folder = &found->second;
+    } else {
+      tag_folder_owner.emplace(folder_key, entry.def_path);
+    }
+    if (auto found = tag_def_owner.find(def_key);
+        found != tag_def_owner.end()) {
+      first_tag_def = &found->second;
+    } else {
+      tag_def_owner.emplace(def_key, entry.def_path);
+    }
+    if (!entry.selected) continue;
+
+    auto [known, added] = identity_of_folder.try_emplace(folder);
+    if (added) known->second = FolderIdentity(folder);
+    const std::string& identity = known->second;
+    if (!identity.empty()) {
+      auto [first, new_identity] =
+          folder_of_identity.try_emplace(identity, folder);
+      if (!new_identity && first->second != folder) {
+        left[i] = CharacterOutcome{
+            entry.def_path, OutcomeKind::kSkipped,
+            folder + ": the same folder as " + first->second +
+                " (reached another way); its characters are worked on "
+                "there"};
+        continue;
+      }
+    }
+    if (first_tag_folder != nullptr || first_tag_def != nullptr) {
+      const bool same_folder = first_tag_folder != nullptr;
+      const std::string& first =
+          same_folder ? *first_tag_folder : *first_tag_def;
+      const TagFiles names = TagFileNames(folder, entry.def_path);
+      left[i] = CharacterOutcome{
+          entry.def_path, OutcomeKind::kFailed,
+          entry.def_path + ": its tag " +
+              (same_folder
+                   ? "folder " + names.tag_folder_name
+                   : "definition " + FileNameOfPath(names.tag_definition)) +
+              " is also that of " + first +
+              ", which comes first; only that one is worked on"};
+    }
+  }
+  return left;
+}
+
+Status CharacterFolderLock::Take(const std::string& folder) {
+  if (!tried_) {
+    tried_ = true;
+    Result<FolderLock> lock = LockFolder(folder, LockWait::kRefuseAtOnce);
+    if (lock.ok()) {
+      lock_ = std::move(lock).value();
+    } else {
+      status_ = lock.status();
+    }
+  }
+  return status_;
+}
+
 void WalkSelected(std::vector<CharacterEntry>& entries, RunObserver& observer,
                   BatchResult& result, const CharacterVisit& visit) {
   const size_t n = entries.size();
@@ -238,6 +333,9 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
   if (!locks.ok()) return locks.status();
   Result<std::string> patch_path = FindPatchFile(fs, program_folder, title);
   if (!patch_path.ok()) {
+    // A folder or file that could not be read says so; only a title that
+    // no readable file has is "no patch".
+    if (!patch_path.status().IsNotFound()) return patch_path.status();
     return Status::NotFound("No patch has the title '" + title + "'");
   }
   // A patch that cannot be used is refused before anything is written, so a
@@ -264,6 +362,8 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
       std::to_string(patch.definition.type) + "; only patches of type " +
       std::to_string(kPatchableType) + " change characters";
   int32_t walked = 0;
+  const std::vector<std::optional<CharacterOutcome>> left_alone =
+      LeftAloneOutcomes(entries);
   if (patchable && patch.definition.replace > 0) {
     // Partners find each other through their tag states' numbers, so the
     // whole run shares one block where it can.
@@ -285,10 +385,22 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
   if (patchable) {
     WalkSelectedOnThreads<CharacterPatchResult, PatchFolder>(
         run_fs, entries, observer, result, threads, WalkPace::kProcessor,
-        [&patch](const CharacterEntry& entry, PatchFolder& folder) {
-          return PatchCharacter(folder.files, patch,
-                                FolderOfPath(entry.def_path), entry.def_path,
-                                &folder.indexes);
+        [&](const CharacterEntry& entry, PatchFolder& folder) {
+          CharacterPatchResult patched;
+          const size_t index = static_cast<size_t>(&entry - entries.data());
+          if (left_alone[index]) {
+            patched.outcome = *left_alone[index];
+            return patched;
+          }
+          const std::string character_folder = FolderOfPath(entry.def_path);
+          if (Status locked = folder.lock.Take(character_folder);
+              !locked.ok()) {
+            patched.outcome = {entry.def_path, OutcomeKind::kFailed,
+                               locked.message()};
+            return patched;
+          }
+          return PatchCharacter(folder.files, patch, character_folder,
+                                entry.def_path, &folder.indexes);
         },
         [&](CharacterEntry& entry, CharacterPatchResult& patched) {
           observer.OnProgress(walked, total, entry.shown_name);
@@ -314,6 +426,8 @@ Result<BatchResult> RunPatchBatch(FileSystem& fs,
   } else {
     WalkSelected(entries, observer, result, [&](CharacterEntry& entry) {
       observer.OnProgress(walked, total, entry.shown_name);
+      const size_t index = static_cast<size_t>(&entry - entries.data());
+      if (left_alone[index]) return *left_alone[index];
       return CharacterOutcome{entry.def_path, OutcomeKind::kSkipped,
                               type_reason};
     });

@@ -114,15 +114,18 @@ std::string TagStatesLine(const TagStateBlock& block, int32_t expected_first,
 // Config.ini of `program_folder` (a failure is kept in patch_setting), even
 // when the type is not 4 or the run is stopped at once. A patch whose type is
 // not 4 touches no other file and reports every selected character skipped,
-// with a reason naming the type. Otherwise, when the patch numbers tag
-// states, the state files of every selected character are read first (a
-// missing or unreadable file contributes no states) and
-// FindSharedStateBlock gives the block all of them get (tag_states); only
-// when there is none does each get numbers of its own and a line in the
-// mismatch list when they differ from the patch's. Then PatchCharacter for
-// each selected entry; only characters really patched count in `done` and add
-// their lines to the reports. Reads StopRequested() after each position and,
-// when it is true, ends the walk there: later entries stay selected.
+// with a reason naming the type. The entries LeftAloneOutcomes names are
+// reported so, untouched. Otherwise, when the patch numbers tag states, the
+// state files of every selected character are read first (a missing or
+// unreadable file contributes no states) and FindSharedStateBlock gives the
+// block all of them get (tag_states); only when there is none does each get
+// numbers of its own and a line in the mismatch list when they differ from
+// the patch's. Then PatchCharacter for each selected entry, with its
+// folder's lock held (CharacterFolderLock; a folder another run holds fails
+// its characters, naming it); only characters really patched count in
+// `done` and add their lines to the reports. Reads StopRequested() after each
+// position and, when it is true, ends the walk there: later entries stay
+// selected.
 // The walk's writes are flushed to the disk together when it ends (stopped
 // or not): each file written and each folder changed, nothing else
 // (DeferredFlushFileSystem). Config.ini is written before and flushed on its
@@ -174,6 +177,37 @@ Result<std::vector<FolderLock>> LockCharacterDirectories(
 
 // How many entries are selected. Pure.
 int32_t CountSelected(const std::vector<CharacterEntry>& entries);
+
+// What a run reports, without any work, for the selected entries it must
+// leave alone, by index (nullopt for the others): an entry the scan could
+// not read fails with its problem; an entry whose folder is the same
+// folder as that of an earlier selected entry, reached another way (a link,
+// another name; FolderIdentity), is skipped naming that folder, so one
+// character folder is worked on once per run; an entry whose tag folder or
+// tag definition would have the same name, letter case aside, as that of an
+// earlier entry of its folder in the list (selected or not: `k fm.def`
+// and `k_fm.def` share the tag folder `k_fm_tag`) fails naming that
+// entry's definition, since the two would overwrite each other's files.
+// Reads nothing but the folders' identities.
+std::vector<std::optional<CharacterOutcome>> LeftAloneOutcomes(
+    const std::vector<CharacterEntry>& entries);
+
+// The lock of one character folder while a run works on its characters,
+// so that two runs never work on one folder at once however they reach it
+// (two character directories whose entries link to the same folders). Held
+// from the first Take until destroyed.
+class CharacterFolderLock {
+ public:
+  // Ok once the lock of `folder` is held: taken at once on the first call
+  // (IOError naming the folder, with kFolderBusyText, when another run
+  // holds it); later calls give the first call's answer.
+  Status Take(const std::string& folder);
+
+ private:
+  bool tried_ = false;
+  Status status_ = Status::Ok();
+  FolderLock lock_;
+};
 
 // The walk a patch run and an un-patch run share: for each selected entry in
 // list order, `visit` does the character's work (with its own OnProgress

@@ -116,6 +116,17 @@ Result<CharacterFiles> CharacterFiles::Read(FileSystem& fs,
   files.animation_ =
       NameFile(fs, character_folder, CleanStateFileValue(raw(kAnimationKey)));
 
+  // A named file that seems not to be there may be one the system could
+  // not be asked about: that is an error to report, not a missing file.
+  for (const CharacterFile* file :
+       {&files.states_, &files.cns_, &files.command_, &files.animation_}) {
+    if (file->exists || file->path.empty()) continue;
+    // Something that is there (a folder, a device) is named as what it is.
+    if (fs.StatFollow(file->path).kind != FileKind::kMissing) continue;
+    Result<FileInfo> look = fs.TryStat(file->path);
+    if (!look.ok()) return look.status();
+  }
+
   TextCache cache(fs);
   auto load = [&cache](const CharacterFile& file, size_t& index) -> Status {
     if (!file.exists) return Status::Ok();

@@ -44,7 +44,8 @@ class CharacterFiles {
   // outside `character_folder` (as the game follows them); values may use
   // `/` or `\`. A file that is named but missing or empty is simply absent.
   // NotFound when the definition is missing; IOError naming the file when
-  // the definition or a named file that exists cannot be read.
+  // the definition or a named file that exists cannot be read, or when a
+  // named file cannot be looked at (never taken for a missing one).
   // Requires: def_path lies in character_folder.
   static Result<CharacterFiles> Read(FileSystem& fs,
                                      const std::string& character_folder,

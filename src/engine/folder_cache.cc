@@ -9,6 +9,9 @@
 namespace zendri {
 namespace {
 
+// The largest file whose bytes are remembered.
+constexpr size_t kLargestRemembered = size_t{16} << 20;
+
 // `path` without separators at its end, so that "a/b/" and "a/b" meet.
 std::string_view WithoutTrailingSeparators(std::string_view path) {
   while (path.size() > 1 && IsPathSeparator(path.back())) {
@@ -70,7 +73,9 @@ FolderCacheFileSystem::ReadFileShared(const std::string& path) {
   Result<std::string> bytes = inner().ReadFile(path);
   if (!bytes.ok()) return bytes.status();
   auto shared = std::make_shared<const std::string>(std::move(bytes).value());
-  reads_.emplace(path, shared);
+  // A large file is read again when asked again: keeping it would hold it
+  // for as long as the folder is worked on.
+  if (shared->size() <= kLargestRemembered) reads_.emplace(path, shared);
   return shared;
 }
 
@@ -82,6 +87,18 @@ FileInfo FolderCacheFileSystem::Stat(const std::string& path) {
   if (ListedAsMissing(path)) return FileInfo{};
   const FileInfo info = inner().Stat(path);
   stats_.emplace(path, info);
+  return info;
+}
+
+Result<FileInfo> FolderCacheFileSystem::TryStat(const std::string& path) {
+  // A remembered "missing" may be an error Stat could not tell apart: only
+  // what was found is answered from memory.
+  auto found = stats_.find(path);
+  if (found != stats_.end() && found->second.kind != FileKind::kMissing) {
+    return found->second;
+  }
+  Result<FileInfo> info = inner().TryStat(path);
+  if (info.ok()) stats_.insert_or_assign(path, *info);
   return info;
 }
 
@@ -170,6 +187,11 @@ Status FolderCacheFileSystem::WriteFileAtomicUnflushed(
     const std::string& path, std::string_view data, const std::string& like) {
   return Tracked(inner().WriteFileAtomicUnflushed(path, data, like), path,
                  FileKind::kFile);
+}
+
+Status FolderCacheFileSystem::WriteFileInPlace(const std::string& path,
+                                               std::string_view data) {
+  return Tracked(inner().WriteFileInPlace(path, data), path, FileKind::kFile);
 }
 
 Status FolderCacheFileSystem::RemoveFile(const std::string& path) {

@@ -25,7 +25,8 @@ class FolderCacheFileSystem : public ForwardingFileSystem {
   explicit FolderCacheFileSystem(FileSystem& fs) : ForwardingFileSystem(fs) {}
 
   // A file read successfully is answered from memory until it is written
-  // or removed through this object; failures are asked again.
+  // or removed through this object; failures are asked again, and so are
+  // files of more than 16 MiB (read again rather than held twice).
   Result<std::string> ReadFile(const std::string& path) override;
   // The same bytes, shared rather than copied.
   Result<std::shared_ptr<const std::string>> ReadFileShared(
@@ -36,6 +37,9 @@ class FolderCacheFileSystem : public ForwardingFileSystem {
   // which Windows opens as one, are asked about).
   FileInfo Stat(const std::string& path) override;
   FileInfo StatFollow(const std::string& path) override;
+  // Remembered as Stat; an error, and a remembered "missing", are asked
+  // again.
+  Result<FileInfo> TryStat(const std::string& path) override;
   // Remembered; a change made through this object is carried into the
   // remembered listing of its folder.
   Result<std::vector<DirEntry>> ListDirectory(const std::string& path) override;
@@ -44,6 +48,8 @@ class FolderCacheFileSystem : public ForwardingFileSystem {
                          std::string_view data) override;
   Status WriteFileAtomicLike(const std::string& path, std::string_view data,
                              const std::string& like) override;
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override;
   Status WriteFileAtomicUnflushed(const std::string& path,
                                   std::string_view data,
                                   const std::string& like) override;

@@ -1,6 +1,7 @@
 #include "engine/patch_character.h"
 
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,20 @@ std::string MissingReason(FileSystem& fs, const CharacterFile& file,
     case FileKind::kOther:
       problem = "is not a regular file";
       break;
+    case FileKind::kMissing: {
+      // Not there as far as a look can tell; a read says why (a loop of
+      // links, no permission to look into a folder on the way, too many
+      // open files) where something stands in the way.
+      Result<std::string> read = fs.ReadFile(file.path);
+      if (!read.ok() && !read.status().IsNotFound()) {
+        std::string reason = read.status().message();
+        const std::string prefix = file.path + ": ";
+        if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
+        return file.path + ": the " + std::string(what) +
+               " cannot be read: " + reason;
+      }
+      break;
+    }
     default:
       break;
   }
@@ -121,8 +136,12 @@ Status WriteOutputs(FileSystem& fs, const TagFiles& names,
       !replaceable.ok()) {
     return replaceable;
   }
+  // Nor is a folder of the user's own that has the tag folder's name.
+  if (Status ours = CheckTagFolderIsZendris(fs, names); !ours.ok()) return ours;
   bool made_folder = false;
-  switch (fs.Stat(names.tag_folder).kind) {
+  Result<FileInfo> folder = fs.TryStat(names.tag_folder);
+  if (!folder.ok()) return folder.status();
+  switch (folder->kind) {
     case FileKind::kDirectory:
       break;
     case FileKind::kMissing: {
@@ -142,10 +161,24 @@ Status WriteOutputs(FileSystem& fs, const TagFiles& names,
   }
 
   std::vector<std::string> written;
+  // An earlier patch's tag system file stays when this call fails after
+  // replacing it: it keeps the folder known as Zendri's, so the next patch
+  // or un-patch may still clear the earlier copies out.
+  Result<FileInfo> system_info = fs.TryStat(names.tag_system_file);
+  if (!system_info.ok()) {
+    return WithUndo(fs, system_info.status(), written, names.tag_folder,
+                    made_folder);
+  }
+  const bool had_system_file = system_info->kind != FileKind::kMissing;
   // An earlier patch's tag definition names the files about to be replaced;
   // it goes first, so that no failure below leaves it pointing at a mix of
   // old and new files or at files that were removed again.
-  FileKind old_definition = fs.Stat(names.tag_definition).kind;
+  Result<FileInfo> old_info = fs.TryStat(names.tag_definition);
+  if (!old_info.ok()) {
+    return WithUndo(fs, old_info.status(), written, names.tag_folder,
+                    made_folder);
+  }
+  const FileKind old_definition = old_info->kind;
   if (old_definition != FileKind::kMissing) {
     if (old_definition == FileKind::kDirectory) {
       return WithUndo(fs,
@@ -164,7 +197,9 @@ Status WriteOutputs(FileSystem& fs, const TagFiles& names,
     if (!status.ok()) {
       return WithUndo(fs, status, written, names.tag_folder, made_folder);
     }
-    written.push_back(output.path);
+    if (!(had_system_file && output.path == names.tag_system_file)) {
+      written.push_back(output.path);
+    }
   }
   Status status = fs.WriteFileAtomic(tag_definition.path, tag_definition.bytes);
   if (!status.ok()) {
@@ -173,16 +208,19 @@ Status WriteOutputs(FileSystem& fs, const TagFiles& names,
   return Status::Ok();
 }
 
+// Files larger than this are indexed for one character at a time (see
+// MakeTagTexts).
+constexpr size_t kLargestSharedIndex = size_t{16} << 20;
+
 // The index of `bytes` from `entries`, made anew unless `path` brought the
 // same bytes before.
 template <typename Index, typename Entries>
 const Index& IndexOf(Entries& entries, const std::string& path,
-                     const std::shared_ptr<const std::string>& bytes) {
+                     std::string_view bytes) {
   auto& entry = entries[path];
-  // Bytes that come from the same read are the same bytes.
-  if (!entry.index || (entry.bytes != bytes && *entry.bytes != *bytes)) {
-    entry.bytes = bytes;
-    entry.index = std::make_unique<const Index>(bytes);
+  if (!entry.index || !entry.index->Holds(bytes)) {
+    entry.index.reset();
+    entry.index = std::make_unique<const Index>(std::string(bytes));
   }
   return *entry.index;
 }
@@ -293,16 +331,22 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
   // The lookups answer from copies of the bytes already read, indexed once
   // for all the folder's definitions that name the file when `indexes` is
   // given.
+  // A large file's index is made for this character alone, on the bytes
+  // already read, and goes once the transforms are done: a shared one
+  // would keep a copy of the file for as long as the folder is worked on.
   std::optional<ActionIndex> own_actions;
   std::optional<StateIndex> own_states;
-  if (indexes) {
-    ctx.actions = &indexes->Actions(files.animation().path,
-                                    files.SharedTextOf(files.animation()));
-    ctx.states = &indexes->States(files.command().path,
-                                  files.SharedTextOf(files.command()));
+  const std::string_view animation_text = files.TextOf(files.animation());
+  const std::string_view command_text = files.TextOf(files.command());
+  if (indexes && animation_text.size() <= kLargestSharedIndex) {
+    ctx.actions = &indexes->Actions(files.animation().path, animation_text);
   } else {
-    ctx.actions = &own_actions.emplace(files.SharedTextOf(files.animation()));
-    ctx.states = &own_states.emplace(files.SharedTextOf(files.command()));
+    ctx.actions = &own_actions.emplace(ActionIndex::OfBorrowed(animation_text));
+  }
+  if (indexes && command_text.size() <= kLargestSharedIndex) {
+    ctx.states = &indexes->States(files.command().path, command_text);
+  } else {
+    ctx.states = &own_states.emplace(StateIndex::OfBorrowed(command_text));
   }
   ctx.patch = &patch.file;
 
@@ -326,6 +370,11 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
 
   Status transformed = RunTransforms(patch.definition, ctx);
   if (!transformed.ok()) return transformed;
+  // The lookups are over; a large file's tables go before its copy is made.
+  ctx.actions = nullptr;
+  ctx.states = nullptr;
+  own_actions.reset();
+  own_states.reset();
 
   ctx.command_block = patch.blocks.cmd_statedef;
 
@@ -361,7 +410,6 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
       files.TextOf(files.states()), ctx.statedef2_block, ctx.statedef3_block);
 
   NumberVarPlaceholders(var_numbers, {&ctx.command_block});
-  const std::string_view command_text = files.TextOf(files.command());
   // The compatibility estimate is worked out on the bytes already read.
   const bool compatible =
       patch.settings.ai_check &&
@@ -421,13 +469,13 @@ Status RefuseOutputsOverOwnFiles(
 SharedIndexes::SharedIndexes() = default;
 SharedIndexes::~SharedIndexes() = default;
 
-const ActionIndex& SharedIndexes::Actions(
-    const std::string& path, const std::shared_ptr<const std::string>& bytes) {
+const ActionIndex& SharedIndexes::Actions(const std::string& path,
+                                          std::string_view bytes) {
   return IndexOf<ActionIndex>(actions_, path, bytes);
 }
 
-const StateIndex& SharedIndexes::States(
-    const std::string& path, const std::shared_ptr<const std::string>& bytes) {
+const StateIndex& SharedIndexes::States(const std::string& path,
+                                        std::string_view bytes) {
   return IndexOf<StateIndex>(states_, path, bytes);
 }
 
@@ -440,6 +488,11 @@ Found AllFound(std::map<std::shared_ptr<const std::string>, Found>& found,
                const std::vector<std::shared_ptr<const std::string>>& texts) {
   Found all;
   for (const std::shared_ptr<const std::string>& text : texts) {
+    // A large file is not held beyond its definition's work.
+    if (text->size() > kLargestSharedIndex) {
+      all.Add(Found({std::string_view(*text)}));
+      continue;
+    }
     auto [entry, added] = found.try_emplace(text);
     if (added) entry->second = Found({std::string_view(*text)});
     all.Add(entry->second);
@@ -461,6 +514,9 @@ DefinedStates SharedIndexes::StatesDefinedIn(
 
 bool SharedIndexes::SupportsPatching(
     const std::shared_ptr<const std::string>& bytes) {
+  if (bytes->size() > kLargestSharedIndex) {
+    return zendri::SupportsPatching(*bytes);
+  }
   auto [entry, added] = supports_patching_.try_emplace(bytes, false);
   if (added) entry->second = zendri::SupportsPatching(*bytes);
   return entry->second;
@@ -483,10 +539,41 @@ Result<LoadedPatch> LoadPatch(FileSystem& fs, const std::string& path) {
   return patch;
 }
 
+namespace {
+
+CharacterPatchResult PatchCharacterOrThrow(FileSystem& fs,
+                                           const LoadedPatch& patch,
+                                           const std::string& character_folder,
+                                           const std::string& def_path,
+                                           SharedIndexes* indexes);
+
+}  // namespace
+
 CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
                                     const std::string& character_folder,
                                     const std::string& def_path,
                                     SharedIndexes* indexes) {
+  // Memory running out fails this character alone: what it took is given
+  // back as the call unwinds, and the run goes on to the next one and to
+  // its report. The tag definition is written last, so a call cut short
+  // never leaves one naming files that are not there.
+  try {
+    return PatchCharacterOrThrow(fs, patch, character_folder, def_path,
+                                 indexes);
+  } catch (const std::bad_alloc&) {
+    return Failed(
+        def_path,
+        Status::IOError(def_path, "not enough memory to patch this character"));
+  }
+}
+
+namespace {
+
+CharacterPatchResult PatchCharacterOrThrow(FileSystem& fs,
+                                           const LoadedPatch& patch,
+                                           const std::string& character_folder,
+                                           const std::string& def_path,
+                                           SharedIndexes* indexes) {
   // Every file of the character is read here, once; everything below works
   // on these bytes.
   Result<CharacterFiles> read =
@@ -524,7 +611,8 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
       *tag_system_key);
   if (!tag_definition.ok()) return Failed(def_path, tag_definition.status());
 
-  // Moved in one by one: a list in braces would copy every text.
+  // Moved in one by one: a list in braces would copy each text, and the
+  // command copy may be as large as the character's command file.
   std::vector<Output> folder_files;
   folder_files.reserve(3);
   folder_files.push_back(
@@ -567,5 +655,7 @@ CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
   result.display_name = CleanDisplayName(files.definition());
   return result;
 }
+
+}  // namespace
 
 }  // namespace zendri

@@ -77,11 +77,9 @@ class SharedIndexes {
   SharedIndexes& operator=(const SharedIndexes&) = delete;
 
   // The index of `bytes`, the file at `path`: made on the first call and
-  // kept while the same path brings the same bytes (the index shares them).
-  const ActionIndex& Actions(const std::string& path,
-                             const std::shared_ptr<const std::string>& bytes);
-  const StateIndex& States(const std::string& path,
-                           const std::shared_ptr<const std::string>& bytes);
+  // kept while the same path brings the same bytes.
+  const ActionIndex& Actions(const std::string& path, std::string_view bytes);
+  const StateIndex& States(const std::string& path, std::string_view bytes);
   // SupportsPatching of the command file `bytes`, worked out once for them.
   bool SupportsPatching(const std::shared_ptr<const std::string>& bytes);
   // The variables all of `texts` use and the states they define, each text
@@ -94,7 +92,6 @@ class SharedIndexes {
  private:
   template <typename Index>
   struct Entry {
-    std::shared_ptr<const std::string> bytes;
     std::unique_ptr<const Index> index;
   };
   std::map<std::string, Entry<ActionIndex>> actions_;
@@ -124,13 +121,16 @@ class SharedIndexes {
 // again, and the tag folder too when this call made it and nothing else is in
 // it: the character's folder is as before, except that an earlier patch's tag
 // definition is gone when the failure came after its files began to be
-// replaced. Writes and deletes only the tag definition and files directly
-// inside the tag folder (a tag folder that is a symbolic link is refused);
-// never opens the character's own files for writing. Each of the character's
-// files is read once. Requires: def_path lies in character_folder (no trailing
-// separator); patch.definition.type is 4 and patch came from LoadPatch or is as
-// complete. `indexes`, when given, answers the lookups for files that an
-// earlier character of the folder already had indexed.
+// replaced (its tag system file then stays, the new one in its place, so
+// the folder stays known as Zendri's). Writes and deletes only the tag
+// definition and files directly inside the tag folder (a tag folder that is a
+// symbolic link, or that is not Zendri's as CheckTagFolderIsZendris tells, is
+// refused, and so is a look at the disk that fails); never opens the
+// character's own files for writing. Each of the character's files is read
+// once. Requires: def_path lies in character_folder (no trailing separator);
+// patch.definition.type is 4 and patch came from LoadPatch or is as complete.
+// `indexes`, when given, answers the lookups for files that an earlier
+// character of the folder already had indexed.
 CharacterPatchResult PatchCharacter(FileSystem& fs, const LoadedPatch& patch,
                                     const std::string& character_folder,
                                     const std::string& def_path,

@@ -115,7 +115,9 @@ bool IsTagDefinitionText(std::string_view bytes,
 Status CheckReplaceableTagDefinition(FileSystem& fs,
                                      const std::string& tag_definition_path,
                                      std::string_view tag_folder_name) {
-  switch (fs.Stat(tag_definition_path).kind) {
+  Result<FileInfo> info = fs.TryStat(tag_definition_path);
+  if (!info.ok()) return info.status();
+  switch (info->kind) {
     case FileKind::kMissing:
     case FileKind::kDirectory:
       return Status::Ok();
@@ -140,6 +142,38 @@ Status CheckReplaceableTagDefinition(FileSystem& fs,
       "names " +
           std::string(tag_folder_name) + "/" + std::string(kTagSystemFileName) +
           "); left alone, move it away to patch or un-patch this character");
+}
+
+Status CheckTagFolderIsZendris(FileSystem& fs, const TagFiles& names) {
+  Result<FileInfo> definition = fs.TryStat(names.tag_definition);
+  if (!definition.ok()) return definition.status();
+  if (definition->kind != FileKind::kMissing) {
+    return CheckReplaceableTagDefinition(fs, names.tag_definition,
+                                         names.tag_folder_name);
+  }
+  Result<FileInfo> folder = fs.TryStat(names.tag_folder);
+  if (!folder.ok()) return folder.status();
+  if (folder->kind != FileKind::kDirectory) return Status::Ok();
+  Result<FileInfo> system_file = fs.TryStat(names.tag_system_file);
+  if (!system_file.ok()) return system_file.status();
+  if (system_file->kind == FileKind::kFile ||
+      system_file->kind == FileKind::kSymlink) {
+    return Status::Ok();
+  }
+  Result<std::vector<DirEntry>> listing = fs.ListDirectory(names.tag_folder);
+  if (!listing.ok()) return listing.status();
+  if (listing->empty() ||
+      std::any_of(listing->begin(), listing->end(), [](const DirEntry& entry) {
+        return IsTemporaryFileName(entry.name);
+      })) {
+    return Status::Ok();
+  }
+  return Status::Unsafe(
+      names.tag_folder,
+      "is a folder Zendri did not make (no tag definition beside it and no " +
+          std::string(kTagSystemFileName) +
+          " in it); left alone, move it away to patch or un-patch this "
+          "character");
 }
 
 std::string TagDefEntry(std::string_view folder_name,

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "characters/tag_names.h"
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
 #include "foundation/status.h"
@@ -77,11 +78,22 @@ bool IsTagDefinitionText(std::string_view bytes,
 // `tag_definition_path`: nothing, or a tag definition patching wrote for
 // the tag folder `tag_folder_name` (IsTagDefinitionText). Unsafe naming the
 // path when a link stands there (whatever it points to) or a file of the
-// user's own, an IOError when it cannot be read. A folder is left to the
-// caller. Only reads.
+// user's own, an IOError when it cannot be looked at or read. A folder is
+// left to the caller. Only reads.
 Status CheckReplaceableTagDefinition(FileSystem& fs,
                                      const std::string& tag_definition_path,
                                      std::string_view tag_folder_name);
+
+// Ok when the tag folder of `names` may be written into by patching and
+// emptied by un-patching: it is not there, or it is Zendri's. It is when the
+// tag definition beside it is one patching wrote (IsTagDefinitionText), or,
+// with no tag definition there, when it holds tag_system.cns, one of
+// Zendri's temporary files, or nothing at all (a patch cut short just after
+// making it). Unsafe naming the folder when it is a folder of the user's
+// own; Unsafe naming the tag definition when that is not patching's (as
+// CheckReplaceableTagDefinition); IOError when a look or the listing fails.
+// A link or a file where the folder goes is left to the caller. Only reads.
+Status CheckTagFolderIsZendris(FileSystem& fs, const TagFiles& names);
 
 // The Tag Def Files line of one character: folder name + "/" + definition
 // base name + "_tag.def", the tag definition's path from the character

@@ -8,9 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <optional>
+#include <set>
 
+#include "foundation/file_system_internal.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 
@@ -23,10 +28,34 @@ Result<std::shared_ptr<const std::string>> FileSystem::ReadFileShared(
   return std::make_shared<const std::string>(std::move(bytes).value());
 }
 
+std::string ErrnoReason(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case EMFILE:
+    case ENFILE:
+      return "too many open files";
+    case ELOOP:
+      return "a loop of links";
+    case ENOTDIR:
+      return "not a folder";
+    case EISDIR:
+      return "is a folder";
+    default:
+      return std::strerror(error);
+  }
+}
+
 Status FileSystem::WriteFileAtomicLike(const std::string& path,
                                        std::string_view data,
                                        const std::string& /*like*/) {
   return WriteFileAtomic(path, data);
+}
+
+Status FileSystem::WriteFileInPlace(const std::string& path,
+                                    std::string_view /*data*/) {
+  return Status::IOError(path, "cannot be changed in place here");
 }
 
 Result<std::string> FileSystem::ResolveLinks(const std::string& path) {
@@ -109,6 +138,39 @@ bool IsTemporaryTail(std::string_view tail) {
          IsDigits(tail.substr(dash + 1));
 }
 
+// The process id in a temporary file's name; 0 when it holds none.
+uint64_t WriterOf(std::string_view entry) {
+  const size_t mark = entry.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos) return 0;
+  uint64_t pid = 0;
+  for (const char c : entry.substr(mark + kTemporaryMark.size())) {
+    if (c < '0' || c > '9') break;
+    if (pid > (UINT64_MAX - 9) / 10) return 0;
+    pid = pid * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return pid;
+}
+
+// A temporary file is left over once no process may still write it: this
+// process knows its own writes, another's is asked after.
+bool IsLeftOver(const std::string& path, std::string_view entry) {
+  const uint64_t writer = WriterOf(entry);
+  if (writer == ProcessId()) {
+    return !internal::TemporaryFileIsInUse(std::string(entry));
+  }
+  return !internal::OtherProcessMayWrite(writer, path);
+}
+
+std::mutex& InUseMutex() {
+  static std::mutex* const mutex = new std::mutex();
+  return *mutex;
+}
+
+std::set<std::string, std::less<>>& InUse() {
+  static auto* const names = new std::set<std::string, std::less<>>();
+  return *names;
+}
+
 std::vector<std::string_view> SplitComponents(std::string_view relative) {
   std::vector<std::string_view> parts;
   size_t begin = 0;
@@ -160,6 +222,26 @@ std::optional<std::string> FindComponent(FileSystem& fs,
 
 }  // namespace
 
+namespace internal {
+
+TemporaryFileInUse::TemporaryFileInUse(const std::string& path)
+    : name_(FileNameOfPath(path)) {
+  const std::lock_guard<std::mutex> lock(InUseMutex());
+  InUse().insert(name_);
+}
+
+TemporaryFileInUse::~TemporaryFileInUse() {
+  const std::lock_guard<std::mutex> lock(InUseMutex());
+  InUse().erase(name_);
+}
+
+bool TemporaryFileIsInUse(const std::string& name) {
+  const std::lock_guard<std::mutex> lock(InUseMutex());
+  return InUse().count(name) > 0;
+}
+
+}  // namespace internal
+
 std::string TemporaryPathFor(std::string_view path) {
   static std::atomic<uint64_t> counter{0};
   size_t cut = path.size();
@@ -205,6 +287,9 @@ int RemoveLeftoverTemporaryFiles(
     if (!leftover) continue;
     const std::string path = JoinPath(folder, entry.name);
     if (keep && keep(path)) continue;
+    // Another run's write under way, in a folder it reached another way
+    // or under a lock of its own, is not a leftover.
+    if (!IsLeftOver(path, entry.name)) continue;
     if (fs.RemoveFile(path).ok()) ++removed;
   }
   return removed;

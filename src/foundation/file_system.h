@@ -31,6 +31,10 @@ struct FileInfo {
   // Windows it has the read-only attribute. The bits themselves, so a run as
   // root sees it read-only too.
   bool read_only = false;
+  // How many names (hard links) the file has; 1 where the system cannot
+  // tell. Replacing a file of several names through one of them would part
+  // that name from the others.
+  uint32_t links = 1;
 };
 
 struct DirEntry {
@@ -60,7 +64,9 @@ class FileSystem {
   // The whole file as bytes. NotFound when missing, IOError when it cannot
   // be read (a folder, no permission, a FIFO or device: anything that is not
   // a regular file is refused without opening it, so without waiting on it
-  // either). Links are followed.
+  // either). Links are followed. The file is read up to the size it had
+  // when opened, so one another program keeps appending to still ends;
+  // IOError "not enough memory to read it" when it is too large to hold.
   virtual Result<std::string> ReadFile(const std::string& path) = 0;
   // ReadFile's bytes, held so that several readers share them without a
   // copy. The default reads with ReadFile; a file system that keeps what it
@@ -72,6 +78,13 @@ class FileSystem {
   virtual FileInfo Stat(const std::string& path) = 0;
   // The same, following links (what the game would open).
   virtual FileInfo StatFollow(const std::string& path) = 0;
+  // Stat, telling an error apart from absence: kMissing only when nothing
+  // is there (the name, or a folder on the way to it, does not exist);
+  // IOError naming `path` and the system's reason when it could not be
+  // asked about (no permission to look into its folder, an I/O error). For
+  // every look where taking an error for "missing" would delete the wrong
+  // thing or report work as done.
+  virtual Result<FileInfo> TryStat(const std::string& path) = 0;
   // Writes `data` to a temporary file beside `path`, flushes it and renames
   // it over `path`, so `path` holds either its old bytes or all the new ones.
   // On failure the temporary file is removed and `path` is as before;
@@ -88,6 +101,17 @@ class FileSystem {
   virtual Status WriteFileAtomicLike(const std::string& path,
                                      std::string_view data,
                                      const std::string& like) = 0;
+  // Changes the file at `path` (a regular file, not a link) to hold `data`
+  // in place, so every name it has (hard links) keeps showing the same
+  // file. Room for `data` is taken before a byte changes, so a full disk
+  // leaves the file as it was; a write that fails half-way puts the old
+  // bytes back; the file is flushed before this returns. What cannot be
+  // promised in place: a process killed (or power lost) in the middle of
+  // the write leaves part old and part new bytes, which is why callers
+  // keep a backup first. IOError naming `path` and the reason. The plain
+  // form, for file systems that have no files of several names, refuses.
+  virtual Status WriteFileInPlace(const std::string& path,
+                                  std::string_view data) = 0;
   // The file `path` names once every symbolic link (and junction) on the
   // way is followed, as an absolute path. NotFound when a link leads
   // nowhere, IOError when the path cannot be followed (a loop). The plain
@@ -149,14 +173,22 @@ bool IsTemporaryFileName(std::string_view entry);
 // Deletes from `folder` the temporary files an interrupted write left: those
 // made for a file named `name`, or for any name when `name` is empty. Only
 // regular files and links directly in `folder` are deleted, and none for
-// which `keep` (when given) answers true; a folder that is missing or
-// cannot be listed is left alone. Call it only while holding
-// the lock that keeps other runs from writing there (folder_lock.h), so a
-// write in progress is never taken for a leftover. Returns how many were
-// deleted.
+// which `keep` (when given) answers true, nor one whose writer may still be
+// at work: this process's own writes under way, and those of another
+// process that still runs and started before the file was last changed (a
+// file whose writer's process id now belongs to a later process is a
+// leftover). A folder that is missing or cannot be listed is left alone.
+// Call it while holding the lock that keeps other runs from writing there
+// (folder_lock.h). Returns how many were deleted.
 int RemoveLeftoverTemporaryFiles(
     FileSystem& fs, const std::string& folder, std::string_view name,
     const std::function<bool(const std::string& path)>& keep = nullptr);
+
+// The reason a C library error number (errno) stands for, as Zendri's
+// messages say it: "permission denied", "too many open files", "a loop of
+// links", "not a folder" and "is a folder" in its own words, any other in
+// the system's.
+std::string ErrnoReason(int error);
 
 // True when `path` is a regular file (links followed) of at least one byte:
 // an empty file counts as absent.

@@ -2,6 +2,7 @@
 // every error keeps its errno text.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -9,16 +10,21 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "foundation/file_system.h"
+#include "foundation/file_system_internal.h"
 #include "foundation/paths.h"
 
 namespace zendri {
 
 namespace {
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) { return ErrnoReason(error); }
 
 bool IsHiddenName(std::string_view name) {
   return !name.empty() && name[0] == '.' && name != "." && name != "..";
@@ -38,6 +44,9 @@ FileInfo InfoOf(const std::string& path, const struct stat& st) {
       info.kind == FileKind::kFile ? static_cast<uint64_t>(st.st_size) : 0;
   info.hidden = IsHiddenName(FileNameOfPath(path));
   info.read_only = (st.st_mode & S_IWUSR) == 0;
+  if (info.kind == FileKind::kFile) {
+    info.links = static_cast<uint32_t>(st.st_nlink);
+  }
   return info;
 }
 
@@ -78,6 +87,11 @@ class FileDescriptor {
   int fd_;
 };
 
+// Why a file of `size` bytes could not be held in memory.
+std::string TooLargeText(uint64_t size) {
+  return "not enough memory to read it (" + std::to_string(size >> 20) + " MB)";
+}
+
 Status ReadError(const std::string& path, int error) {
   if (error == ENOENT || error == ENOTDIR) {
     return Status::NotFound(path, "no such file");
@@ -102,6 +116,24 @@ Status WriteAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<size_t>(written));
   }
   return Status::Ok();
+}
+
+// Fills `bytes` from where the descriptor is, up to its size, and cuts it
+// where the file ended; the errno of a read that failed, else 0.
+int ReadUpTo(int fd, std::string& bytes) {
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got =
+        ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  bytes.resize(filled);
+  return 0;
 }
 
 // The folder a path is in, as open() takes it.
@@ -141,27 +173,21 @@ class PosixFileSystem : public FileSystem {
       return refused;
     }
 
-    // Room for one byte more than the size, so that a file that has not
-    // changed since fstat is read whole by a single read: the short count
-    // shows its end was reached. A file that grew meanwhile fills the room
-    // and is read on to its end.
+    // The file as long as it was when opened: one that another program
+    // keeps appending to (a log) is read up to there, not on for as long
+    // as it grows; one that shrank meanwhile ends where its bytes end.
     const size_t size = static_cast<size_t>(st.st_size);
     std::string bytes;
-    bytes.resize(size + 1);
-    size_t filled = 0;
-    while (true) {
-      if (filled == bytes.size()) bytes.resize(bytes.size() + 16384);
-      const ssize_t got =
-          ::read(fd, bytes.data() + filled, bytes.size() - filled);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return Status::IOError(path, ErrnoText(errno));
-      }
-      if (got == 0) break;
-      filled += static_cast<size_t>(got);
-      if (filled >= size && filled < bytes.size()) break;
+    try {
+      bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+      return Status::IOError(path, TooLargeText(size));
+    } catch (const std::length_error&) {
+      return Status::IOError(path, TooLargeText(size));
     }
-    bytes.resize(filled);
+    if (const int error = ReadUpTo(fd, bytes); error != 0) {
+      return Status::IOError(path, ErrnoText(error));
+    }
     return bytes;
   }
 
@@ -169,6 +195,15 @@ class PosixFileSystem : public FileSystem {
     struct stat st;
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) return FileInfo{};
     return InfoOf(path, st);
+  }
+
+  Result<FileInfo> TryStat(const std::string& path) override {
+    struct stat st;
+    if (path.empty()) return FileInfo{};
+    if (::lstat(path.c_str(), &st) == 0) return InfoOf(path, st);
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return FileInfo{};
+    return Status::IOError(path, "cannot be looked at: " + ErrnoText(error));
   }
 
   FileInfo StatFollow(const std::string& path) override {
@@ -193,6 +228,58 @@ class PosixFileSystem : public FileSystem {
     return WriteAtomic(path, data, like, /*flush=*/false);
   }
 
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    int fd;
+    do {
+      fd = ::open(path.c_str(),
+                  O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Status::IOError(path, ErrnoText(errno));
+    FileDescriptor file(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return Status::IOError(path, ErrnoText(errno));
+    if (Status refused = RefuseUnlessRegular(path, st); !refused.ok()) {
+      return refused;
+    }
+    // The old bytes, to be put back should the write fail half-way.
+    std::string old(static_cast<size_t>(st.st_size), '\0');
+    if (const int error = ReadUpTo(fd, old); error != 0) {
+      return Status::IOError(path, "cannot read: " + ErrnoText(error));
+    }
+    if (data.size() > old.size()) {
+      const int error =
+          ::posix_fallocate(fd, 0, static_cast<off_t>(data.size()));
+      // File systems that cannot reserve room are written all the same.
+      if (error != 0 && error != EINVAL && error != EOPNOTSUPP) {
+        return Status::IOError(path, "cannot make room: " + ErrnoText(error));
+      }
+    }
+    auto put = [&](std::string_view bytes) {
+      if (::lseek(fd, 0, SEEK_SET) != 0) {
+        return Status::IOError("", ErrnoText(errno));
+      }
+      if (Status written = WriteAll(fd, bytes); !written.ok()) return written;
+      if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+        return Status::IOError("", ErrnoText(errno));
+      }
+      return Status::Ok();
+    };
+    if (Status written = put(data); !written.ok()) {
+      (void)put(old);
+      (void)::fsync(fd);
+      return Status::IOError(path, "cannot write: " + written.message() +
+                                       "; its old bytes were put back");
+    }
+    if (::fsync(fd) != 0) {
+      return Status::IOError(path, "cannot flush: " + ErrnoText(errno));
+    }
+    if (const int error = file.Close(); error != 0) {
+      return Status::IOError(path, "cannot write: " + ErrnoText(error));
+    }
+    return Status::Ok();
+  }
+
   Result<std::string> ResolveLinks(const std::string& path) override {
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) return ReadError(path, errno);
@@ -215,6 +302,7 @@ class PosixFileSystem : public FileSystem {
         ::stat(like.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     const std::string temporary = TemporaryPathFor(path);
+    const internal::TemporaryFileInUse in_use(temporary);
     int fd;
     do {
       fd = ::open(temporary.c_str(),
@@ -424,6 +512,75 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+namespace internal {
+
+namespace {
+
+#if defined(__linux__)
+// When the process `pid` started, in seconds since 1970: the boot time in
+// /proc/stat plus its start in clock ticks after boot (/proc/<pid>/stat).
+// The boot time is whole seconds, so the answer may be up to a second
+// early, never late. False when the system does not say.
+bool ProcessStartTime(uint64_t pid, double& started) {
+  std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat_file, line)) return false;
+  // The command name, in parentheses, may hold blanks and parentheses of
+  // its own: the fields counted start after the last ')'.
+  const size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return false;
+  std::istringstream fields(line.substr(name_end + 1));
+  std::string field;
+  // The state is the third field of the line, the start time the 22nd.
+  for (int n = 3; n < 22; ++n) {
+    if (!(fields >> field)) return false;
+  }
+  unsigned long long ticks = 0;
+  if (!(fields >> ticks)) return false;
+  std::ifstream system_stat("/proc/stat");
+  unsigned long long boot = 0;
+  bool found = false;
+  while (std::getline(system_stat, line)) {
+    if (line.rfind("btime ", 0) == 0) {
+      std::istringstream value(line.substr(6));
+      found = static_cast<bool>(value >> boot);
+      break;
+    }
+  }
+  const long per_second = ::sysconf(_SC_CLK_TCK);
+  if (!found || per_second <= 0) return false;
+  started = static_cast<double>(boot) +
+            static_cast<double>(ticks) / static_cast<double>(per_second);
+  return true;
+}
+#endif
+
+}  // namespace
+
+bool OtherProcessMayWrite(uint64_t pid, const std::string& path) {
+  // No process has id 0 or one beyond what pid_t holds.
+  if (pid == 0 || pid > static_cast<uint64_t>(INT32_MAX)) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+#if defined(__linux__)
+  struct stat st;
+  double started = 0;
+  if (::lstat(path.c_str(), &st) != 0 || !ProcessStartTime(pid, started)) {
+    return true;
+  }
+  const double changed = static_cast<double>(st.st_mtim.tv_sec) +
+                         static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+  // A margin for the clock's steps: a process started well after the file
+  // was last written is not its writer.
+  constexpr double kMarginSeconds = 2;
+  return started <= changed + kMarginSeconds;
+#else
+  (void)path;
+  return true;
+#endif
+}
+
+}  // namespace internal
 
 FileSystem& FileSystem::Default() {
   static PosixFileSystem* const file_system = new PosixFileSystem();

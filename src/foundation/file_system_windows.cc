@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/file_system.h"
+#include "foundation/file_system_internal.h"
 #include "foundation/paths.h"
 #include "foundation/windows_api.h"
 
@@ -122,6 +125,17 @@ std::wstring WidePath(std::string_view path) {
 // The system's text for an error code, without the closing period and line
 // end it comes with.
 std::string ErrorText(DWORD error) {
+  // The reasons every platform's messages give in the same words.
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+      return "permission denied";
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return "too many open files";
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return "a loop of links";
+    default:
+      break;
+  }
   wchar_t* buffer = nullptr;
   const DWORD size = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -212,11 +226,14 @@ FileKind KindOfAttributes(DWORD attributes, DWORD reparse_tag) {
   return FileKind::kFile;
 }
 
-// What `wide` is without following a final link.
-FileInfo StatNoFollow(const std::wstring& wide) {
+// What `wide` is without following a final link. `error`, when given,
+// receives the system's error code of a look that failed (0 otherwise).
+FileInfo StatNoFollow(const std::wstring& wide, DWORD* error = nullptr) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (wide.empty() ||
-      !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+  if (error != nullptr) *error = 0;
+  if (wide.empty()) return FileInfo{};
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+    if (error != nullptr) *error = GetLastError();
     return FileInfo{};
   }
   FileInfo info;
@@ -257,6 +274,7 @@ FileInfo StatThroughLinks(const std::wstring& wide) {
   }
   info.hidden = IsHiddenAttribute(data.dwFileAttributes);
   info.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (info.kind == FileKind::kFile) info.links = data.nNumberOfLinks;
   return info;
 }
 
@@ -272,6 +290,42 @@ bool WriteAll(HANDLE handle, std::string_view data, DWORD* error) {
     data.remove_prefix(written);
   }
   return true;
+}
+
+// The size of the open file; refused for what is no file on a disk:
+// devices (CON, NUL, COM1, a pipe) open by name too.
+Status SizeOfDiskFile(HANDLE file, const std::string& path,
+                      LARGE_INTEGER& size) {
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    return Status::IOError(path, "not a regular file");
+  }
+  if (!GetFileSizeEx(file, &size)) {
+    return Status::IOError(path, ErrorText(GetLastError()));
+  }
+  return Status::Ok();
+}
+
+// Fills `bytes` from where the file is, up to its size, and cuts it where
+// the file ended; the error code of a read that failed, else 0.
+DWORD ReadUpTo(HANDLE file, std::string& bytes) {
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(
+        std::min<size_t>(bytes.size() - filled, static_cast<size_t>(1) << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file, bytes.data() + filled, want, &got, nullptr)) {
+      return GetLastError();
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  bytes.resize(filled);
+  return 0;
+}
+
+// Why a file of `size` bytes could not be held in memory.
+std::string TooLargeText(uint64_t size) {
+  return "not enough memory to read it (" + std::to_string(size >> 20) + " MB)";
 }
 
 class WindowsFileSystem : public FileSystem {
@@ -297,39 +351,40 @@ class WindowsFileSystem : public FileSystem {
         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
         nullptr));
     if (!file.valid()) return OpenError(path, GetLastError());
-    // Devices (CON, NUL, COM1, a pipe) open by name too: refuse them.
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-      return Status::IOError(path, "not a regular file");
-    }
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size)) {
-      return Status::IOError(path, ErrorText(GetLastError()));
+    if (Status sized = SizeOfDiskFile(file.get(), path, size); !sized.ok()) {
+      return sized;
     }
 
+    // The file as long as it was when opened: one that another program
+    // keeps appending to (a log) is read up to there, not on for as long
+    // as it grows; one that shrank meanwhile ends where its bytes end.
+    const size_t length = static_cast<size_t>(size.QuadPart);
     std::string bytes;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    size_t filled = 0;
-    while (true) {
-      if (filled == bytes.size()) {
-        // The file may have grown since its size was taken.
-        bytes.resize(bytes.size() + 16384);
-      }
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(
-          bytes.size() - filled, static_cast<size_t>(1) << 30));
-      DWORD got = 0;
-      if (!::ReadFile(file.get(), bytes.data() + filled, want, &got, nullptr)) {
-        return Status::IOError(path, ErrorText(GetLastError()));
-      }
-      if (got == 0) break;
-      filled += got;
+    try {
+      bytes.resize(length);
+    } catch (const std::bad_alloc&) {
+      return Status::IOError(path, TooLargeText(length));
+    } catch (const std::length_error&) {
+      return Status::IOError(path, TooLargeText(length));
     }
-    bytes.resize(filled);
+    if (DWORD error = ReadUpTo(file.get(), bytes); error != 0) {
+      return Status::IOError(path, ErrorText(error));
+    }
     return bytes;
   }
 
   FileInfo Stat(const std::string& path) override {
     if (path.empty()) return FileInfo{};
     return StatNoFollow(WidePath(path));
+  }
+
+  Result<FileInfo> TryStat(const std::string& path) override {
+    if (path.empty()) return FileInfo{};
+    DWORD error = 0;
+    FileInfo info = StatNoFollow(WidePath(path), &error);
+    if (error == 0 || IsNotFoundError(error)) return info;
+    return Status::IOError(path, "cannot be looked at: " + ErrorText(error));
   }
 
   FileInfo StatFollow(const std::string& path) override {
@@ -407,7 +462,9 @@ class WindowsFileSystem : public FileSystem {
       return Status::IOError(path, "cannot replace: the file is read-only");
     }
 
-    const std::wstring temporary = WidePath(TemporaryPathFor(path));
+    const std::string temporary_path = TemporaryPathFor(path);
+    const internal::TemporaryFileInUse in_use(temporary_path);
+    const std::wstring temporary = WidePath(temporary_path);
     Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
@@ -443,6 +500,49 @@ class WindowsFileSystem : public FileSystem {
   }
 
  public:
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    Handle file(CreateFileW(
+        WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return OpenError(path, GetLastError());
+    LARGE_INTEGER size;
+    if (Status sized = SizeOfDiskFile(file.get(), path, size); !sized.ok()) {
+      return sized;
+    }
+    // The old bytes, to be put back should the write fail half-way.
+    std::string old(static_cast<size_t>(size.QuadPart), '\0');
+    if (DWORD error = ReadUpTo(file.get(), old); error != 0) {
+      return Status::IOError(path, ErrorText(error));
+    }
+    auto put = [&](std::string_view bytes, DWORD* error) {
+      LARGE_INTEGER start = {};
+      LARGE_INTEGER end;
+      end.QuadPart = static_cast<LONGLONG>(bytes.size());
+      if (!SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) ||
+          !SetEndOfFile(file.get()) ||
+          !SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) {
+        *error = GetLastError();
+        return false;
+      }
+      return WriteAll(file.get(), bytes, error);
+    };
+    // Setting the end first takes the room before a byte changes.
+    DWORD error = 0;
+    if (!put(data, &error)) {
+      DWORD ignored = 0;
+      (void)put(old, &ignored);
+      FlushFileBuffers(file.get());
+      return Status::IOError(path, "cannot write: " + ErrorText(error) +
+                                       "; its old bytes were put back");
+    }
+    if (!FlushFileBuffers(file.get())) {
+      return Status::IOError(path,
+                             "cannot flush: " + ErrorText(GetLastError()));
+    }
+    return Status::Ok();
+  }
+
   Result<std::string> ResolveLinks(const std::string& path) override {
     Handle file(CreateFileW(
         WidePath(path).c_str(), 0,
@@ -604,6 +704,42 @@ class WindowsFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+namespace internal {
+
+bool OtherProcessMayWrite(uint64_t pid, const std::string& path) {
+  if (pid == 0 || pid > 0xffffffffull) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                               static_cast<DWORD>(pid));
+  if (process == nullptr) {
+    // Refused access is a process that runs; an id no process has is not.
+    return GetLastError() != ERROR_INVALID_PARAMETER;
+  }
+  DWORD exit_code = 0;
+  FILETIME created, exited, kernel, user;
+  const bool ended =
+      GetExitCodeProcess(process, &exit_code) && exit_code != STILL_ACTIVE;
+  const bool timed =
+      GetProcessTimes(process, &created, &exited, &kernel, &user) != 0;
+  CloseHandle(process);
+  if (ended) return false;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!timed || !GetFileAttributesExW(WidePath(path).c_str(),
+                                      GetFileExInfoStandard, &data)) {
+    return true;
+  }
+  auto ticks = [](const FILETIME& time) {
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) |
+           time.dwLowDateTime;
+  };
+  // A process id is handed out again once its process has ended: one that
+  // started well after the file was last written (a margin of two seconds,
+  // in 100 ns ticks) is not its writer.
+  constexpr uint64_t kMarginTicks = 2ull * 10000000ull;
+  return ticks(created) <= ticks(data.ftLastWriteTime) + kMarginTicks;
+}
+
+}  // namespace internal
 
 FileSystem& FileSystem::Default() {
   static WindowsFileSystem* const file_system = new WindowsFileSystem();

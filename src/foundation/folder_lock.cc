@@ -1,7 +1,9 @@
 #include "foundation/folder_lock.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -33,22 +35,32 @@ std::map<std::string, Held>& HeldLocks() {
   return *held;
 }
 
-// One try: true when this thread now holds `key` (once more).
-bool TryTake(const std::string& key) {
+std::atomic<bool> allow_refused_locks{false};
+
+enum class Take { kTaken, kBusy, kRefused };
+
+// One try: kTaken when this thread now holds `key`, the key of `path` (once
+// more); kRefused, with the system's `error`, when the system will not lock
+// it.
+Take TryTake(const std::string& path, const std::string& key, bool is_file,
+             int& error) {
   const std::lock_guard<std::mutex> guard(HeldMutex());
   auto& held = HeldLocks();
   const auto found = held.find(key);
   if (found != held.end()) {
-    if (found->second.owner != std::this_thread::get_id()) return false;
+    if (found->second.owner != std::this_thread::get_id()) return Take::kBusy;
     ++found->second.count;
-    return true;
+    return Take::kTaken;
   }
   Held entry;
   entry.owner = std::this_thread::get_id();
   entry.count = 1;
-  switch (internal::TrySystemLock(key, entry.handle)) {
+  switch (internal::TrySystemLock(path, key, is_file, entry.handle, error)) {
     case internal::SystemLock::kBusy:
-      return false;
+      return Take::kBusy;
+    case internal::SystemLock::kRefused:
+      if (!allow_refused_locks.load()) return Take::kRefused;
+      break;
     case internal::SystemLock::kTaken:
       entry.system = true;
       break;
@@ -56,10 +68,52 @@ bool TryTake(const std::string& key) {
       break;
   }
   held.emplace(key, entry);
-  return true;
+  return Take::kTaken;
+}
+
+// The file a write of `path` replaces (FileChangeLock::target).
+std::string WrittenFile(FileSystem& fs, const std::string& path) {
+  if (fs.Stat(path).kind != FileKind::kSymlink) return path;
+  Result<std::string> resolved = fs.ResolveLinks(path);
+  return resolved.ok() ? std::move(resolved).value() : path;
+}
+
+// The folder of `path` as a lock or a listing takes it.
+std::string FolderOfFile(const std::string& path) {
+  std::string folder = FolderOfPath(path);
+  if (folder.empty()) {
+    folder = !path.empty() && IsPathSeparator(path.front())
+                 ? std::string(1, kPathSeparator)
+                 : std::string(".");
+  }
+  return folder;
 }
 
 }  // namespace
+
+Result<FolderLock> LockKey(const std::string& shown, const std::string& path,
+                           std::string key, bool is_file, LockWait wait) {
+  if (key.empty()) key = "(empty)";
+  using std::chrono::steady_clock;
+  // Long enough for any read-change-write of a settings file.
+  const auto give_up = steady_clock::now() + std::chrono::seconds(10);
+  int error = 0;
+  while (true) {
+    const Take take = TryTake(path, key, is_file, error);
+    if (take == Take::kTaken) break;
+    if (take == Take::kRefused) {
+      return Status::IOError(shown, std::string(kLockRefusedText) + " (" +
+                                        ErrnoReason(error) + ")");
+    }
+    if (wait == LockWait::kRefuseAtOnce || steady_clock::now() >= give_up) {
+      return Status::IOError(shown, kFolderBusyText);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return FolderLock(std::move(key));
+}
+
+void AllowRunsWithoutRefusedLocks(bool allow) { allow_refused_locks = allow; }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
     : key_(std::exchange(other.key_, std::string())) {}
@@ -87,36 +141,45 @@ void FolderLock::Release() {
 }
 
 Result<FolderLock> LockFolder(const std::string& folder, LockWait wait) {
-  std::string key = internal::FolderLockKey(folder);
-  if (key.empty()) key = "(empty)";
-  using std::chrono::steady_clock;
-  // Long enough for any read-change-write of a settings file.
-  const auto give_up = steady_clock::now() + std::chrono::seconds(10);
-  while (!TryTake(key)) {
-    if (wait == LockWait::kRefuseAtOnce || steady_clock::now() >= give_up) {
-      return Status::IOError(folder.empty() ? "." : folder, kFolderBusyText);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return FolderLock(std::move(key));
+  return LockKey(folder.empty() ? "." : folder, folder,
+                 internal::FolderLockKey(folder), /*is_file=*/false, wait);
 }
 
-Result<FolderLock> LockFileForChange(FileSystem& fs, const std::string& path,
-                                     LockWait wait,
-                                     const std::vector<std::string>& also) {
-  std::string folder = FolderOfPath(path);
-  if (folder.empty()) {
-    folder = !path.empty() && IsPathSeparator(path.front())
-                 ? std::string(1, kPathSeparator)
-                 : std::string(".");
+std::string FolderIdentity(const std::string& folder) {
+  return internal::FolderIdentity(folder);
+}
+
+Result<FileChangeLock> LockFileForChange(FileSystem& fs,
+                                         const std::string& path, LockWait wait,
+                                         const std::vector<std::string>& also) {
+  // A link may be changed to lead elsewhere while the lock is awaited: the
+  // folder locked is checked to be the one written to, a few times over.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    FileChangeLock change;
+    change.target_ = WrittenFile(fs, path);
+    const std::string folder = FolderOfFile(change.target_);
+    Result<FolderLock> lock = LockFolder(folder, wait);
+    if (!lock.ok()) return lock.status();
+    if (WrittenFile(fs, path) != change.target_) continue;
+    change.folder_ = std::move(lock).value();
+    const FileInfo info = fs.StatFollow(change.target_);
+    if (info.kind == FileKind::kFile && info.links > 1) {
+      Result<FolderLock> file = LockKey(change.target_, change.target_,
+                                        internal::FolderLockKey(change.target_),
+                                        /*is_file=*/true, wait);
+      if (!file.ok()) return file.status();
+      change.file_ = std::move(file).value();
+    }
+    RemoveLeftoverTemporaryFiles(fs, folder, FileNameOfPath(change.target_));
+    const std::string own_folder = FolderOfFile(path);
+    for (const std::string& name : also) {
+      RemoveLeftoverTemporaryFiles(fs, own_folder, name);
+    }
+    return change;
   }
-  Result<FolderLock> lock = LockFolder(folder, wait);
-  if (!lock.ok()) return lock;
-  RemoveLeftoverTemporaryFiles(fs, folder, FileNameOfPath(path));
-  for (const std::string& name : also) {
-    RemoveLeftoverTemporaryFiles(fs, folder, name);
-  }
-  return lock;
+  return Status::IOError(path,
+                         "is a link that keeps changing where it leads; not "
+                         "changed");
 }
 
 }  // namespace zendri

@@ -4,7 +4,9 @@
 // so two front ends (the window and a script, or two scripts) never mix
 // their writes. The lock is advisory and writes nothing into the folder:
 // on Linux and macOS it is a flock on the folder itself, on Windows a named
-// mutex whose name is derived from the folder's full path. The system
+// mutex whose name is derived from the folder's volume and file index. It
+// belongs to the folder, not to a path: a folder reached through a link, a
+// junction or a bind mount is the same lock. The system
 // releases it when the process ends, however it ends, so a killed run
 // never blocks the next.
 //
@@ -29,6 +31,13 @@ inline constexpr std::string_view kFolderBusyText =
     "another Zendri run is working on this folder; try again when it has "
     "finished";
 
+// The problem text of a lock the file system will not give (a network
+// share that keeps no locks); the message is "<folder>: " and this, with
+// the system's reason in brackets after it.
+inline constexpr std::string_view kLockRefusedText =
+    "the file system here keeps no locks, so another run could change it at "
+    "the same time; nothing was done";
+
 enum class LockWait {
   // Refused at once when another run holds it: for runs, which may take
   // minutes.
@@ -51,8 +60,9 @@ class FolderLock {
   bool held() const { return !key_.empty(); }
 
  private:
-  friend Result<FolderLock> LockFolder(const std::string& folder,
-                                       LockWait wait);
+  friend Result<FolderLock> LockKey(const std::string& shown,
+                                    const std::string& path, std::string key,
+                                    bool is_file, LockWait wait);
   explicit FolderLock(std::string key) : key_(std::move(key)) {}
   void Release();
 
@@ -61,18 +71,51 @@ class FolderLock {
 
 // Takes the lock of `folder` (the folder itself, not its contents). IOError
 // "<folder>: " + kFolderBusyText when another process, or another thread of
-// this one, holds it. A folder that does not exist, or on which the system
-// keeps no locks, is locked within this process only: there is nothing on
-// the disk to keep apart, or no way to.
+// this one, holds it. A folder that does not exist is locked within this
+// process only: there is nothing on the disk to keep apart. One whose file
+// system refuses the lock is IOError "<folder>: " + kLockRefusedText, unless
+// runs without such locks are allowed (below).
 Result<FolderLock> LockFolder(const std::string& folder, LockWait wait);
+
+// What names `folder` however it is reached (its device and inode, or
+// volume and file index): two paths give the same text exactly when they
+// lead to the same folder. "" when it is no folder or cannot be asked about.
+std::string FolderIdentity(const std::string& folder);
+
+// Where the file system refuses a lock, go on locked within this process
+// only rather than stop. Off until the user asks for it (zendri-cli
+// --no-lock): the user then vouches that no other run works there.
+void AllowRunsWithoutRefusedLocks(bool allow);
+
+// The locks held for a change of one file (below), and the file that the
+// change writes.
+class FileChangeLock {
+ public:
+  FileChangeLock() = default;
+  // The file a write of the path asked for replaces: the path itself, or
+  // where the links on the way lead (a link that leads nowhere: the path).
+  const std::string& target() const { return target_; }
+
+ private:
+  friend Result<FileChangeLock> LockFileForChange(
+      FileSystem& fs, const std::string& path, LockWait wait,
+      const std::vector<std::string>& also);
+  FolderLock folder_;
+  FolderLock file_;
+  std::string target_;
+};
 
 // For a change of one file that is read, changed and written back
 // (Config.ini, a game's select.def): takes the lock of the folder that holds
-// `path`, then deletes the temporary files an interrupted write of it, or
-// of a file of its folder named in `also` (its backup), left beside it.
-Result<FolderLock> LockFileForChange(FileSystem& fs, const std::string& path,
-                                     LockWait wait,
-                                     const std::vector<std::string>& also = {});
+// the file actually written, once the links on the way are followed (a
+// select.def reached through two links is one file, changed by one run at
+// a time); a file with more than one name (hard links) is locked itself as
+// well, so its other names, wherever they are, wait too. Then deletes the
+// temporary files an interrupted write of that file left beside it, and
+// those of the files of `path`'s folder named in `also` (its backup).
+Result<FileChangeLock> LockFileForChange(
+    FileSystem& fs, const std::string& path, LockWait wait,
+    const std::vector<std::string>& also = {});
 
 }  // namespace zendri
 

@@ -7,16 +7,30 @@
 
 namespace zendri::internal {
 
-// What names one folder for locking: two spellings of the same folder give
-// the same key where the system can tell.
-std::string FolderLockKey(const std::string& folder);
+// What the folder is, however it is reached: "" when it is no folder or
+// cannot be asked about.
+std::string FolderIdentity(const std::string& folder);
 
-// The system's lock on the folder `key` names. kNone when the system keeps
-// no lock there (the run goes on, locked within this process only).
-enum class SystemLock { kTaken, kBusy, kNone };
-// `handle` receives what ReleaseSystemLock needs when kTaken.
-SystemLock TrySystemLock(const std::string& key, intptr_t& handle);
+// What names one folder (or file) for locking: every way to the same one
+// (another spelling, a link, a bind mount, another hard link) gives the same
+// key where the system can tell; one that cannot be asked about is keyed by
+// its path.
+std::string FolderLockKey(const std::string& path);
+
+// The system's lock on the folder or file at `path`, whose key is `key`.
+// kNone when there is nothing there to lock (the run goes on, locked within
+// this process only); kRefused when it is there but the system will not lock
+// it (`error` says why: a network share without locks, say).
+enum class SystemLock { kTaken, kBusy, kNone, kRefused };
+// `handle` receives what ReleaseSystemLock needs when kTaken. `is_file`:
+// `path` names a file rather than a folder.
+SystemLock TrySystemLock(const std::string& path, const std::string& key,
+                         bool is_file, intptr_t& handle, int& error);
 void ReleaseSystemLock(intptr_t handle);
+
+// For tests: from now on every system lock that would be taken is refused
+// with `error` (0 goes back to the system's own answers).
+void RefuseSystemLocksForTesting(int error);
 
 }  // namespace zendri::internal
 

@@ -1,41 +1,80 @@
 // Folder locks on Linux and macOS: flock on a descriptor of the folder
 // itself, so nothing is written anywhere and every user's runs are kept
-// apart.
+// apart. The system keeps a flock with the folder, not with the name it was
+// opened by, so a folder reached through a link or a bind mount is the same
+// lock; the key this process keeps its own locks by is the folder's device
+// and inode for the same reason.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 #include "foundation/folder_lock_internal.h"
 
 namespace zendri::internal {
 
-std::string FolderLockKey(const std::string& folder) {
-  char* resolved = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
-  if (resolved == nullptr) return folder;
-  std::string key(resolved);
-  std::free(resolved);
-  return key;
+namespace {
+
+std::atomic<int> refused_for_testing{0};
+
+std::string IdentityOf(const struct stat& st) {
+  return "dev " + std::to_string(static_cast<unsigned long long>(st.st_dev)) +
+         " inode " + std::to_string(static_cast<unsigned long long>(st.st_ino));
 }
 
-SystemLock TrySystemLock(const std::string& key, intptr_t& handle) {
+}  // namespace
+
+std::string FolderIdentity(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode)) {
+    return "";
+  }
+  return IdentityOf(st);
+}
+
+std::string FolderLockKey(const std::string& path) {
+  // A file (one of several names of it) is keyed by what it is too.
+  struct stat st;
+  if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) return path;
+  return IdentityOf(st);
+}
+
+SystemLock TrySystemLock(const std::string& path, const std::string& key,
+                         bool is_file, intptr_t& handle, int& error) {
+  // A file is opened only to be locked: never a FIFO's wait, never a
+  // terminal taken over.
+  const int flags = is_file ? O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
+                            : O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   int fd;
   do {
-    fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::open(path.empty() ? "." : path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return SystemLock::kNone;
-  int locked;
-  do {
-    locked = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
-    const int error = errno;
+  // The folder may have been swapped for another since its key was made:
+  // only the folder the key names is locked.
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || IdentityOf(st) != key) {
     ::close(fd);
-    return error == EWOULDBLOCK ? SystemLock::kBusy : SystemLock::kNone;
+    return SystemLock::kNone;
+  }
+  int locked;
+  if (const int refused = refused_for_testing.load(); refused != 0) {
+    locked = -1;
+    errno = refused;
+  } else {
+    do {
+      locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+  }
+  if (locked != 0) {
+    error = errno;
+    ::close(fd);
+    return error == EWOULDBLOCK ? SystemLock::kBusy : SystemLock::kRefused;
   }
   handle = fd;
   return SystemLock::kTaken;
@@ -45,5 +84,7 @@ void ReleaseSystemLock(intptr_t handle) {
   // Closing the only descriptor releases the lock.
   ::close(static_cast<int>(handle));
 }
+
+void RefuseSystemLocksForTesting(int error) { refused_for_testing = error; }
 
 }  // namespace zendri::internal

@@ -1,7 +1,10 @@
-// Folder locks on Windows: a named mutex per folder, named after a hash of
-// the folder's full path in one letter case (Windows matches names without
-// regard to case). A mutex whose owner died is handed on as abandoned,
-// which counts as free.
+// Folder locks on Windows: a named mutex per folder, named after the
+// folder's volume serial number and file index, which every way to it (a
+// junction, a symbolic link, another spelling) shares. A folder that cannot
+// be opened is named after a hash of its full path in one letter case
+// (Windows matches names without regard to case). A mutex whose owner died
+// is handed on as abandoned, which counts as free.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +14,8 @@
 namespace zendri::internal {
 
 namespace {
+
+std::atomic<int> refused_for_testing{0};
 
 std::wstring Widen(const std::string& bytes) {
   if (bytes.empty()) return std::wstring();
@@ -25,7 +30,32 @@ std::wstring Widen(const std::string& bytes) {
 
 }  // namespace
 
+std::string FolderIdentity(const std::string& folder) {
+  const std::wstring wide = Widen(folder.empty() ? "." : folder);
+  // No access asked: the folder's contents are never read.
+  HANDLE handle = CreateFileW(
+      wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return "";
+  BY_HANDLE_FILE_INFORMATION data;
+  const bool known = GetFileInformationByHandle(handle, &data) != 0;
+  CloseHandle(handle);
+  if (!known || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return "";
+  }
+  const uint64_t index =
+      (static_cast<uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
+  return "volume " + std::to_string(data.dwVolumeSerialNumber) + " file " +
+         std::to_string(index);
+}
+
 std::string FolderLockKey(const std::string& folder) {
+  const std::string identity = FolderIdentity(folder);
+  if (!identity.empty()) {
+    std::string key = "Local\\zendri-folder-";
+    for (const char c : identity) key += c == ' ' ? '-' : c;
+    return key;
+  }
   std::wstring wide = Widen(folder.empty() ? "." : folder);
   const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (size > 0) {
@@ -55,7 +85,12 @@ std::string FolderLockKey(const std::string& folder) {
   return key;
 }
 
-SystemLock TrySystemLock(const std::string& key, intptr_t& handle) {
+SystemLock TrySystemLock(const std::string& /*path*/, const std::string& key,
+                         bool /*is_file*/, intptr_t& handle, int& error) {
+  if (const int refused = refused_for_testing.load(); refused != 0) {
+    error = refused;
+    return SystemLock::kRefused;
+  }
   HANDLE mutex = CreateMutexA(nullptr, FALSE, key.c_str());
   if (mutex == nullptr) return SystemLock::kNone;
   const DWORD waited = WaitForSingleObject(mutex, 0);
@@ -72,5 +107,7 @@ void ReleaseSystemLock(intptr_t handle) {
   ReleaseMutex(mutex);
   CloseHandle(mutex);
 }
+
+void RefuseSystemLocksForTesting(int error) { refused_for_testing = error; }
 
 }  // namespace zendri::internal

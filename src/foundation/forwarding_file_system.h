@@ -34,6 +34,9 @@ class ForwardingFileSystem : public FileSystem {
   FileInfo StatFollow(const std::string& path) override {
     return inner_.StatFollow(path);
   }
+  Result<FileInfo> TryStat(const std::string& path) override {
+    return inner_.TryStat(path);
+  }
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
     return inner_.WriteFileAtomic(path, data);
@@ -41,6 +44,10 @@ class ForwardingFileSystem : public FileSystem {
   Status WriteFileAtomicLike(const std::string& path, std::string_view data,
                              const std::string& like) override {
     return inner_.WriteFileAtomicLike(path, data, like);
+  }
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    return inner_.WriteFileInPlace(path, data);
   }
   Result<std::string> ResolveLinks(const std::string& path) override {
     return inner_.ResolveLinks(path);

@@ -119,6 +119,10 @@ IniFile IniFile::LoadThroughSection(FileSystem& fs, const std::string& path,
   return IniFile(std::move(bytes).value(), section);
 }
 
+IniFile IniFile::ThroughSection(std::string bytes, std::string_view section) {
+  return IniFile(std::move(bytes), section);
+}
+
 namespace {
 
 // Finds line ends with one memchr per line-end byte: each remembers where
@@ -392,7 +396,7 @@ Status WriteIniValue(FileSystem& fs, const std::string& path,
   }
   // Read, changed and written back under the folder's lock, so a change
   // another front end makes meanwhile is never lost.
-  Result<FolderLock> lock = LockFileForChange(fs, path, LockWait::kBriefly);
+  Result<FileChangeLock> lock = LockFileForChange(fs, path, LockWait::kBriefly);
   if (!lock.ok()) return lock.status();
   std::string bytes;
   Result<std::string> read = fs.ReadFile(path);

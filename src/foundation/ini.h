@@ -46,6 +46,9 @@ class IniFile {
   // and HasSection false). WithValue still works on the whole file.
   static IniFile LoadThroughSection(FileSystem& fs, const std::string& path,
                                     std::string_view section);
+  // The same for bytes already read, for a caller that must tell a file that
+  // cannot be read from one without the section.
+  static IniFile ThroughSection(std::string bytes, std::string_view section);
 
   // The value of `key` in `section` (both matched without regard to the case
   // of A-Z, blanks around them ignored): trimmed, one enclosing pair of

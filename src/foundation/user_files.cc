@@ -29,7 +29,16 @@ Status WriteUserFile(FileSystem& fs, const std::string& path,
                      std::string_view bytes) {
   Result<std::string> target = UserFileTarget(fs, path);
   if (!target.ok()) return target.status();
-  return fs.WriteFileAtomic(*target, bytes);
+  return ReplaceUserFile(fs, *target, bytes);
+}
+
+Status ReplaceUserFile(FileSystem& fs, const std::string& target,
+                       std::string_view bytes) {
+  const FileInfo info = fs.StatFollow(target);
+  if (info.kind == FileKind::kFile && info.links > 1) {
+    return fs.WriteFileInPlace(target, bytes);
+  }
+  return fs.WriteFileAtomic(target, bytes);
 }
 
 Status WriteBackupOnce(FileSystem& fs, const std::string& backup_path,

@@ -23,10 +23,16 @@ namespace zendri {
 Result<std::string> UserFileTarget(FileSystem& fs, const std::string& path);
 
 // Replaces the file `path` names (UserFileTarget) with `bytes` through a
-// temporary file and a rename beside it; its permission bits stay.
-// Failures as UserFileTarget and WriteFileAtomic.
+// temporary file and a rename beside it; its permission bits stay. A file
+// of several names (hard links: one select.def shared by two games) is
+// changed in place instead (FileSystem::WriteFileInPlace), so its names
+// keep sharing one file rather than part into two. Failures as
+// UserFileTarget and WriteFileAtomic.
 Status WriteUserFile(FileSystem& fs, const std::string& path,
                      std::string_view bytes);
+// The same for a `target` that UserFileTarget has already given.
+Status ReplaceUserFile(FileSystem& fs, const std::string& target,
+                       std::string_view bytes);
 
 // Writes `bytes` (the old contents of the file at `original`) to
 // `backup_path` only when nothing stands there yet, so the backup keeps the

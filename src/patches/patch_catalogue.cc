@@ -30,12 +30,13 @@ bool CatalogueOrder(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-// The files' names only, so a listing costs one folder read.
-std::vector<std::string> CatalogueNames(FileSystem& fs,
-                                        const std::string& program_folder) {
-  std::vector<std::string> names;
+// The files' names only, so a listing costs one folder read. NotFound or
+// IOError naming the folder when it cannot be listed.
+Result<std::vector<std::string>> CatalogueNames(
+    FileSystem& fs, const std::string& program_folder) {
   Result<std::vector<DirEntry>> entries = fs.ListDirectory(program_folder);
-  if (!entries.ok()) return names;
+  if (!entries.ok()) return entries.status();
+  std::vector<std::string> names;
   for (const DirEntry& entry : *entries) {
     if (entry.is_dir || entry.hidden) continue;
     if (entry.kind != FileKind::kFile && entry.kind != FileKind::kSymlink) {
@@ -45,6 +46,16 @@ std::vector<std::string> CatalogueNames(FileSystem& fs,
   }
   std::sort(names.begin(), names.end(), CatalogueOrder);
   return names;
+}
+
+// The file's INI text; `problem` says why it could not be read (a file
+// removed meanwhile, or a link to nothing, is simply no patch).
+IniFile LoadCatalogueFile(FileSystem& fs, const std::string& path,
+                          std::string& problem) {
+  Result<std::string> bytes = fs.ReadFile(path);
+  if (bytes.ok()) return IniFile(std::move(bytes).value());
+  if (!bytes.status().IsNotFound()) problem = bytes.status().message();
+  return IniFile();
 }
 
 std::string TitleOf(const IniFile& file) {
@@ -77,15 +88,23 @@ std::string PatchInfoText(const IniFile& file) {
 
 }  // namespace
 
-std::vector<CatalogueFile> ListCatalogue(FileSystem& fs,
-                                         const std::string& program_folder) {
+Result<std::vector<CatalogueFile>> ReadCatalogue(
+    FileSystem& fs, const std::string& program_folder) {
+  Result<std::vector<std::string>> names = CatalogueNames(fs, program_folder);
+  if (!names.ok()) return names.status();
   std::vector<CatalogueFile> files;
-  for (const std::string& name : CatalogueNames(fs, program_folder)) {
-    std::string path = JoinPath(program_folder, name);
-    std::string title = TitleOf(IniFile::Load(fs, path));
-    files.push_back({std::move(path), std::move(title)});
+  for (const std::string& name : *names) {
+    CatalogueFile file;
+    file.path = JoinPath(program_folder, name);
+    file.title = TitleOf(LoadCatalogueFile(fs, file.path, file.problem));
+    files.push_back(std::move(file));
   }
   return files;
+}
+
+std::vector<CatalogueFile> ListCatalogue(FileSystem& fs,
+                                         const std::string& program_folder) {
+  return ReadCatalogue(fs, program_folder).value_or({});
 }
 
 std::vector<std::string> ListPatchTitles(FileSystem& fs,
@@ -100,15 +119,33 @@ std::vector<std::string> ListPatchTitles(FileSystem& fs,
 Result<std::string> FindPatchFile(FileSystem& fs,
                                   const std::string& program_folder,
                                   std::string_view title) {
-  if (!title.empty()) {
-    // Files after the first match are never opened.
-    for (const std::string& name : CatalogueNames(fs, program_folder)) {
-      std::string path = JoinPath(program_folder, name);
-      if (TitleOf(IniFile::Load(fs, path)) == title) return path;
-    }
-  }
-  return Status::NotFound(
+  const Status not_found = Status::NotFound(
       title, "no patch file in " + program_folder + " has this title");
+  if (title.empty()) return not_found;
+  Result<std::vector<std::string>> names = CatalogueNames(fs, program_folder);
+  if (!names.ok()) {
+    if (names.status().IsNotFound()) return not_found;
+    return Status::IOError(names.status().message(),
+                           "the program folder cannot be read, so no patch "
+                           "can be looked for");
+  }
+  std::string unreadable;
+  // Files after the first match are never opened.
+  for (const std::string& name : *names) {
+    std::string path = JoinPath(program_folder, name);
+    std::string problem;
+    if (TitleOf(LoadCatalogueFile(fs, path, problem)) == title) return path;
+    if (unreadable.empty()) unreadable = std::move(problem);
+  }
+  // The patch may be the file that could not be read: that is the answer,
+  // not "no such patch".
+  if (!unreadable.empty()) {
+    return Status::IOError(unreadable,
+                           "cannot be read, and no other patch "
+                           "file has the title \"" +
+                               std::string(title) + "\"");
+  }
+  return not_found;
 }
 
 std::vector<std::string> PatchInfoTexts(FileSystem& fs,
@@ -116,7 +153,8 @@ std::vector<std::string> PatchInfoTexts(FileSystem& fs,
                                         std::string_view title) {
   std::vector<std::string> texts;
   if (title.empty()) return texts;
-  for (const std::string& name : CatalogueNames(fs, program_folder)) {
+  for (const std::string& name :
+       CatalogueNames(fs, program_folder).value_or({})) {
     const IniFile file = IniFile::Load(fs, JoinPath(program_folder, name));
     if (TitleOf(file) == title) texts.push_back(PatchInfoText(file));
   }

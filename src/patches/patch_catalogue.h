@@ -17,7 +17,15 @@ namespace zendri {
 struct CatalogueFile {
   std::string path;   // program folder + separator + file name
   std::string title;  // `title` of [patch info]; "" when none or unreadable
+  // Why the file could not be read ("" when it was): the message naming
+  // it with the reason.
+  std::string problem;
 };
+
+// The catalogue (ListCatalogue), or NotFound or IOError naming the program
+// folder and the reason when it cannot be listed.
+Result<std::vector<CatalogueFile>> ReadCatalogue(
+    FileSystem& fs, const std::string& program_folder);
 
 // Every file of `program_folder` (not its subfolders) whose name ends in
 // ".ini" ignoring case, hidden files left out as the folder's file list
@@ -34,7 +42,10 @@ std::vector<std::string> ListPatchTitles(FileSystem& fs,
 
 // The full path of the first catalogue file whose title equals `title`
 // exactly (letter case counts). NotFound naming the title when no file has
-// it, or when `title` is empty. Reads the disk.
+// it, when `title` is empty or when the folder is missing. IOError naming
+// the folder and the reason when it cannot be listed, or naming the first
+// file that could not be read, with the reason, when no readable file has
+// the title (that file may be the patch). Reads the disk.
 Result<std::string> FindPatchFile(FileSystem& fs,
                                   const std::string& program_folder,
                                   std::string_view title);

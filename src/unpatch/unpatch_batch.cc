@@ -8,6 +8,16 @@
 #include "unpatch/unpatch_character.h"
 
 namespace zendri {
+namespace {
+
+// What the characters of one folder share during an un-patch run.
+struct UnpatchFolder {
+  explicit UnpatchFolder(FileSystem& fs) : files(fs) {}
+  FolderCacheFileSystem files;
+  CharacterFolderLock lock;
+};
+
+}  // namespace
 
 Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
                                     std::vector<CharacterEntry>& entries,
@@ -25,12 +35,20 @@ Result<BatchResult> RunUnpatchBatch(FileSystem& fs,
   DeferredFlushFileSystem run_fs(fs);
   const double start = clock();
   int32_t walked = 0;
+  const std::vector<std::optional<CharacterOutcome>> left_alone =
+      LeftAloneOutcomes(entries);
   // Stop ends an un-patch run between characters too, without asking.
-  WalkSelectedOnThreads<CharacterOutcome, FolderCacheFileSystem>(
+  WalkSelectedOnThreads<CharacterOutcome, UnpatchFolder>(
       run_fs, entries, observer, result, threads, WalkPace::kFileSystem,
-      [](const CharacterEntry& entry, FolderCacheFileSystem& folder_fs) {
-        return UnpatchCharacter(folder_fs, FolderOfPath(entry.def_path),
-                                entry.def_path);
+      [&](const CharacterEntry& entry, UnpatchFolder& folder) {
+        const size_t index = static_cast<size_t>(&entry - entries.data());
+        if (left_alone[index]) return *left_alone[index];
+        const std::string character_folder = FolderOfPath(entry.def_path);
+        if (Status locked = folder.lock.Take(character_folder); !locked.ok()) {
+          return CharacterOutcome{entry.def_path, OutcomeKind::kFailed,
+                                  locked.message()};
+        }
+        return UnpatchCharacter(folder.files, character_folder, entry.def_path);
       },
       [&](CharacterEntry& entry, CharacterOutcome& outcome) {
         ++walked;

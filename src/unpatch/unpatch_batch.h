@@ -22,6 +22,10 @@ namespace zendri {
 // run returns).
 // `done` counts the characters really un-patched; a character that was not
 // patched is reported skipped, one whose files could not be removed failed.
+// The entries LeftAloneOutcomes names are reported so without any work;
+// each character folder's lock (CharacterFolderLock) is held while its
+// characters are worked on, and a folder another run holds fails its
+// characters, naming it.
 // Reads StopRequested() after each position and ends the walk there when it
 // is true; later entries stay selected. Observer calls per selected entry:
 // OnProgress after it (the bar moves once per character), OnCharacterDone,

@@ -108,7 +108,16 @@ std::optional<Status> DeleteCopies(FileSystem& fs,
   std::optional<Status> first_failure;
   for (const std::string& name : file_names) {
     std::string path = JoinPath(tag_folder, name);
-    if (!IsDeletable(fs.Stat(path).kind) || own.Contains(path)) continue;
+    Result<FileInfo> info = fs.TryStat(path);
+    if (!info.ok()) {
+      // Left in place: what cannot be looked at is not taken for gone.
+      if (!first_failure) first_failure = info.status();
+      continue;
+    }
+    if (!IsDeletable(info->kind) || own.Contains(path)) continue;
+    // The tag system file goes last and only once every copy went: while
+    // a copy stays, it keeps the folder known as Zendri's for the next try.
+    if (first_failure && name == kTagSystemFileName) continue;
     Status removed = fs.RemoveFile(path);
     if (!removed.ok() && !removed.IsNotFound() && !first_failure) {
       first_failure = removed;
@@ -121,7 +130,8 @@ std::optional<Status> DeleteCopies(FileSystem& fs,
 }  // namespace
 
 void RemoveFolderQuietly(FileSystem& fs, const std::string& folder) {
-  if (fs.Stat(folder).kind != FileKind::kDirectory) return;
+  Result<FileInfo> info = fs.TryStat(folder);
+  if (!info.ok() || info->kind != FileKind::kDirectory) return;
   (void)fs.RemoveEmptyDirectory(folder);
 }
 
@@ -138,22 +148,35 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
   }
 
   TagFiles names = TagFileNames(character_folder, def_path);
-  FileKind folder_kind = fs.Stat(names.tag_folder).kind;
-  if (folder_kind == FileKind::kSymlink) {
+  // A look that fails is never taken for "not there": copies deleted while
+  // the tag definition stayed would leave it naming files that are gone.
+  Result<FileInfo> folder_info = fs.TryStat(names.tag_folder);
+  if (!folder_info.ok()) return Failed(def_path, folder_info.status());
+  if (folder_info->kind == FileKind::kSymlink) {
     // Deleting through a link could remove files anywhere on the disk.
     return Failed(def_path,
                   Status::Unsafe(names.tag_folder,
                                  "the tag folder is a symbolic link; refused"));
   }
-  bool has_folder = folder_kind == FileKind::kDirectory;
-  bool has_definition = IsDeletable(fs.Stat(names.tag_definition).kind);
+  Result<FileInfo> definition_info = fs.TryStat(names.tag_definition);
+  if (!definition_info.ok()) return Failed(def_path, definition_info.status());
+  bool has_folder = folder_info->kind == FileKind::kDirectory;
+  bool has_definition = IsDeletable(definition_info->kind);
   if (!has_folder && !has_definition) {
     return {def_path, OutcomeKind::kSkipped, std::string(kNotPatchedReason)};
   }
+  if (has_folder && !has_definition) {
+    // A folder of the user's own that has the tag folder's name keeps
+    // everything in it.
+    if (Status ours = CheckTagFolderIsZendris(fs, names); !ours.ok()) {
+      if (ours.IsUnsafe()) {
+        return {def_path, OutcomeKind::kSkipped, ours.message()};
+      }
+      return Failed(def_path, ours);
+    }
+  }
 
   OwnFiles own(fs, character_folder, definition);
-  // What a killed run left goes too, so the folder ends as it was.
-  RemoveTagLeftovers(fs, names, own.Paths());
 
   if (has_definition && !own.Contains(names.tag_definition)) {
     // A file of the user's own, or a link, where the tag definition goes
@@ -173,6 +196,8 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
       return Failed(def_path, removed);
     }
   }
+  // What a killed run left goes too, so the folder ends as it was.
+  RemoveTagLeftovers(fs, names, own.Paths());
   if (!has_folder) {
     return {def_path, OutcomeKind::kUnpatched, own.KeptWarning()};
   }
@@ -182,10 +207,23 @@ CharacterOutcome UnpatchCharacter(FileSystem& fs,
     return Failed(def_path, *failure);
   }
   std::string warning = own.KeptWarning();
-  if (warning.empty() &&
-      fs.Stat(names.tag_folder).kind == FileKind::kDirectory) {
-    warning =
-        names.tag_folder + ": kept, it holds files patching did not write";
+  // A folder that stays is told apart: one holding files of the user's is
+  // kept on purpose; an empty one is tried once more, and a failure then
+  // is the character's.
+  Result<FileInfo> folder_left = fs.TryStat(names.tag_folder);
+  if (!folder_left.ok()) return Failed(def_path, folder_left.status());
+  if (folder_left->kind == FileKind::kDirectory) {
+    Result<std::vector<DirEntry>> rest = fs.ListDirectory(names.tag_folder);
+    if (!rest.ok()) return Failed(def_path, rest.status());
+    if (rest->empty()) {
+      Status removed = fs.RemoveEmptyDirectory(names.tag_folder);
+      if (!removed.ok() && !removed.IsNotFound()) {
+        return Failed(def_path, removed);
+      }
+    } else if (warning.empty()) {
+      warning =
+          names.tag_folder + ": kept, it holds files patching did not write";
+    }
   }
   return {def_path, OutcomeKind::kUnpatched, warning};
 }

@@ -29,9 +29,13 @@ inline constexpr std::string_view kNotPatchedReason =
 // Returns unpatched (with a warning when the tag folder stays because it
 // holds files of the user's or of the character's own); skipped with
 // kNotPatchedReason when neither the tag definition nor the tag folder
-// exists (nothing is touched); failed, naming the file and the problem,
-// when the definition exists but cannot be read or the tag folder is a
-// symbolic link (nothing is touched), or when a delete fails. A tag
+// exists (nothing is touched); skipped, naming it, when the tag definition
+// or the tag folder is not Zendri's (CheckReplaceableTagDefinition,
+// CheckTagFolderIsZendris; nothing is touched); failed, naming the file and
+// the problem, when the definition exists but cannot be read, the tag
+// folder is a symbolic link, or the tag definition or tag folder cannot be
+// looked at (nothing is touched), or when a delete fails or a copy cannot be
+// looked at (that copy stays). A tag
 // definition that cannot be deleted stops the work, so the patched variant
 // stays whole; a copy that cannot be deleted does not stop the others.
 // Requires: def_path lies in character_folder (no trailing separator).

@@ -118,8 +118,9 @@ TEST(CharacterScanTest, WhichFilesCount) {
 
 #ifndef _WIN32
 // A FIFO or a link to a device named like a definition must neither block
-// the scan nor be read; a link that leads to itself and a file of NULs are
-// no characters either.
+// the scan nor be read, and a file of NULs is no character. A link to a
+// device and a link that leads to itself cannot be read: they are named,
+// with the reason, where they stand in the order.
 TEST(CharacterScanTest, DefinitionsThatAreNoPlainFilesDoNotStopTheScan) {
   testing::TempDir dir;
   dir.Write("kai/kai.def", Character("Kai"));
@@ -135,7 +136,16 @@ TEST(CharacterScanTest, DefinitionsThatAreNoPlainFilesDoNotStopTheScan) {
   Result<std::vector<CharacterEntry>> found =
       FindCharacters(fs, dir.path(), NameDisplayOption::kByDisplayName);
   ASSERT_OK(found);
-  EXPECT_EQ(Listed(*found, dir.path()), (Lines{"Kai|kai/kai.def"}));
+  EXPECT_EQ(Listed(*found, dir.path()),
+            (Lines{"Kai|kai/kai.def", "odd/fifo.def|odd/fifo.def",
+                   "odd/loop.def|odd/loop.def", "odd/zero.def|odd/zero.def"}));
+  if (found->size() == 4) {
+    EXPECT_EQ((*found)[0].problem, "");
+    for (size_t i : {1, 2, 3}) {
+      EXPECT_TRUE((*found)[i].problem.starts_with((*found)[i].def_path + ": "))
+          << (*found)[i].problem;
+    }
+  }
 }
 #endif
 
@@ -181,7 +191,7 @@ TEST(CharacterScanTest, ShownNameByOption) {
             (Lines{"ghost|ghost/ghost.def", "kfm|kfm/a.def", "kfm|kfm/b.def"}));
 }
 
-TEST(CharacterScanTest, LinkedFolderIsFollowedAndUnlistableFolderSkipped) {
+TEST(CharacterScanTest, LinkedFolderIsFollowedAndUnlistableFolderNamed) {
   testing::TempDir dir;
   testing::TempDir elsewhere;
   elsewhere.Write("linked/l.def", Character("Linked"));
@@ -200,9 +210,15 @@ TEST(CharacterScanTest, LinkedFolderIsFollowedAndUnlistableFolderSkipped) {
   Result<std::vector<CharacterEntry>> found =
       FindCharacters(fs, dir.path(), NameDisplayOption::kByDisplayName);
   ASSERT_OK(found);
-  EXPECT_EQ(
-      Listed(*found, dir.path()),
-      (Lines{"A|a/a.def", "C|c/c.def", "A|c/z.def", "Linked|link/l.def"}));
+  EXPECT_EQ(Listed(*found, dir.path()),
+            (Lines{"A|a/a.def", "b|b/", "C|c/c.def", "A|c/z.def",
+                   "Linked|link/l.def"}));
+  if (found->size() == 5) {
+    // The folder that could not be listed stands for its characters.
+    EXPECT_TRUE((*found)[1].problem.starts_with(dir.Path("b") + ": "))
+        << (*found)[1].problem;
+    EXPECT_EQ((*found)[2].problem, "");
+  }
 }
 
 TEST(CharacterScanTest, ReadsEachDefinitionOnceAndNothingElse) {

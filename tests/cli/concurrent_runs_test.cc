@@ -24,6 +24,7 @@
 #include "foundation/ini.h"
 #include "support/file_tree.h"
 #include "support/test_support.h"
+#include "trial/stand_in.h"
 
 namespace zendri {
 namespace {
@@ -215,6 +216,86 @@ TEST_F(ConcurrentRunsTest, ASecondRunOnTheSameDirectoryIsRefused) {
   RecordProperty("refused", refused);
 }
 
+// A second character directory whose entries link to the first's folders,
+// as players keep two games' lists: a run over it meets the folder a run
+// over the first holds, however it reaches it. The characters of a folder
+// another run works on fail, naming it (never "patched" for work not done),
+// the others are worked on, and no tag definition ever names files that
+// are gone.
+TEST_F(ConcurrentRunsTest, RunsOverLinkedDirectoriesShareTheFolderLocks) {
+  testing::TempDir linked;
+  for (const char* name : {"ember", "moss", "Rook"}) {
+    if (!testing::MakeSymlink(chars_.Path(name), linked.Path(name),
+                              /*to_folder=*/true)) {
+      GTEST_SKIP() << "this system makes no symbolic links";
+    }
+  }
+  auto args_over = [&](const std::string& directory, bool patch) {
+    std::vector<std::string> args = {"--home", home_.path()};
+    if (patch) {
+      args.insert(args.end(), {"patch", "--patch", "Zendri Tag"});
+    } else {
+      args.push_back("unpatch");
+    }
+    args.push_back(directory);
+    return args;
+  };
+  // No tag definition without its files, in any folder.
+  auto expect_whole = [&] {
+    for (const char* name : {"ember", "moss", "Rook"}) {
+      const std::string folder = chars_.Path(name);
+      const std::string def = folder + "/" + name + "_tag.def";
+      if (!stdfs::exists(def)) continue;
+      for (const char* key : {"st", "cmd", "st9"}) {
+        const std::string value =
+            ReadIniValue(FileSystem::Default(), def, "Files", key);
+        EXPECT_TRUE(stdfs::exists(folder + "/" + value)) << def << " " << key;
+      }
+    }
+    EXPECT_TRUE(Leftovers(testing::SnapshotFileTree(chars_.path())).empty());
+  };
+  for (const bool second_patches : {true, false}) {
+    SCOPED_TRACE(second_patches ? "patch and patch" : "patch and un-patch");
+    (void)RunToEnd(UnpatchArgs());
+    const std::string hold = NewHoldDir();
+    // Held inside the walk, at a character folder's first write, holding
+    // that folder.
+    std::vector<std::string> first_args = args_over(chars_.path(), true);
+    Child first(ZENDRI_HELD_CLI, first_args, work_.path(), hold, 2);
+    ASSERT_TRUE(WaitForFile(hold + "/held")) << first.Err();
+    Child second(ZENDRI_CLI, args_over(linked.path(), second_patches),
+                 work_.path());
+    const int second_status = second.Wait();
+    Release(hold);
+    EXPECT_EQ(first.Wait(), kExitOk) << first.Out() << first.Err();
+    EXPECT_EQ(second_status, kExitProblem) << second.Out();
+    EXPECT_NE(second.Out().find(kFolderBusyText), std::string::npos)
+        << second.Out();
+    expect_whole();
+  }
+
+  // Free races, each run over its own directory.
+  constexpr int kTries = 6;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE("race " + std::to_string(attempt));
+    Child a(ZENDRI_CLI, args_over(chars_.path(), true), work_.path());
+    Child b(ZENDRI_CLI, args_over(linked.path(), attempt % 2 == 0),
+            work_.path());
+    for (Child* run : {&a, &b}) {
+      const int status = run->Wait();
+      if (status != kExitOk) {
+        EXPECT_EQ(status, kExitProblem) << run->Err();
+        // Whatever was not done is named, with the reason.
+        EXPECT_NE(run->Out().find(kFolderBusyText), std::string::npos)
+            << run->Out();
+      }
+    }
+    expect_whole();
+  }
+  (void)RunToEnd(UnpatchArgs());
+  EXPECT_EQ(Changes(), "");
+}
+
 // Two changes of one select.def: the second is refused while the first
 // works, and both lines are there once it is tried again.
 TEST_F(ConcurrentRunsTest, TwoSelectChangesNeverLoseALine) {
@@ -240,6 +321,125 @@ TEST_F(ConcurrentRunsTest, TwoSelectChangesNeverLoseALine) {
     EXPECT_NE(bytes.find(b), std::string::npos) << bytes;
   }
   RecordProperty("tries", kTries);
+}
+
+// One select.def reached by two names: a symbolic link in another
+// folder, or a second name (hard link) in another folder. A change through
+// one name is held; one through the other is refused while it works, and
+// once tried again both lines are there, in the one file both names show.
+TEST_F(ConcurrentRunsTest, TwoSelectChangesThroughTwoNamesNeverLoseALine) {
+  const struct {
+    const char* name;
+    bool hard;
+  } kLinks[] = {{"symbolic link", false}, {"hard link", true}};
+  for (const auto& link : kLinks) {
+    SCOPED_TRACE(link.name);
+    const std::string games = work_.Path(link.hard ? "hard" : "soft");
+    stdfs::create_directories(games + "/one/data");
+    stdfs::create_directories(games + "/two/data");
+    const std::string one = games + "/one/data/select.def";
+    const std::string two = games + "/two/data/select.def";
+    std::ofstream(one) << "[Characters]\nkfm\n\n[ExtraStages]\n";
+    if (link.hard) {
+      stdfs::create_hard_link(one, two);
+    } else {
+      stdfs::create_symlink(one, two);
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const std::string a = "a" + std::to_string(attempt) + "/a_tag.def";
+      const std::string b = "b" + std::to_string(attempt) + "/b_tag.def";
+      const std::string hold = NewHoldDir();
+      Child first(ZENDRI_HELD_CLI, {"select", "add", one, a}, work_.path(),
+                  hold, 1);
+      ASSERT_TRUE(WaitForFile(hold + "/held")) << first.Err();
+      Child second(ZENDRI_CLI, {"select", "add", two, b}, work_.path());
+      EXPECT_EQ(second.Wait(), kExitRefused) << second.Out();
+      EXPECT_NE(second.Err().find(kFolderBusyText), std::string::npos)
+          << second.Err();
+      Release(hold);
+      EXPECT_EQ(first.Wait(), kExitOk) << first.Err();
+      EXPECT_EQ(RunToEnd({"select", "add", two, b}), kExitOk);
+      const std::string bytes = ReadAll(one);
+      EXPECT_NE(bytes.find(a), std::string::npos) << bytes;
+      EXPECT_NE(bytes.find(b), std::string::npos) << bytes;
+      EXPECT_EQ(ReadAll(two), bytes);
+    }
+    if (link.hard) {
+      EXPECT_EQ(stdfs::hard_link_count(one), 2u);
+    }
+  }
+}
+
+// Two `select add` started together, again and again, through two links
+// to one select.def: whatever the timing, a run that says it added its
+// line has it in the file; the other waits its turn or is refused.
+TEST_F(ConcurrentRunsTest, RacingSelectChangesThroughLinksKeepEveryLine) {
+  constexpr int kTries = 20;
+  stdfs::create_directories(work_.Path("one"));
+  stdfs::create_directories(work_.Path("two"));
+  const std::string real = work_.Path("one/select.def");
+  const std::string soft = work_.Path("two/select.def");
+  const std::string hard = work_.Path("hard.def");
+  std::ofstream(real) << "[Characters]\nkfm\n\n[ExtraStages]\n";
+  stdfs::create_symlink(real, soft);
+  stdfs::create_hard_link(real, hard);
+  int broken = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const std::string lines[] = {"a" + std::to_string(attempt) + "/a.def",
+                                 "b" + std::to_string(attempt) + "/b.def",
+                                 "c" + std::to_string(attempt) + "/c.def"};
+    Child a(ZENDRI_CLI, {"select", "add", real, lines[0]}, work_.path());
+    Child b(ZENDRI_CLI, {"select", "add", soft, lines[1]}, work_.path());
+    Child c(ZENDRI_CLI, {"select", "add", hard, lines[2]}, work_.path());
+    Child* runs[] = {&a, &b, &c};
+    std::vector<int> statuses;
+    for (Child* run : runs) statuses.push_back(run->Wait());
+    const std::string bytes = ReadAll(real);
+    bool lost = false;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(statuses[i] == kExitOk || statuses[i] == kExitRefused)
+          << runs[i]->Err();
+      if (statuses[i] == kExitOk && bytes.find(lines[i]) == std::string::npos) {
+        lost = true;
+      }
+    }
+    if (lost) ++broken;
+    EXPECT_EQ(ReadAll(hard), bytes);
+  }
+  EXPECT_EQ(broken, 0);
+  RecordProperty("tries", kTries);
+  RecordProperty("broken", broken);
+  std::cout << "tries: " << kTries << ", lines lost in: " << broken << "\n";
+}
+
+// Two program folders whose Config.ini is one file (one a link to the
+// other's): two scans storing their directories both land, the later one
+// first in the list of recent directories and the earlier one behind it.
+TEST_F(ConcurrentRunsTest, TwoSettingsWritersThroughALinkBothLand) {
+  const std::string other_home = work_.Path("other-home");
+  stdfs::create_directories(other_home);
+  testing::TempDir other_chars;
+  stdfs::copy(chars_.Path("moss"), other_chars.Path("moss"),
+              stdfs::copy_options::recursive);
+  const std::string config = home_.Path("Config.ini");
+  std::ofstream(config) << "[Options]\n";
+  stdfs::create_symlink(config, other_home + "/Config.ini");
+  const std::string hold = NewHoldDir();
+  Child first(ZENDRI_HELD_CLI, {"--home", home_.path(), "scan", chars_.path()},
+              work_.path(), hold, 1);
+  ASSERT_TRUE(WaitForFile(hold + "/held")) << first.Err();
+  Child second(ZENDRI_CLI, {"--home", other_home, "scan", other_chars.path()},
+               work_.path());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(second.Running()) << "the second scan did not wait";
+  Release(hold);
+  EXPECT_EQ(first.Wait(), kExitOk) << first.Err();
+  EXPECT_EQ(second.Wait(), kExitOk) << second.Err();
+  FileSystem& disk = FileSystem::Default();
+  EXPECT_EQ(ReadIniValue(disk, config, "Directories", "dir1"),
+            other_chars.path());
+  EXPECT_EQ(ReadIniValue(disk, config, "Directories", "dir2"), chars_.path());
+  EXPECT_TRUE(stdfs::is_symlink(other_home + "/Config.ini"));
 }
 
 // `scan` storing the directory while `patch` stores the patch: the second
@@ -378,6 +578,41 @@ TEST_F(ConcurrentRunsTest, AKilledRunLeavesNothingBehind) {
   std::cout << "kills: " << kills
             << ", patch kills leaving temporary files: " << with_leftovers
             << "\n";
+}
+
+// Ctrl+C, SIGTERM and SIGHUP during a trial's match: the engine and what it
+// started are ended, what the match showed so far is printed, and the trial
+// says it was stopped.
+TEST(TrialSignalTest, ASignalEndsTheEngineAndPrintsWhatWasSeen) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    testing::TempDir dir;
+    const std::string pids = dir.Path("pids.txt");
+    MakeStandInGame(dir,
+                    "pid " + pids + "\nspawn " + pids + "\nmatch\nsleep 30\n");
+    Child trial(ZENDRI_CLI,
+                {"--home", testing::SourceDir() + "/examples/patches", "trial",
+                 "--patch", "Zendri Tag", "--engine", StandInEngine(), "--game",
+                 dir.Path("game"), "--scratch", dir.Path("scratch"),
+                 dir.Path("game/chars/ember/ember.def")},
+                dir.Path(""));
+    for (int i = 0; i < 600 && ProcessIds(pids).size() < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(ProcessIds(pids).size(), 2u) << trial.Out() << trial.Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(trial.pid(), signal);
+    EXPECT_EQ(trial.Wait(), kExitStopped) << signal << trial.Err();
+    const std::string out = trial.Out();
+    EXPECT_NE(out.find("  stopped: asked to stop; the engine was ended\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("round ended: yes (1 round)"), std::string::npos) << out;
+    EXPECT_NE(out.find("trial stopped\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("match 2:"), std::string::npos) << out;
+    for (long pid : ProcessIds(pids)) {
+      EXPECT_TRUE(ProcessEnds(pid)) << signal << ": process " << pid;
+    }
+  }
 }
 
 }  // namespace

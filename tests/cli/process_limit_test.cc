@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,8 +94,14 @@ class ProcessLimitTest : public ::testing::Test {
     const std::string err_path = work_.Path("err");
     std::vector<std::string> strings = {ZENDRI_CLI, "--home", home_.path()};
     strings.insert(strings.end(), args.begin(), args.end());
+    // The leak checker of a sanitizer build needs a thread of its own at
+    // exit, which the limit refuses; it is left out of the limited run.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer_options =
+        std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
     const pid_t pid = ::fork();
     if (pid == 0) {
+      ::setenv("ASAN_OPTIONS", sanitizer_options.c_str(), 1);
       if (!LimitProcesses()) ::_exit(126);
       const int out =
           ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -7,6 +7,7 @@
 #include "cli/exit_codes.h"
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
+#include "support/faulty_file_system.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -54,6 +55,35 @@ TEST_F(ScanCommandTest, ListsNamesAndPathsAndRemembersTheDirectory) {
                          Line("Zo\xE9", "Zoe/zoe.def"));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Stored("dir1"), chars_.path());
+}
+
+// A character folder that cannot be listed is named, with the reason, by
+// every command that walks the directory, and none of them says all is
+// well; a DEF inside that folder picks it.
+TEST_F(ScanCommandTest, AFolderThatCannotBeListedIsNamedByEveryCommand) {
+  std::filesystem::copy(
+      testing::SourceDir() + "/examples/patches/zendri_tag.ini",
+      home_.Path("zendri_tag.ini"));
+  const std::string kfm = chars_.Path("kfm");
+  testing::FaultyFileSystem fs;
+  fs.FailListingsWhere([&](const std::string& path) { return path == kfm; });
+  const std::vector<std::vector<std::string>> commands = {
+      {"scan", chars_.path()},
+      {"patch", "--patch", "Zendri Tag", chars_.path()},
+      {"unpatch", chars_.path()},
+      {"unpatch", chars_.path(), "kfm/kfm.def"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front() + " " + command.back());
+    std::vector<std::string> args = {"--home", home_.path()};
+    args.insert(args.end(), command.begin(), command.end());
+    CliRun run = RunCliForTest(args, fs);
+    EXPECT_EQ(run.exit_code, kExitProblem) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(kfm + ": injected failure"),
+              std::string::npos)
+        << run.out << run.err;
+    EXPECT_EQ(run.err.find("no character of"), std::string::npos) << run.err;
+  }
 }
 
 TEST_F(ScanCommandTest, FolderNamesByOptionOrStoredSetting) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "foundation/ini.h"
 #include "foundation/paths.h"
 #include "support/faulty_file_system.h"
+#include "support/real_disk_file_system.h"
 #include "support/recording_observer.h"
 #include "support/test_support.h"
 
@@ -193,6 +195,44 @@ TEST_F(BatchRunTest, OnlyCharactersReallyPatchedCount) {
             ";Tag def files...ctrl + c to copy\r\na/a_tag.def\r\nc/c_tag.def");
   EXPECT_EQ(observer_.percents_done, (std::vector<int32_t>{0, 1, 1, 2, 2, 3}));
   EXPECT_EQ(observer_.tag_def_files, result->tag_def_files);
+}
+
+// The real disk, where memory runs out while one file is being read or
+// worked on (the allocation throws, as it does when the system has no more
+// to give).
+class AllocationFailingFileSystem : public testing::RealDiskFileSystem {
+ public:
+  explicit AllocationFailingFileSystem(std::string path)
+      : path_(std::move(path)) {}
+  Result<std::string> ReadFile(const std::string& path) override {
+    if (path == path_) throw std::bad_alloc();
+    return RealDiskFileSystem::ReadFile(path);
+  }
+
+ private:
+  std::string path_;
+};
+
+// Memory running out fails the character in hand, naming it; the others
+// are patched and the run's report and summary still come out.
+TEST_F(BatchRunTest, MemoryRunningOutFailsOnlyTheCharacterInHand) {
+  AddCharacter("a", "ember");
+  AddCharacter("b", "moss");
+  AddCharacter("c", "Rook");
+  AllocationFailingFileSystem fs(chars_.Path("b/moss.cmd"));
+  Result<BatchResult> result =
+      Run("Zendri Tag", TimesOf({0, 1}), fs, /*threads=*/1);
+  ASSERT_OK(result);
+  EXPECT_EQ(result->summary,
+            "Patching Completed: Patched 2/3 characters in 1 seconds");
+  ASSERT_EQ(result->outcomes.size(), 3u);
+  EXPECT_EQ(result->outcomes[1].kind, OutcomeKind::kFailed);
+  EXPECT_EQ(
+      result->outcomes[1].reason,
+      chars_.Path("b/b.def") + ": not enough memory to patch this character");
+  EXPECT_FALSE(stdfs::exists(chars_.Path("b/b_tag.def")));
+  EXPECT_EQ(result->tag_def_files,
+            ";Tag def files...ctrl + c to copy\r\na/a_tag.def\r\nc/c_tag.def");
 }
 
 TEST_F(BatchRunTest, ReportsMissingMovesAndTheRunsTagStates) {

@@ -163,6 +163,20 @@ TEST_F(CharacterFilesTest, ReadFailuresNameTheFile) {
       CharacterFiles::Read(fs_, dir_.Path("kfm"), dir_.Path("kfm/none.def"));
   ASSERT_FALSE(missing.ok());
   EXPECT_TRUE(missing.status().IsNotFound());
+
+  // A named file the system cannot be asked about is an error, not a
+  // missing file that would skip the character as "missing".
+  fs_.ClearFaults();
+  dir_.Write("kfm/kfm.cmd", "[Statedef -1]");
+  fs_.FailStatsWhere(
+      [](const std::string& path) { return path.ends_with("kfm.cmd"); });
+  files = Read("[Files]\r\nst = kfm.cns\r\ncmd = kfm.cmd\r\n");
+  ASSERT_FALSE(files.ok());
+  EXPECT_TRUE(files.status().IsIOError());
+  EXPECT_NE(testing::Slashed(files.status().message())
+                .find(testing::Slashed(dir_.Path("kfm/kfm.cmd"))),
+            std::string::npos)
+      << files.status().message();
 }
 
 TEST_F(CharacterFilesTest, RealCharacterWithStatesInASubfolder) {

@@ -437,10 +437,17 @@ TEST_F(HostileCharacterTest, TagOutputThatIsALinkOrInTheWay) {
        OutcomeKind::kFailed, "kai_tag.def: a folder stands where"},
       {"a folder stands where a copy goes",
        [](HostileCharacterTest& t) {
+         t.Write(t.Rel("kai_tag/tag_system.cns"), "old");
          t.Write(t.Rel("kai_tag/kai.cmd/x"), "x");
          return true;
        },
        OutcomeKind::kFailed, "kai_tag/kai.cmd"},
+      {"a tag folder of the user's own",
+       [](HostileCharacterTest& t) {
+         t.Write(t.Rel("kai_tag/kai.cmd"), "the user's edit");
+         return true;
+       },
+       OutcomeKind::kFailed, "kai_tag: is a folder Zendri did not make"},
       // Links where a file goes are replaced, never written through; a
       // link where the tag definition goes is the user's and stays.
       {"tag definition links to a file outside",
@@ -458,8 +465,7 @@ TEST_F(HostileCharacterTest, TagOutputThatIsALinkOrInTheWay) {
        OutcomeKind::kPatched, ""},
       {"a copy links to the character's own file",
        [](HostileCharacterTest& t) {
-         std::error_code error;
-         stdfs::create_directory(t.Path(t.Rel("kai_tag")), error);
+         t.Write(t.Rel("kai_tag/tag_system.cns"), "old");
          return MakeLink("../kai.cmd", t.Path(t.Rel("kai_tag/kai.cmd")));
        },
        OutcomeKind::kPatched, ""},
@@ -659,6 +665,7 @@ TEST_F(HostileCharacterTest, AFolderThatCannotBeWritten) {
   {
     SCOPED_TRACE("writes into the tag folder fail");
     NewCase();
+    Write(Rel("kai_tag/tag_system.cns"), "an earlier patch's");
     Write(Rel("kai_tag/user.txt"), "the user's");
     const FileTree before = Snapshot();
     testing::FaultyFileSystem fs;

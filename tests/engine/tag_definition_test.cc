@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "characters/tag_names.h"
 #include "foundation/ini.h"
+#include "support/faulty_file_system.h"
 #include "support/test_support.h"
 
 namespace zendri {
@@ -173,6 +178,82 @@ TEST(MakeTagDefinitionTest, RefusesValuesThatWouldReadOtherwise) {
               std::string::npos)
         << tag.status().message();
   }
+}
+
+// Whose a folder named like the tag folder is: Zendri's when the tag
+// definition beside it is, or, with none, when it holds the tag system
+// file, a temporary file of Zendri's or nothing; the user's otherwise. A
+// look that fails is an error, never "not there".
+TEST(TagFolderOwnerTest, ZendrisOnlyWhenItsTagDefinitionOrContentsSaySo) {
+  const std::string ours =
+      "[Files]\r\ncmd = kfm_tag/kfm.cmd\r\nst9 = kfm_tag/tag_system.cns\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // in kfm/
+    const char* problem;  // "" for ok, else a part of the refusal
+  };
+  const Case cases[] = {
+      {"no tag folder", {}, ""},
+      {"an empty tag folder", {{"kfm_tag/", ""}}, ""},
+      {"a tag definition of Zendri's",
+       {{"kfm_tag.def", ours}, {"kfm_tag/kfm.cmd", "x"}},
+       ""},
+      {"the tag system file alone",
+       {{"kfm_tag/tag_system.cns", "x"}, {"kfm_tag/notes.txt", "mine"}},
+       ""},
+      {"a temporary file of Zendri's",
+       {{"kfm_tag/.kfm.cmd.zendri-tmp-4194305-1", "half"},
+        {"kfm_tag/kfm.cmd", "x"}},
+       ""},
+      {"the user's own files",
+       {{"kfm_tag/kfm.cmd", "mine"}, {"kfm_tag/kfm.air", "mine"}},
+       "kfm_tag: is a folder Zendri did not make"},
+      {"a tag definition of the user's",
+       {{"kfm_tag.def", "[Files]\r\ncmd = kfm.cmd\r\n"},
+        {"kfm_tag/tag_system.cns", "x"}},
+       "kfm_tag.def: is not a tag definition Zendri wrote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    dir.Write("kfm/kfm.def", "[Info]\r\nname = kfm\r\n");
+    for (const auto& [path, bytes] : c.files) {
+      if (path.ends_with("/")) {
+        std::filesystem::create_directories(dir.Path("kfm/" + path));
+      } else {
+        dir.Write("kfm/" + path, bytes);
+      }
+    }
+    const TagFiles names =
+        TagFileNames(dir.Path("kfm"), dir.Path("kfm/kfm.def"));
+    const Status status = CheckTagFolderIsZendris(FileSystem::Default(), names);
+    if (std::string(c.problem).empty()) {
+      EXPECT_OK(status);
+    } else {
+      EXPECT_TRUE(status.IsUnsafe()) << status.message();
+      EXPECT_NE(testing::Slashed(status.message()).find(c.problem),
+                std::string::npos)
+          << status.message();
+    }
+  }
+
+  // Looks that fail, at each place in turn.
+  testing::TempDir dir;
+  dir.Write("kfm/kfm.def", "[Info]\r\nname = kfm\r\n");
+  dir.Write("kfm/kfm_tag/kfm.cmd", "mine");
+  const TagFiles names = TagFileNames(dir.Path("kfm"), dir.Path("kfm/kfm.def"));
+  for (const std::string& failing :
+       {names.tag_definition, names.tag_folder, names.tag_system_file}) {
+    SCOPED_TRACE(failing);
+    testing::FaultyFileSystem fs;
+    fs.FailStatsWhere([&](const std::string& path) { return path == failing; });
+    const Status status = CheckTagFolderIsZendris(fs, names);
+    EXPECT_TRUE(status.IsIOError()) << status.message();
+  }
+  testing::FaultyFileSystem unlistable;
+  unlistable.FailListingsWhere(
+      [&](const std::string& path) { return path == names.tag_folder; });
+  EXPECT_TRUE(CheckTagFolderIsZendris(unlistable, names).IsIOError());
 }
 
 TEST(TagDefFilesTest, HeadingThenOneLinePerCharacter) {

@@ -8,12 +8,16 @@
 #ifdef __linux__
 #include <sys/inotify.h>
 #endif
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -239,6 +243,93 @@ TEST(PosixFlushTest, FlushesFilesAndFoldersAndPassesOverTheRest) {
 }
 
 }  // namespace
+// Each refusal names the path and the reason in the words every message
+// of Zendri uses.
+TEST(PosixFileSystemTest, RefusalsSayTheRealReason) {
+  TempDir dir;
+  dir.Write("file.txt", "x");
+  const std::string loop = dir.Path("loop");
+  ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+  FileSystem& fs = FileSystem::Default();
+  const struct {
+    const char* name;
+    Status status;
+    std::string message;
+  } kCases[] = {
+      {"read a loop", fs.ReadFile(loop).status(), loop + ": a loop of links"},
+      {"list a loop", fs.ListDirectory(loop).status(),
+       loop + ": a loop of links"},
+      {"follow a loop", fs.ResolveLinks(loop).status(),
+       loop + ": a loop of links"},
+      {"list a file", fs.ListDirectory(dir.Path("file.txt")).status(),
+       dir.Path("file.txt") + ": not a folder"},
+      {"read a folder", fs.ReadFile(dir.path()).status(),
+       dir.path() + ": is a folder"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.status.message(), c.message) << c.name;
+  }
+}
+
+// A file another program keeps appending to (a log written as fast as the
+// disk takes it) is read up to the size it had when opened: the read ends,
+// with at least those bytes, however long the writer goes on.
+TEST(PosixReadTest, AFileThatKeepsGrowingIsReadToItsSizeWhenOpened) {
+  TempDir dir;
+  const std::string path = dir.Path("growing.log");
+  dir.Write("growing.log", std::string(1 << 20, 'a'));
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    const std::string chunk(1 << 16, 'b');
+    while (!stop.load() && ::write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    ::close(fd);
+  });
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Ended by the alarm when the read never ends.
+    ::alarm(30);
+    Result<std::string> bytes = FileSystem::Default().ReadFile(path);
+    ::_exit(bytes.ok() && bytes->size() >= (1u << 20) &&
+                    bytes->compare(0, 1 << 20, std::string(1 << 20, 'a')) == 0
+                ? 0
+                : 1);
+  }
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
+  stop = true;
+  writer.join();
+  ASSERT_TRUE(WIFEXITED(raw)) << "the read never ended";
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+}
+
+// A change in place that cannot have the room it needs (here the largest
+// file the process may write, as a full disk would refuse it) leaves the
+// file as it was.
+TEST(PosixFileSystemTest, AChangeInPlaceWithoutRoomLeavesTheFileAsItWas) {
+  TempDir dir;
+  const std::string before(1000, 'a');
+  dir.Write("select.def", before);
+  const std::string path = dir.Path("select.def");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const Status status =
+        FileSystem::Default().WriteFileInPlace(path, std::string(8192, 'b'));
+    ::_exit(status.ok()                                       ? 0
+            : status.message().starts_with(path + ": cannot") ? 1
+                                                              : 2);
+  }
+  int raw = 0;
+  ASSERT_EQ(::waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(PlainRead(path), before);
+}
+
 TEST(PosixFileSystemTest, AFileDeletedByAnotherRunMeanwhileIsGoneNotFailed) {
   // Two runs deleting one file: one deletes it, the other finds it gone;
   // neither may report a failure to delete.

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "foundation/file_system.h"
 #include "foundation/paths.h"
@@ -100,6 +107,52 @@ TEST(TemporaryFilesTest, LeftoversOfTheNamedFileGoAndNothingElse) {
   EXPECT_EQ(Names(dir.path()).size(), 4u);
   EXPECT_EQ(RemoveLeftoverTemporaryFiles(fs, dir.Path("missing"), ""), 0);
 }
+
+#ifndef _WIN32
+// A temporary file goes only once the process that writes it is gone: one
+// of a process that runs stays (another run may be writing it right now,
+// having reached the folder another way), one of a process that ended goes,
+// and so does one whose process id now belongs to a process started after
+// the file was last written. This process's own are left over unless a
+// write of its own is under way.
+TEST(TemporaryFilesTest, OnlyLeftoversOfProcessesThatAreGoneAreRemoved) {
+  TempDir dir;
+  FileSystem& fs = FileSystem::Default();
+  const pid_t running = ::fork();
+  if (running == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  auto name = [](long pid, int n) {
+    return ".kfm.cmd.zendri-tmp-" + std::to_string(pid) + "-" +
+           std::to_string(n);
+  };
+  const std::string of_running = name(running, 1);
+  const std::string of_ended = name(ended, 2);
+  const std::string of_earlier_holder = name(running, 3);
+  const std::string never_a_process = name(4194305, 4);
+  const std::string of_this_one = name(::getpid(), 5);
+  for (const std::string& file : {of_running, of_ended, of_earlier_holder,
+                                  never_a_process, of_this_one}) {
+    dir.Write(file, "half");
+  }
+  // Written long before the running process started: not its file.
+  std::filesystem::last_write_time(
+      dir.Path(of_earlier_holder),
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+
+  EXPECT_EQ(RemoveLeftoverTemporaryFiles(fs, dir.path(), "kfm.cmd"), 4);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{of_running});
+
+  ::kill(running, SIGKILL);
+  ::waitpid(running, nullptr, 0);
+  EXPECT_EQ(RemoveLeftoverTemporaryFiles(fs, dir.path(), "kfm.cmd"), 1);
+  EXPECT_TRUE(Names(dir.path()).empty());
+}
+#endif
 
 }  // namespace
 }  // namespace zendri

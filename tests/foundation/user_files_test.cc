@@ -64,5 +64,35 @@ TEST(UserFilesTest, RefusesALinkToNothingAndAReadOnlyFile) {
   EXPECT_FALSE(dir.Exists("gone.ini"));
 }
 
+// One select.def shared by two games as two names of one file (hard
+// links): a change through either name is seen through both, and the
+// file keeps its names together rather than parting into two.
+TEST(UserFilesTest, AFileOfTwoNamesIsChangedInPlace) {
+  TempDir dir;
+  dir.Write("one/select.def", "[Characters]\r\nkfm\r\n");
+  const std::string one = dir.Path("one/select.def");
+  const std::string two = dir.Path("two.def");
+  std::error_code error;
+  stdfs::create_hard_link(one, two, error);
+  if (error || FileSystem::Default().StatFollow(one).links != 2) {
+    GTEST_SKIP() << "this system makes no hard links";
+  }
+  const struct {
+    const std::string* path;
+    std::string bytes;
+  } kWrites[] = {
+      {&two, "[Characters]\r\nkfm\r\nmoss/moss_tag.def\r\n"},
+      {&one, "[Characters]\r\n"},  // shorter than before
+      {&two, std::string(100000, 'x')},
+  };
+  for (const auto& write : kWrites) {
+    ASSERT_OK(WriteUserFile(FileSystem::Default(), *write.path, write.bytes));
+    EXPECT_EQ(dir.Read("one/select.def"), write.bytes);
+    EXPECT_EQ(dir.Read("two.def"), write.bytes);
+    EXPECT_EQ(FileSystem::Default().StatFollow(one).links, 2u);
+    EXPECT_EQ(FileSystem::Default().StatFollow(two).links, 2u);
+  }
+}
+
 }  // namespace
 }  // namespace zendri

@@ -157,5 +157,72 @@ TEST(PatchCatalogueFolderTest, AMissingFolderOffersNothing) {
   EXPECT_TRUE(FindPatchFile(fs, "/nowhere", "Tag").status().IsNotFound());
 }
 
+// A program folder whose listing, or some of whose files, cannot be read.
+class UnreadableFileSystem : public testing::MemoryFileSystem {
+ public:
+  std::string unlistable;
+  std::string unreadable;
+
+  Result<std::string> ReadFile(const std::string& path) override {
+    if (path == unreadable) return Status::IOError(path, "permission denied");
+    return MemoryFileSystem::ReadFile(path);
+  }
+  Result<std::vector<DirEntry>> ListDirectory(
+      const std::string& path) override {
+    if (path == unlistable) {
+      return Status::IOError(path, "too many open files");
+    }
+    return MemoryFileSystem::ListDirectory(path);
+  }
+};
+
+// What cannot be read is the answer, with its reason, never "no patch has
+// this title"; a title found in a readable file is found all the same.
+TEST(PatchCatalogueReadErrorsTest, SayWhatCouldNotBeRead) {
+  const struct {
+    const char* name;
+    bool folder_unlistable;
+    const char* unreadable;  // a file name, or ""
+    const char* title;
+    const char* message;  // "" when the patch is found
+  } kCases[] = {
+      {"unlistable folder", true, "", "Tag",
+       ": too many open files: the program folder cannot be read, so no patch "
+       "can be looked for"},
+      {"the only patch unreadable", false, "tag.ini", "Tag",
+       "tag.ini: permission denied: cannot be read, and no other patch file "
+       "has the title \"Tag\""},
+      {"another patch unreadable", false, "other.ini", "Tag", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    UnreadableFileSystem fs;
+    fs.AddFolder(kFolder);
+    fs.Add(kFolder, "tag.ini", Patch("Tag"));
+    fs.Add(kFolder, "other.ini", Patch("Other"));
+    if (c.folder_unlistable) fs.unlistable = kFolder;
+    if (*c.unreadable != '\0') fs.unreadable = PathOf(c.unreadable);
+    Result<std::string> found = FindPatchFile(fs, kFolder, c.title);
+    if (*c.message == '\0') {
+      EXPECT_OK(found);
+      continue;
+    }
+    ASSERT_FALSE(found.ok());
+    EXPECT_TRUE(found.status().IsIOError());
+    const std::string named =
+        c.folder_unlistable ? kFolder : std::string(kFolder) + kPathSeparator;
+    EXPECT_EQ(found.status().message(), named + c.message);
+    Result<std::vector<CatalogueFile>> catalogue = ReadCatalogue(fs, kFolder);
+    if (c.folder_unlistable) {
+      EXPECT_FALSE(catalogue.ok());
+    } else {
+      ASSERT_OK(catalogue);
+      EXPECT_EQ(catalogue->back().path, PathOf("tag.ini"));
+      EXPECT_EQ(catalogue->back().problem,
+                PathOf("tag.ini") + ": permission denied");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zendri

@@ -25,6 +25,9 @@ void FaultyFileSystem::ClearFaults() {
   write_predicates_.clear();
   failing_remove_numbers_.clear();
   remove_predicates_.clear();
+  stat_predicates_.clear();
+  failing_stat_numbers_.clear();
+  listing_predicates_.clear();
   flush_predicates_.clear();
 }
 
@@ -58,6 +61,7 @@ void FaultyFileSystem::ResetCounts() {
   unflushed_.clear();
   flushed_.clear();
   injected_failures_ = 0;
+  looks_ = 0;
 }
 
 Result<std::string> FaultyFileSystem::ReadFile(const std::string& path) {
@@ -73,14 +77,31 @@ Result<std::string> FaultyFileSystem::ReadFile(const std::string& path) {
   return bytes;
 }
 
+bool FaultyFileSystem::LookFails(const std::string& path) {
+  ++looks_;
+  if (!ShouldFail(looks_, failing_stat_numbers_, stat_predicates_, path)) {
+    return false;
+  }
+  ++injected_failures_;
+  return true;
+}
+
 FileInfo FaultyFileSystem::Stat(const std::string& path) {
   ++calls_.stat;
+  if (LookFails(path)) return FileInfo{};
   return inner().Stat(path);
 }
 
 FileInfo FaultyFileSystem::StatFollow(const std::string& path) {
   ++calls_.stat_follow;
+  if (LookFails(path)) return FileInfo{};
   return inner().StatFollow(path);
+}
+
+Result<FileInfo> FaultyFileSystem::TryStat(const std::string& path) {
+  ++calls_.try_stat;
+  if (LookFails(path)) return Status::IOError(path, "injected failure");
+  return inner().TryStat(path);
 }
 
 Status FaultyFileSystem::WriteFileAtomic(const std::string& path,
@@ -93,6 +114,12 @@ Status FaultyFileSystem::WriteFileAtomicLike(const std::string& path,
                                              const std::string& like) {
   return Write(path, true,
                [&] { return inner().WriteFileAtomicLike(path, data, like); });
+}
+
+Status FaultyFileSystem::WriteFileInPlace(const std::string& path,
+                                          std::string_view data) {
+  return Write(path, true,
+               [&] { return inner().WriteFileInPlace(path, data); });
 }
 
 Status FaultyFileSystem::WriteFileAtomicUnflushed(const std::string& path,
@@ -154,6 +181,12 @@ Status FaultyFileSystem::MakeDirectory(const std::string& path) {
 Result<std::vector<DirEntry>> FaultyFileSystem::ListDirectory(
     const std::string& path) {
   ++calls_.list_directory;
+  for (const PathPredicate& predicate : listing_predicates_) {
+    if (predicate(path)) {
+      ++injected_failures_;
+      return Status::IOError(path, "injected failure");
+    }
+  }
   return inner().ListDirectory(path);
 }
 

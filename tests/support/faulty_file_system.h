@@ -41,6 +41,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
     int read_file = 0;
     int stat = 0;
     int stat_follow = 0;
+    int try_stat = 0;
     int write_file_atomic = 0;  // every kind of write, flushed or not
     int remove_file = 0;
     int remove_empty_directory = 0;
@@ -67,6 +68,18 @@ class FaultyFileSystem : public ForwardingFileSystem {
   }
   // ReadFile of `path` (as passed) fails.
   void FailReadsOf(const std::string& path) { failing_reads_.insert(path); }
+  // Looks at a path satisfying `predicate` fail as an I/O error does: Stat
+  // and StatFollow answer kMissing, as the real ones must when they cannot
+  // ask, and TryStat gives IOError. The n-th look (Stat, StatFollow and
+  // TryStat counted together, 1-based) fails the same way.
+  void FailStatsWhere(PathPredicate predicate) {
+    stat_predicates_.push_back(std::move(predicate));
+  }
+  void FailNthStat(int n) { failing_stat_numbers_.push_back(n); }
+  // ListDirectory of a path satisfying `predicate` fails with IOError.
+  void FailListingsWhere(PathPredicate predicate) {
+    listing_predicates_.push_back(std::move(predicate));
+  }
   // Every Flush whose path satisfies `predicate` fails, without being
   // passed on.
   void FailFlushesWhere(PathPredicate predicate) {
@@ -98,11 +111,14 @@ class FaultyFileSystem : public ForwardingFileSystem {
   Result<std::string> ReadFile(const std::string& path) override;
   FileInfo Stat(const std::string& path) override;
   FileInfo StatFollow(const std::string& path) override;
+  Result<FileInfo> TryStat(const std::string& path) override;
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override;
   // Counted, failed and recorded as WriteFileAtomic.
   Status WriteFileAtomicLike(const std::string& path, std::string_view data,
                              const std::string& like) override;
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override;
   Status WriteFileAtomicUnflushed(const std::string& path,
                                   std::string_view data,
                                   const std::string& like) override;
@@ -118,6 +134,8 @@ class FaultyFileSystem : public ForwardingFileSystem {
     uint64_t bytes = 0;
   };
 
+  // True when this look at `path` is to fail (counted).
+  bool LookFails(const std::string& path);
   // One write, `write` doing it on the inner file system.
   Status Write(const std::string& path, bool flushed,
                const std::function<Status()>& write);
@@ -133,6 +151,10 @@ class FaultyFileSystem : public ForwardingFileSystem {
   std::vector<PathPredicate> write_predicates_;
   std::vector<int> failing_remove_numbers_;
   std::vector<PathPredicate> remove_predicates_;
+  std::vector<PathPredicate> stat_predicates_;
+  std::vector<int> failing_stat_numbers_;
+  std::vector<PathPredicate> listing_predicates_;
+  int looks_ = 0;  // Stat, StatFollow and TryStat together
   std::vector<PathPredicate> flush_predicates_;
   int injected_failures_ = 0;
 };

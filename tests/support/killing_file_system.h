@@ -33,6 +33,11 @@ class ChangeWatchingFileSystem : public RealDiskFileSystem {
     BeforeChange(path, &data);
     return RealDiskFileSystem::WriteFileAtomicLike(path, data, like);
   }
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    BeforeChange(path, &data);
+    return RealDiskFileSystem::WriteFileInPlace(path, data);
+  }
   Status WriteFileAtomicUnflushed(const std::string& path,
                                   std::string_view data,
                                   const std::string& like) override {

@@ -76,6 +76,10 @@ class MemoryFileSystem : public FileSystem {
     return info;
   }
   FileInfo StatFollow(const std::string& path) override { return Stat(path); }
+  // Looks never fail in memory.
+  Result<FileInfo> TryStat(const std::string& path) override {
+    return Stat(path);
+  }
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
     ++writes_;
@@ -87,6 +91,11 @@ class MemoryFileSystem : public FileSystem {
   Status WriteFileAtomicLike(const std::string& path, std::string_view data,
                              const std::string& like) override {
     return FileSystem::WriteFileAtomicLike(path, data, like);
+  }
+  // No file has two names here.
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    return FileSystem::WriteFileInPlace(path, data);
   }
   Result<std::string> ResolveLinks(const std::string& path) override {
     return FileSystem::ResolveLinks(path);

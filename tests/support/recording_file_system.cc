@@ -15,6 +15,10 @@ std::string TextOf(const FileInfo& info) {
   return "file of " + std::to_string(info.size);
 }
 
+std::string TextOf(const Result<FileInfo>& info) {
+  return info.ok() ? TextOf(*info) : info.status().message();
+}
+
 }  // namespace
 
 std::vector<ForwardedCall> EveryFileSystemCall() {
@@ -25,6 +29,8 @@ std::vector<ForwardedCall> EveryFileSystemCall() {
        [](FileSystem& fs) { return TextOf(fs.Stat("d/a.cmd")); }},
       {"StatFollow d/a.cmd", "file of 14",
        [](FileSystem& fs) { return TextOf(fs.StatFollow("d/a.cmd")); }},
+      {"TryStat d/a.cmd", "file of 21",
+       [](FileSystem& fs) { return TextOf(fs.TryStat("d/a.cmd")); }},
       {"WriteFileAtomic d/b.def new", "ok",
        [](FileSystem& fs) {
          return TextOf(fs.WriteFileAtomic("d/b.def", "new"));
@@ -32,6 +38,10 @@ std::vector<ForwardedCall> EveryFileSystemCall() {
       {"WriteFileAtomicLike d/b.bak new d/b.def", "ok",
        [](FileSystem& fs) {
          return TextOf(fs.WriteFileAtomicLike("d/b.bak", "new", "d/b.def"));
+       }},
+      {"WriteFileInPlace d/select.def new", "ok",
+       [](FileSystem& fs) {
+         return TextOf(fs.WriteFileInPlace("d/select.def", "new"));
        }},
       {"ResolveLinks d/link", "/resolved/d/link",
        [](FileSystem& fs) { return TextOf(fs.ResolveLinks("d/link")); }},

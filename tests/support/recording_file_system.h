@@ -23,8 +23,9 @@ class RecordingFileSystem : public FileSystem {
   void Clear() { calls_.clear(); }
 
   // The answers: reads give "bytes of <path>", stats a file of the path's
-  // length (StatFollow: twice that), ResolveLinks "/resolved/<path>",
-  // listings one entry named after the path; every change succeeds.
+  // length (StatFollow: twice that, TryStat three times), ResolveLinks
+  // "/resolved/<path>", listings one entry named after the path; every change
+  // succeeds.
   Result<std::string> ReadFile(const std::string& path) override {
     Note("ReadFile " + path);
     return "bytes of " + path;
@@ -37,6 +38,10 @@ class RecordingFileSystem : public FileSystem {
     Note("StatFollow " + path);
     return FileInfo{FileKind::kFile, 2 * path.size(), false, false};
   }
+  Result<FileInfo> TryStat(const std::string& path) override {
+    Note("TryStat " + path);
+    return FileInfo{FileKind::kFile, 3 * path.size(), false, false};
+  }
   Status WriteFileAtomic(const std::string& path,
                          std::string_view data) override {
     return Changed("WriteFileAtomic " + path + " " + std::string(data));
@@ -45,6 +50,10 @@ class RecordingFileSystem : public FileSystem {
                              const std::string& like) override {
     return Changed("WriteFileAtomicLike " + path + " " + std::string(data) +
                    " " + like);
+  }
+  Status WriteFileInPlace(const std::string& path,
+                          std::string_view data) override {
+    return Changed("WriteFileInPlace " + path + " " + std::string(data));
   }
   Result<std::string> ResolveLinks(const std::string& path) override {
     Note("ResolveLinks " + path);

@@ -175,4 +175,19 @@ bool CopySharedCharacters(const std::string& dest,
 
 std::string SourceDir() { return ZENDRI_SOURCE_DIR; }
 
+void CopyBundledPatch(const TempDir& home) {
+  std::filesystem::copy(SourceDir() + "/examples/patches/zendri_tag.ini",
+                        home.Path("zendri_tag.ini"));
+}
+
+void CopyDemoCharacters(const TempDir& chars,
+                        const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    std::filesystem::copy(
+        std::filesystem::path(SourceDir()) / "examples/chars" / name,
+        std::filesystem::path(chars.path()) / name,
+        std::filesystem::copy_options::recursive);
+  }
+}
+
 }  // namespace zendri::testing

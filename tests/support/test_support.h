@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/status.h"
 
@@ -75,6 +76,12 @@ bool CopySharedCharacters(const std::string& dest,
                           std::string_view only_folder = {});
 // The project's own source folder (for examples/ and fixtures).
 std::string SourceDir();
+// A program folder and a character directory for a run: the bundled patch
+// (examples/patches/zendri_tag.ini) copied into `home`, and the demo
+// characters `names` (ember, moss, Rook) copied into `chars`.
+void CopyBundledPatch(const TempDir& home);
+void CopyDemoCharacters(const TempDir& chars,
+                        const std::vector<std::string>& names);
 
 }  // namespace zendri::testing
 

@@ -74,12 +74,21 @@ TEST(HostileUnpatchTest, OwnFilesInAFolderNamedLikeTheTagFolderStay) {
       }
       CharacterOutcome outcome = UnpatchCharacter(
           FileSystem::Default(), dir.Path("kai"), dir.Path("kai/kai.def"));
-      EXPECT_EQ(outcome.kind, OutcomeKind::kUnpatched) << outcome.reason;
-      EXPECT_NE(testing::Slashed(outcome.reason)
-                    .find(std::string("kai_tag/") + c.own_file +
-                          ": kept, the definition names it"),
-                std::string::npos)
-          << outcome.reason;
+      if (patched) {
+        EXPECT_EQ(outcome.kind, OutcomeKind::kUnpatched) << outcome.reason;
+        EXPECT_NE(testing::Slashed(outcome.reason)
+                      .find(std::string("kai_tag/") + c.own_file +
+                            ": kept, the definition names it"),
+                  std::string::npos)
+            << outcome.reason;
+      } else {
+        // Never patched, the folder is the character's own.
+        EXPECT_EQ(outcome.kind, OutcomeKind::kSkipped) << outcome.reason;
+        EXPECT_NE(testing::Slashed(outcome.reason)
+                      .find("kai_tag: is a folder Zendri did not make"),
+                  std::string::npos)
+            << outcome.reason;
+      }
       EXPECT_EQ(dir.Read(std::string("kai/kai_tag/") + c.own_file),
                 "the character's own");
       EXPECT_FALSE(dir.Exists("kai/kai_tag.def"));
@@ -219,8 +228,8 @@ TEST(HostileUnpatchTest, OwnFilesNamedLikeLeftoversStay) {
                 testing::SourceDir() + "/examples/patches/zendri_tag.ini");
   ASSERT_OK(patch);
   testing::TempDir dir;
-  const std::string beside = ".kai_tag.def.zendri-tmp-1-1";
-  const std::string inside = "kai_tag/.kai.air.zendri-tmp-1-2";
+  const std::string beside = ".kai_tag.def.zendri-tmp-4194305-1";
+  const std::string inside = "kai_tag/.kai.air.zendri-tmp-4194305-2";
   dir.Write("chars/kai/kai.def",
             Definition("cmd = " + beside +
                        "\r\nst = kai.cns\r\nanim = " + inside + "\r\n"));

@@ -112,6 +112,97 @@ TEST_F(UnpatchBatchTest, CountsOnlyCharactersReallyUnpatched) {
   for (const CharacterEntry& entry : entries) EXPECT_FALSE(entry.selected);
 }
 
+// A character folder the scan cannot list is not left out unsaid: both
+// runs name it with the reason and count it among the characters not done.
+TEST_F(UnpatchBatchTest, AFolderThatCannotBeListedIsNamedAndCounted) {
+  CopyExamples();
+  const std::string moss = chars_.Path("moss");
+  testing::FaultyFileSystem fs;
+  fs.FailListingsWhere([&](const std::string& path) { return path == moss; });
+  for (const bool patching : {true, false}) {
+    SCOPED_TRACE(patching ? "patch" : "un-patch");
+    Result<std::vector<CharacterEntry>> found =
+        FindCharacters(fs, chars_.path(), NameDisplayOption::kByFolderName);
+    ASSERT_OK(found);
+    std::vector<CharacterEntry> entries = *found;
+    for (CharacterEntry& entry : entries) entry.selected = true;
+    testing::RecordingObserver observer;
+    Result<BatchResult> result =
+        patching ? RunPatchBatch(fs, home_.path(), "Zendri Tag", entries,
+                                 observer, [] { return 0.0; })
+                 : RunUnpatchBatch(fs, entries, observer, [] { return 0.0; });
+    ASSERT_OK(result);
+    EXPECT_EQ(result->done, 2);
+    EXPECT_EQ(result->total, 3);
+    ASSERT_EQ(observer.outcomes.size(), 3u);
+    const CharacterOutcome& unread = observer.outcomes[1];
+    EXPECT_EQ(unread.kind, OutcomeKind::kFailed);
+    EXPECT_NE(unread.reason.find(moss + ": injected failure"),
+              std::string::npos)
+        << unread.reason;
+  }
+}
+
+// One folder reached twice within a directory (a link beside it) is worked
+// on once, whichever thread reaches it first: the other name is skipped,
+// naming the first, every time. Two definitions whose tag folders come out
+// the same are not both worked on: the second fails, naming the first.
+TEST_F(UnpatchBatchTest, AFolderLinkedTwiceAndTagNamesThatMeet) {
+  CopyExamples();
+  if (!testing::MakeSymlink(chars_.Path("ember"), chars_.Path("ember~alias"),
+                            /*to_folder=*/true)) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
+  stdfs::copy(chars_.Path("moss"), chars_.Path("pair"),
+              stdfs::copy_options::recursive);
+  stdfs::rename(chars_.Path("pair/moss.def"), chars_.Path("pair/k fm.def"));
+  stdfs::copy(chars_.Path("pair/k fm.def"), chars_.Path("pair/k_fm.def"));
+  const std::string before = testing::SnapshotTree(chars_.path());
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const bool patching : {true, false}) {
+      SCOPED_TRACE(patching ? "patch" : "un-patch");
+      std::vector<CharacterEntry> entries = AllSelected();
+      ASSERT_EQ(entries.size(), 6u);
+      testing::RecordingObserver observer;
+      Result<BatchResult> result =
+          patching
+              ? RunPatchBatch(FileSystem::Default(), home_.path(), "Zendri Tag",
+                              entries, observer, SteadyClock(), 4)
+              : RunUnpatchBatch(FileSystem::Default(), entries, observer,
+                                SteadyClock(), 4);
+      ASSERT_OK(result);
+      EXPECT_EQ(result->done, 4);
+      for (const CharacterOutcome& outcome : result->outcomes) {
+        const std::string name =
+            stdfs::path(outcome.def_path).filename().string();
+        const std::string folder =
+            stdfs::path(outcome.def_path).parent_path().filename().string();
+        if (folder == "ember~alias") {
+          EXPECT_EQ(outcome.kind, OutcomeKind::kSkipped);
+          EXPECT_NE(
+              outcome.reason.find("the same folder as " + chars_.Path("ember")),
+              std::string::npos)
+              << outcome.reason;
+        } else if (name == "k_fm.def") {
+          EXPECT_EQ(outcome.kind, OutcomeKind::kFailed);
+          EXPECT_NE(outcome.reason.find("its tag folder k_fm_tag is also "
+                                        "that of " +
+                                        chars_.Path("pair/k fm.def")),
+                    std::string::npos)
+              << outcome.reason;
+        } else {
+          EXPECT_TRUE(outcome.done())
+              << outcome.def_path << ": " << outcome.reason;
+        }
+      }
+      EXPECT_EQ(stdfs::exists(chars_.Path("pair/k fm_tag.def")), patching);
+      EXPECT_FALSE(stdfs::exists(chars_.Path("pair/k_fm_tag.def")));
+    }
+    EXPECT_EQ(testing::SnapshotTree(chars_.path()), before);
+  }
+}
+
 TEST_F(UnpatchBatchTest, StopEndsTheRunBetweenCharacters) {
   CopyExamples();
   std::vector<CharacterEntry> entries = AllSelected();

@@ -58,6 +58,77 @@ TEST_F(UnpatchCharacterTest, RestoresTheFolderAsItWasBeforePatching) {
   EXPECT_EQ(fs_.removed_paths().front(), dir_.Path("hero2/Hero X_tag.def"));
 }
 
+// A folder named like the tag folder that the user made (their own edits,
+// no tag definition beside it) loses nothing: the character is skipped,
+// naming the folder.
+TEST_F(UnpatchCharacterTest, ATagFolderOfTheUsersOwnKeepsEverything) {
+  MakeCharacter(
+      "cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n"
+      "anim = hero.air\r\n");
+  for (const char* name : {"hero.cns", "hero.cmd", "hero.air"}) {
+    dir_.Write(std::string("hero2/Hero_X_tag/") + name, "my edit");
+  }
+  const std::string before = testing::SnapshotTree(Folder());
+  CharacterOutcome outcome = Unpatch();
+  EXPECT_EQ(outcome.kind, OutcomeKind::kSkipped);
+  EXPECT_NE(outcome.reason.find(dir_.Path("hero2/Hero_X_tag") +
+                                ": is a folder Zendri did not make"),
+            std::string::npos)
+      << outcome.reason;
+  EXPECT_EQ(testing::SnapshotTree(Folder()), before);
+}
+
+// A look at the disk failing at each place in turn (an I/O error, where
+// the file layer cannot say what is there): the character is never
+// reported un-patched while something stays, and a tag definition never
+// stays without the copies it names.
+TEST_F(UnpatchCharacterTest, ALookThatFailsIsNeverTakenForMissing) {
+  const std::string files =
+      "cns = hero.cns\r\nst = hero.cns\r\ncmd = hero.cmd\r\n"
+      "anim = hero.air\r\n";
+  auto patch = [&] {
+    dir_.Write("hero2/Hero X_tag.def",
+               "[Files]\r\ncmd=Hero_X_tag/hero.cmd\r\n"
+               "st=Hero_X_tag/hero.cns\r\n"
+               "st9=Hero_X_tag/tag_system.cns\r\n");
+    dir_.Write("hero2/Hero_X_tag/hero.cns", "states copy");
+    dir_.Write("hero2/Hero_X_tag/hero.cmd", "command copy");
+    dir_.Write("hero2/Hero_X_tag/tag_system.cns", "tag");
+  };
+  MakeCharacter(files);
+  patch();
+  testing::FaultyFileSystem counting;
+  ASSERT_EQ(
+      UnpatchCharacter(counting, Folder(), dir_.Path("hero2/Hero X.def")).kind,
+      OutcomeKind::kUnpatched);
+  const int looks = counting.calls().stat + counting.calls().stat_follow +
+                    counting.calls().try_stat;
+  ASSERT_GT(looks, 3);
+  for (int n = 1; n <= looks; ++n) {
+    SCOPED_TRACE("look " + std::to_string(n));
+    patch();
+    testing::FaultyFileSystem fs;
+    fs.FailNthStat(n);
+    const CharacterOutcome outcome =
+        UnpatchCharacter(fs, Folder(), dir_.Path("hero2/Hero X.def"));
+    const bool left_definition = dir_.Exists("hero2/Hero X_tag.def");
+    if (left_definition) {
+      for (const char* copy : {"hero.cns", "hero.cmd", "tag_system.cns"}) {
+        EXPECT_TRUE(dir_.Exists(std::string("hero2/Hero_X_tag/") + copy))
+            << copy << " gone, its tag definition stayed";
+      }
+    }
+    if (outcome.kind == OutcomeKind::kUnpatched) {
+      EXPECT_FALSE(left_definition);
+      EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag")) << outcome.reason;
+    } else {
+      EXPECT_EQ(outcome.kind, OutcomeKind::kFailed) << outcome.reason;
+      EXPECT_NE(outcome.reason.find("injected failure"), std::string::npos)
+          << outcome.reason;
+    }
+  }
+}
+
 TEST_F(UnpatchCharacterTest, DeletesTheStatesCopyAndEmptyCopies) {
   // The states copy is named after `st`, not `cns`; the copies patching
   // made may be empty and are deleted all the same.
@@ -80,6 +151,7 @@ TEST_F(UnpatchCharacterTest, CopyNamesDropTrailingBlanksAndDots) {
   const std::string before = testing::SnapshotTree(Folder());
   dir_.Write("hero2/Hero_X_tag/hero.cns", "x");
   dir_.Write("hero2/Hero_X_tag/hero.cmd", "x");
+  dir_.Write("hero2/Hero_X_tag/tag_system.cns", "x");
   EXPECT_EQ(Unpatch().kind, OutcomeKind::kUnpatched);
   EXPECT_EQ(testing::SnapshotTree(Folder()), before);
 }
@@ -207,6 +279,7 @@ TEST_F(UnpatchCharacterTest, NamesThatLeaveTheTagFolderAreNotDeleted) {
   // A value of ".." would make "<tag folder>/.." the character folder.
   MakeCharacter("cns = ..\r\nst = data/\r\ncmd = hero.cmd\r\n");
   dir_.Write("hero2/Hero_X_tag/hero.cmd", "x");
+  dir_.Write("hero2/Hero_X_tag/tag_system.cns", "x");
   EXPECT_EQ(Unpatch().kind, OutcomeKind::kUnpatched);
   for (const std::string& path : fs_.removed_paths()) {
     EXPECT_EQ(stdfs::path(path).parent_path(),
@@ -248,8 +321,13 @@ TEST_F(UnpatchCharacterTest, CopyThatCannotBeDeletedFailsButOthersGo) {
             std::string::npos);
   EXPECT_FALSE(dir_.Exists("hero2/Hero X_tag.def"));
   EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag/hero.cns"));
-  EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag/tag_system.cns"));
   EXPECT_TRUE(dir_.Exists("hero2/Hero_X_tag/hero.cmd"));
+  // The tag system file stays while a copy does: the folder is still known
+  // as Zendri's, and the next try takes the rest.
+  EXPECT_TRUE(dir_.Exists("hero2/Hero_X_tag/tag_system.cns"));
+  fs_.ClearFaults();
+  EXPECT_EQ(Unpatch().kind, OutcomeKind::kUnpatched);
+  EXPECT_FALSE(dir_.Exists("hero2/Hero_X_tag"));
 }
 
 TEST_F(UnpatchCharacterTest, UnreadableDefinitionTouchesNothing) {

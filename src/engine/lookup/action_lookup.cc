@@ -182,10 +182,8 @@ bool FitsOnALine(std::string_view token) {
 }  // namespace
 
 ActionIndex::ActionIndex(std::string bytes)
-    : ActionIndex(std::make_shared<const std::string>(std::move(bytes))) {}
-
-ActionIndex::ActionIndex(std::shared_ptr<const std::string> bytes)
-    : present_(!bytes->empty()), bytes_(std::move(bytes)) {}
+    : present_(!bytes.empty()),
+      bytes_(std::make_unique<const std::string>(std::move(bytes))) {}
 
 const ActionIndex::Tables& ActionIndex::tables() const {
   if (tables_) return *tables_;
@@ -234,9 +232,14 @@ ActionIndex ActionIndex::Load(FileSystem& fs, const std::string& path) {
   return ActionIndex(std::move(bytes).value());
 }
 
-std::string_view ActionIndex::text() const {
-  return bytes_ ? SkipBom(*bytes_) : std::string_view();
+ActionIndex ActionIndex::OfBorrowed(std::string_view bytes) {
+  ActionIndex index;
+  index.present_ = !bytes.empty();
+  index.borrowed_ = bytes;
+  return index;
 }
+
+std::string_view ActionIndex::text() const { return SkipBom(whole()); }
 
 std::vector<std::string_view> ActionIndex::lines() const {
   return lookup_internal::SplitByteLines(text());

@@ -32,8 +32,11 @@ class ActionIndex {
   ActionIndex() = default;
   // `bytes` is the whole file; "" stands for a missing or empty file.
   explicit ActionIndex(std::string bytes);
-  // The same, on bytes shared with whoever read them (not null).
-  explicit ActionIndex(std::shared_ptr<const std::string> bytes);
+  // The index of bytes held elsewhere, which must outlive it (and stay
+  // where they are): for a file too large to copy.
+  static ActionIndex OfBorrowed(std::string_view bytes);
+  // True when the index was made of exactly `bytes`.
+  bool Holds(std::string_view bytes) const { return whole() == bytes; }
   // Reads the file once; a file FileExists calls absent gives an absent
   // index, and so does a file that cannot be read. Never writes.
   static ActionIndex Load(FileSystem& fs, const std::string& path);
@@ -72,14 +75,16 @@ class ActionIndex {
 
   // The file after its byte order mark.
   std::string_view text() const;
+  std::string_view whole() const { return bytes_ ? *bytes_ : borrowed_; }
   // The tables, made on the first call.
   const Tables& tables() const;
 
   bool present_ = false;
   // Behind a pointer so that views into the bytes survive a move of the
-  // index (a short string moved would take its bytes to a new place);
-  // shared with the file's reader, and never changed.
-  std::shared_ptr<const std::string> bytes_;
+  // index (a short string moved would take its bytes to a new place).
+  std::unique_ptr<const std::string> bytes_;
+  // The bytes when borrowed (bytes_ is then null).
+  std::string_view borrowed_;
   mutable std::unique_ptr<const Tables> tables_;
 };
 

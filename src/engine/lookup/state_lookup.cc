@@ -353,10 +353,14 @@ struct StateIndex::Tables {
     bool hyper;
   };
   std::vector<HyperStop> hyper_stops;
-  // The same for StateTypeOf.
+  // The same for StateTypeOf: a block's first line gives "x", a state type
+  // line the text after its last "=" (FlatAfterLastEquals), worked out
+  // when asked from where the line is, so a large file's table stays
+  // small.
   struct TypeStop {
     size_t at;
-    std::string type;
+    uint32_t length;  // the line's
+    bool opens_block;
   };
   std::vector<TypeStop> type_stops;
   std::vector<int32_t> short_values;
@@ -475,10 +479,12 @@ class TableMaker {
     }
 
     if (holds & kBracketFirst) {
-      tables_.type_stops.push_back({at, "x"});
+      tables_.type_stops.push_back({at, 0, true});
     } else if ((holds & kStateType) &&
-               FlatStartsWith(line, kStateTypeTrigger)) {
-      tables_.type_stops.push_back({at, FlatAfterLastEquals(line)});
+               FlatStartsWith(line, kStateTypeTrigger) &&
+               line.size() <= UINT32_MAX) {
+      tables_.type_stops.push_back(
+          {at, static_cast<uint32_t>(line.size()), false});
     }
 
     if (holds & (kBracketFirst | kValue | kStateType | kCommand)) {
@@ -621,10 +627,8 @@ StateIndex& StateIndex::operator=(StateIndex&&) noexcept = default;
 StateIndex::~StateIndex() = default;
 
 StateIndex::StateIndex(std::string bytes)
-    : StateIndex(std::make_shared<const std::string>(std::move(bytes))) {}
-
-StateIndex::StateIndex(std::shared_ptr<const std::string> bytes)
-    : present_(!bytes->empty()), bytes_(std::move(bytes)) {}
+    : present_(!bytes.empty()),
+      bytes_(std::make_unique<const std::string>(std::move(bytes))) {}
 
 StateIndex StateIndex::Load(FileSystem& fs, const std::string& path) {
   if (!FileExists(fs, path)) return StateIndex();
@@ -634,9 +638,14 @@ StateIndex StateIndex::Load(FileSystem& fs, const std::string& path) {
   return StateIndex(std::move(bytes).value());
 }
 
-std::string_view StateIndex::text() const {
-  return bytes_ ? SkipBom(*bytes_) : std::string_view();
+StateIndex StateIndex::OfBorrowed(std::string_view bytes) {
+  StateIndex index;
+  index.present_ = !bytes.empty();
+  index.borrowed_ = bytes;
+  return index;
 }
+
+std::string_view StateIndex::text() const { return SkipBom(whole()); }
 
 const StateIndex::Tables& StateIndex::tables() const {
   if (!tables_) {
@@ -698,7 +707,8 @@ std::string StateTypeOf(const StateIndex& states, int32_t n) {
   std::optional<size_t> at = FirstValueLine(tables.type_values, n);
   if (!at) return "x";
   const auto* stop = FirstStopFrom(tables.type_stops, *at);
-  return stop != nullptr ? stop->type : "x";
+  if (stop == nullptr || stop->opens_block) return "x";
+  return FlatAfterLastEquals(states.text().substr(stop->at, stop->length));
 }
 
 std::optional<int32_t> PowerRequirement(std::string_view line) {

@@ -53,8 +53,11 @@ class StateIndex {
   StateIndex();
   // `bytes` is the whole file; "" stands for a missing or empty file.
   explicit StateIndex(std::string bytes);
-  // The same, on bytes shared with whoever read them (not null).
-  explicit StateIndex(std::shared_ptr<const std::string> bytes);
+  // The index of bytes held elsewhere, which must outlive it (and stay
+  // where they are): for a file too large to copy.
+  static StateIndex OfBorrowed(std::string_view bytes);
+  // True when the index was made of exactly `bytes`.
+  bool Holds(std::string_view bytes) const { return whole() == bytes; }
   // Reads the file once; a file FileExists calls absent gives an absent
   // index, and so does a file that cannot be read. Never writes.
   static StateIndex Load(FileSystem& fs, const std::string& path);
@@ -109,12 +112,14 @@ class StateIndex {
   friend std::string StateTypeOf(const StateIndex&, int32_t);
 
   std::string_view text() const;
+  std::string_view whole() const { return bytes_ ? *bytes_ : borrowed_; }
   const Tables& tables() const;
 
   bool present_ = false;
-  // Behind a pointer so that the line views survive a move of the index;
-  // shared with the file's reader, and never changed.
-  std::shared_ptr<const std::string> bytes_;
+  // Behind a pointer so that the line views survive a move of the index.
+  std::unique_ptr<const std::string> bytes_;
+  // The bytes when borrowed (bytes_ is then null).
+  std::string_view borrowed_;
   mutable std::unique_ptr<const Tables> tables_;
   mutable std::unique_ptr<const LineTables> line_tables_;
 };
