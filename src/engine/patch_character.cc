@@ -214,13 +214,16 @@ constexpr size_t kLargestSharedIndex = size_t{16} << 20;
 
 // The index of `bytes` from `entries`, made anew unless `path` brought the
 // same bytes before.
+// The index borrows the bytes, which the entry holds for as long as it.
 template <typename Index, typename Entries>
 const Index& IndexOf(Entries& entries, const std::string& path,
-                     std::string_view bytes) {
+                     const std::shared_ptr<const std::string>& bytes) {
   auto& entry = entries[path];
-  if (!entry.index || !entry.index->Holds(bytes)) {
+  // Bytes that come from the same read are the same bytes.
+  if (!entry.index || (entry.bytes != bytes && !entry.index->Holds(*bytes))) {
     entry.index.reset();
-    entry.index = std::make_unique<const Index>(std::string(bytes));
+    entry.bytes = bytes;
+    entry.index = std::make_unique<const Index>(Index::OfBorrowed(*bytes));
   }
   return *entry.index;
 }
@@ -339,12 +342,14 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
   const std::string_view animation_text = files.TextOf(files.animation());
   const std::string_view command_text = files.TextOf(files.command());
   if (indexes && animation_text.size() <= kLargestSharedIndex) {
-    ctx.actions = &indexes->Actions(files.animation().path, animation_text);
+    ctx.actions = &indexes->Actions(files.animation().path,
+                                    files.SharedTextOf(files.animation()));
   } else {
     ctx.actions = &own_actions.emplace(ActionIndex::OfBorrowed(animation_text));
   }
   if (indexes && command_text.size() <= kLargestSharedIndex) {
-    ctx.states = &indexes->States(files.command().path, command_text);
+    ctx.states = &indexes->States(files.command().path,
+                                  files.SharedTextOf(files.command()));
   } else {
     ctx.states = &own_states.emplace(StateIndex::OfBorrowed(command_text));
   }
@@ -469,13 +474,13 @@ Status RefuseOutputsOverOwnFiles(
 SharedIndexes::SharedIndexes() = default;
 SharedIndexes::~SharedIndexes() = default;
 
-const ActionIndex& SharedIndexes::Actions(const std::string& path,
-                                          std::string_view bytes) {
+const ActionIndex& SharedIndexes::Actions(
+    const std::string& path, const std::shared_ptr<const std::string>& bytes) {
   return IndexOf<ActionIndex>(actions_, path, bytes);
 }
 
-const StateIndex& SharedIndexes::States(const std::string& path,
-                                        std::string_view bytes) {
+const StateIndex& SharedIndexes::States(
+    const std::string& path, const std::shared_ptr<const std::string>& bytes) {
   return IndexOf<StateIndex>(states_, path, bytes);
 }
 

@@ -77,9 +77,12 @@ class SharedIndexes {
   SharedIndexes& operator=(const SharedIndexes&) = delete;
 
   // The index of `bytes`, the file at `path`: made on the first call and
-  // kept while the same path brings the same bytes.
-  const ActionIndex& Actions(const std::string& path, std::string_view bytes);
-  const StateIndex& States(const std::string& path, std::string_view bytes);
+  // kept while the same path brings the same bytes (the index uses them in
+  // place and holds them).
+  const ActionIndex& Actions(const std::string& path,
+                             const std::shared_ptr<const std::string>& bytes);
+  const StateIndex& States(const std::string& path,
+                           const std::shared_ptr<const std::string>& bytes);
   // SupportsPatching of the command file `bytes`, worked out once for them.
   bool SupportsPatching(const std::shared_ptr<const std::string>& bytes);
   // The variables all of `texts` use and the states they define, each text
@@ -92,6 +95,7 @@ class SharedIndexes {
  private:
   template <typename Index>
   struct Entry {
+    std::shared_ptr<const std::string> bytes;
     std::unique_ptr<const Index> index;
   };
   std::map<std::string, Entry<ActionIndex>> actions_;
