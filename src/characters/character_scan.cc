@@ -80,9 +80,35 @@ bool NameMayBeCharacter(const std::string& folder, const DirEntry& entry) {
   return true;
 }
 
+// Why a definition file that was read but names no character cannot be
+// one: it is empty, or it is not a definition at all (binary bytes, or not
+// one [section] line). nullopt for a file that is simply something else (a
+// storyboard, a stage). `definition` is the file as the scan loaded it.
+std::optional<std::string> WhyUnreadable(const std::string& path,
+                                         const IniFile& definition) {
+  std::string_view bytes = definition.bytes();
+  if (bytes.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos) {
+    return path + ": the file is empty";
+  }
+  if (bytes.find('\0') != std::string_view::npos) {
+    return path + ": the file is not text (it holds NUL bytes)";
+  }
+  bool has_section = false;
+  ForEachLine(bytes, [&](std::string_view line) {
+    has_section = TrimBlanks(line).starts_with('[');
+    return !has_section;
+  });
+  if (!has_section) {
+    return path +
+           ": the file has no [section] line; it is not a definition the "
+           "game can read";
+  }
+  return std::nullopt;
+}
+
 void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
-                         NameDisplayOption option,
-                         std::vector<CharacterEntry>& entries) {
+                         NameDisplayOption option, FoundCharacters& found) {
+  std::vector<CharacterEntry>& entries = found.entries;
   Result<std::vector<DirEntry>> listing = fs.ListDirectory(folder);
   if (!listing.ok()) {
     // A folder removed meanwhile holds no character. One that cannot be
@@ -121,7 +147,12 @@ void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
     }
     const IniFile definition =
         IniFile::ThroughSection(std::move(bytes).value(), kInfoSection);
-    if (!IsCharacterDefinition(definition)) continue;
+    if (!IsCharacterDefinition(definition)) {
+      if (std::optional<std::string> reason = WhyUnreadable(path, definition)) {
+        found.unreadable.push_back({std::move(path), std::move(*reason)});
+      }
+      continue;
+    }
     std::string shown_name = option == NameDisplayOption::kByFolderName
                                  ? ParentFolderName(path)
                                  : CleanDisplayName(definition);
@@ -141,16 +172,15 @@ constexpr int32_t kMostThreads = 8;
 constexpr size_t kRunsPerThread = 8;
 constexpr size_t kFoldersPerRun = 16;
 
-std::vector<CharacterEntry> ScanFolders(FileSystem& fs,
-                                        const std::string& directory,
-                                        std::span<const SortedName> folders,
-                                        NameDisplayOption option) {
-  std::vector<CharacterEntry> entries;
+FoundCharacters ScanFolders(FileSystem& fs, const std::string& directory,
+                            std::span<const SortedName> folders,
+                            NameDisplayOption option) {
+  FoundCharacters found;
   for (const SortedName& folder : folders) {
     ScanCharacterFolder(fs, JoinPath(directory, folder.entry->name), option,
-                        entries);
+                        found);
   }
-  return entries;
+  return found;
 }
 
 // The folders' entries in the folders' order. A file system that may be
@@ -163,10 +193,10 @@ std::vector<CharacterEntry> ScanFolders(FileSystem& fs,
 // only the count of runs taken. When the system gives fewer threads, those
 // there are (this one at least) take every run; a failure on any of them
 // ends the others' reading and is thrown here once they have ended.
-std::vector<CharacterEntry> ScanAllFolders(
-    FileSystem& fs, const std::string& directory,
-    const std::vector<SortedName>& folders, NameDisplayOption option,
-    const ThreadStart& start) {
+FoundCharacters ScanAllFolders(FileSystem& fs, const std::string& directory,
+                               const std::vector<SortedName>& folders,
+                               NameDisplayOption option,
+                               const ThreadStart& start) {
   const size_t threads = static_cast<size_t>(
       std::clamp<int32_t>(UsableProcessors(), 1, kMostThreads));
   if (!fs.ThreadSafe() || folders.size() < kFoldersWorthThreads ||
@@ -176,7 +206,7 @@ std::vector<CharacterEntry> ScanAllFolders(
   const size_t run_length =
       std::max(kFoldersPerRun, folders.size() / (threads * kRunsPerThread));
   const size_t runs = (folders.size() + run_length - 1) / run_length;
-  std::vector<std::vector<CharacterEntry>> found(runs);
+  std::vector<FoundCharacters> found(runs);
   std::atomic<size_t> next_run{0};
   auto read_runs = [&] {
     const std::span<const SortedName> all(folders);
@@ -205,13 +235,16 @@ std::vector<CharacterEntry> ScanAllFolders(
   }
 
   size_t total = 0;
-  for (const std::vector<CharacterEntry>& part : found) total += part.size();
-  std::vector<CharacterEntry> entries;
-  entries.reserve(total);
-  for (std::vector<CharacterEntry>& part : found) {
-    std::move(part.begin(), part.end(), std::back_inserter(entries));
+  for (const FoundCharacters& part : found) total += part.entries.size();
+  FoundCharacters all;
+  all.entries.reserve(total);
+  for (FoundCharacters& part : found) {
+    std::move(part.entries.begin(), part.entries.end(),
+              std::back_inserter(all.entries));
+    std::move(part.unreadable.begin(), part.unreadable.end(),
+              std::back_inserter(all.unreadable));
   }
-  return entries;
+  return all;
 }
 
 }  // namespace
@@ -232,6 +265,15 @@ Result<std::vector<CharacterEntry>> FindCharacters(FileSystem& fs,
                                                    const std::string& directory,
                                                    NameDisplayOption option,
                                                    const ThreadStart& start) {
+  Result<FoundCharacters> found =
+      FindCharactersAndUnreadable(fs, directory, option, start);
+  if (!found.ok()) return found.status();
+  return std::move(found->entries);
+}
+
+Result<FoundCharacters> FindCharactersAndUnreadable(
+    FileSystem& fs, const std::string& directory, NameDisplayOption option,
+    const ThreadStart& start) {
   if (directory.empty()) {
     return Status::NotFound("character directory", "no directory was given");
   }
@@ -296,11 +338,12 @@ Result<CharacterScan> ScanCharacterDirectory(FileSystem& fs,
                                              const std::string& directory,
                                              NameDisplayOption option,
                                              const std::string& config_path) {
-  Result<std::vector<CharacterEntry>> found =
-      FindCharacters(fs, directory, option);
+  Result<FoundCharacters> found =
+      FindCharactersAndUnreadable(fs, directory, option);
   if (!found.ok()) return found.status();
   CharacterScan scan;
-  scan.entries = std::move(found).value();
+  scan.entries = std::move(found->entries);
+  scan.unreadable = std::move(found->unreadable);
   if (!scan.entries.empty()) {
     scan.recent_directories =
         RememberRecentDirectory(fs, config_path, directory);

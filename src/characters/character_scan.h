@@ -43,7 +43,8 @@ NameDisplayOption StoredNameDisplayOption(FileSystem& fs,
 // `sound` (any case), its extension is def (any case), its `Info` section
 // names a character, its name does not hold `_tag.def` (any case, the
 // patched variants Zendri writes), and the name it would show is not empty.
-// Each definition is read once; files whose names fail are never opened.
+// Each definition is read once (an empty one a second time, to tell it from
+// one that cannot be read); files whose names fail are never opened.
 // Files directly in `directory` and folders further down are not looked
 // at. A link to a folder is followed like a folder. A subfolder that cannot
 // be listed, and a definition that cannot be read (for another reason than
@@ -54,6 +55,27 @@ NameDisplayOption StoredNameDisplayOption(FileSystem& fs,
 // allows it is read on a few threads started with `start`; with fewer, or
 // none, to be had, the reading is the same on those there are.
 Result<std::vector<CharacterEntry>> FindCharacters(
+    FileSystem& fs, const std::string& directory, NameDisplayOption option,
+    const ThreadStart& start = StartThread);
+
+// A definition file that passed the name tests but cannot be a character:
+// it cannot be read, it is empty, or it is not a definition at all (NUL
+// bytes, or not one [section] line). `reason` names the file.
+struct UnreadableDefinition {
+  std::string def_path;
+  std::string reason;
+};
+
+struct FoundCharacters {
+  std::vector<CharacterEntry> entries;
+  // In the scan's order. A readable file that names no character (a
+  // storyboard, a stage) is not among them.
+  std::vector<UnreadableDefinition> unreadable;
+};
+
+// FindCharacters, and the definitions it passed over because they cannot be
+// read. The entries are exactly FindCharacters'.
+Result<FoundCharacters> FindCharactersAndUnreadable(
     FileSystem& fs, const std::string& directory, NameDisplayOption option,
     const ThreadStart& start = StartThread);
 
@@ -72,6 +94,8 @@ Status RememberRecentDirectory(FileSystem& fs, const std::string& config_path,
 struct CharacterScan {
   // Empty when the directory holds no character.
   std::vector<CharacterEntry> entries;
+  // The definitions that cannot be read (FindCharactersAndUnreadable).
+  std::vector<UnreadableDefinition> unreadable;
   // Ok (also when nothing was found and nothing written), or why the recent
   // directories could not be updated; the entries stand either way.
   Status recent_directories = Status::Ok();

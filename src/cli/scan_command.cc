@@ -59,6 +59,9 @@ class ScanCommand : public Command {
       return kExitRefused;
     }
     if (scan->entries.empty()) {
+      for (const UnreadableDefinition& file : scan->unreadable) {
+        context.err << "unreadable: " << file.reason << '\n';
+      }
       context.err << kNoCharactersFoundTitle << '\n';
       return kExitProblem;
     }
@@ -72,6 +75,11 @@ class ScanCommand : public Command {
         continue;
       }
       context.out << entry.shown_name << '\t' << entry.def_path << '\n';
+    }
+    // A definition that cannot be read is named on stderr with the reason;
+    // the list on stdout holds the characters only.
+    for (const UnreadableDefinition& file : scan->unreadable) {
+      context.err << "unreadable: " << file.reason << '\n';
     }
     if (!scan->recent_directories.ok()) {
       context.err << "warning: the directory was not remembered: "

@@ -13,9 +13,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextOption>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "controls/progressbar/twips.h"
 
@@ -47,6 +49,17 @@ bool TooLongForABox(const QString& text, const QWidget* parent) {
                            AvailableScreen(parent).height());
 }
 
+// A line no box could show whole without going past the screen's edge: a
+// long path has no blank to break at, and a message box cuts it off.
+bool TooWideForABox(const QString& text, const QWidget* parent) {
+  const QFontMetrics metrics(QApplication::font());
+  const int widest = AvailableScreen(parent).width() * 3 / 5;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    if (metrics.horizontalAdvance(line) > widest) return true;
+  }
+  return false;
+}
+
 // A long text in a window that fits the screen: the text scrolls, the
 // buttons stay in view. Returns the button pressed.
 QDialogButtonBox::StandardButton ScrollingBox(
@@ -69,8 +82,14 @@ QDialogButtonBox::StandardButton ScrollingBox(
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(view, 1);
   layout->addWidget(box);
+  // Long lines wrap, at a blank where there is one, else anywhere.
+  view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   const QRect screen = AvailableScreen(parent);
-  dialog.resize(std::min(screen.width() * 2 / 3, 720), screen.height() / 2);
+  const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+  const int line_height = view->fontMetrics().lineSpacing();
+  dialog.resize(std::min(screen.width() * 2 / 3, 720),
+                std::min(screen.height() / 2,
+                         (lines + 4) * line_height + box->sizeHint().height()));
   dialog.exec();
   return pressed;
 }
@@ -84,7 +103,7 @@ bool NeedsScrollingBox(const QString& text, int line_height,
 }
 
 void QtDialogs::Message(const QString& title, const QString& text, Icon icon) {
-  if (TooLongForABox(text, parent_)) {
+  if (TooLongForABox(text, parent_) || TooWideForABox(text, parent_)) {
     ScrollingBox(parent_, title, text, QDialogButtonBox::Ok);
     return;
   }
@@ -94,8 +113,9 @@ void QtDialogs::Message(const QString& title, const QString& text, Icon icon) {
   box.exec();
 }
 
-bool QtDialogs::Question(const QString& title, const QString& text) {
-  if (TooLongForABox(text, parent_)) {
+bool QtDialogs::Question(const QString& title, const QString& text,
+                         const QString& details) {
+  if (TooLongForABox(text, parent_) || TooWideForABox(text, parent_)) {
     return ScrollingBox(parent_, title, text,
                         QDialogButtonBox::Yes | QDialogButtonBox::No) ==
            QDialogButtonBox::Yes;
@@ -103,6 +123,7 @@ bool QtDialogs::Question(const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, title, text,
                   QMessageBox::Yes | QMessageBox::No, parent_);
   box.setTextFormat(Qt::PlainText);
+  if (!details.isEmpty()) box.setDetailedText(details);
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -152,6 +173,38 @@ std::optional<QString> QtDialogs::PickSaveFile(const QString& title,
       parent_, title, QDir::fromNativeSeparators(suggested));
   if (file.isEmpty()) return std::nullopt;
   return QDir::toNativeSeparators(file);
+}
+
+void UnattendedDialogs::Message(const QString& title, const QString& text,
+                                Icon /*icon*/) {
+  std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
+}
+
+bool UnattendedDialogs::Question(const QString& /*title*/,
+                                 const QString& /*text*/,
+                                 const QString& /*details*/) {
+  return true;
+}
+
+std::optional<QString> UnattendedDialogs::TextInput(const QString&,
+                                                    const QString&, QPoint,
+                                                    Echo) {
+  return std::nullopt;
+}
+
+std::optional<QString> UnattendedDialogs::PickFolder(const QString&) {
+  return std::nullopt;
+}
+
+std::optional<QString> UnattendedDialogs::PickFile(const QString&,
+                                                   const QString&,
+                                                   const QString&) {
+  return std::nullopt;
+}
+
+std::optional<QString> UnattendedDialogs::PickSaveFile(const QString&,
+                                                       const QString&) {
+  return std::nullopt;
 }
 
 }  // namespace zendri

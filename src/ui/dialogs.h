@@ -32,8 +32,14 @@ class Dialogs {
   }
 
   // A Yes/No question without an icon: true for Yes, false for No or for a
-  // box closed without an answer.
-  virtual bool Question(const QString& title, const QString& text) = 0;
+  // box closed without an answer. `details`, when not "", is a long list
+  // the box keeps out of the way under a Details button, so that the
+  // question and its buttons come first.
+  virtual bool Question(const QString& title, const QString& text,
+                        const QString& details) = 0;
+  bool Question(const QString& title, const QString& text) {
+    return Question(title, text, QString());
+  }
 
   // A one-line text entry, starting empty, with its top-left corner at
   // `screen_pos_twips` from the top-left of the screen (in twips, 1440 to the
@@ -72,8 +78,11 @@ class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
 
+  using Dialogs::Question;
+
   void Message(const QString& title, const QString& text, Icon icon) override;
-  bool Question(const QString& title, const QString& text) override;
+  bool Question(const QString& title, const QString& text,
+                const QString& details) override;
   std::optional<QString> TextInput(const QString& title, const QString& prompt,
                                    QPoint screen_pos_twips, Echo echo) override;
   std::optional<QString> PickFolder(const QString& title) override;
@@ -84,6 +93,25 @@ class QtDialogs : public Dialogs {
 
  private:
   QWidget* parent_;
+};
+
+// Answers for a window that nobody watches (pictures, benchmarks): Yes to
+// every question, nothing for inputs and pickers, and messages on stderr so
+// a surprise is still seen.
+class UnattendedDialogs : public Dialogs {
+ public:
+  using Dialogs::Question;
+
+  void Message(const QString& title, const QString& text, Icon icon) override;
+  bool Question(const QString& title, const QString& text,
+                const QString& details) override;
+  std::optional<QString> TextInput(const QString& title, const QString& prompt,
+                                   QPoint screen_pos_twips, Echo echo) override;
+  std::optional<QString> PickFolder(const QString& title) override;
+  std::optional<QString> PickFile(const QString& title, const QString& filter,
+                                  const QString& suggested) override;
+  std::optional<QString> PickSaveFile(const QString& title,
+                                      const QString& suggested) override;
 };
 
 // True when `text` is too long for a message box on a screen

@@ -34,8 +34,10 @@ class OwnedDialogs : public zendri::Dialogs {
   void Message(const QString& title, const QString& text, Icon icon) override {
     dialogs_->Message(title, text, icon);
   }
-  bool Question(const QString& title, const QString& text) override {
-    return dialogs_->Question(title, text);
+  using zendri::Dialogs::Question;
+  bool Question(const QString& title, const QString& text,
+                const QString& details) override {
+    return dialogs_->Question(title, text, details);
   }
   std::optional<QString> TextInput(const QString& title, const QString& prompt,
                                    QPoint screen_pos_twips,

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QItemSelection>
 #include <QKeyEvent>
@@ -21,10 +22,14 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -41,6 +46,7 @@
 #include "foundation/paths.h"
 #include "foundation/program_folder.h"
 #include "foundation/text.h"
+#include "foundation/values.h"
 #include "patches/patch_catalogue.h"
 #include "scrambler/scrambled_texts.h"
 #include "ui/first_run_window.h"
@@ -49,6 +55,7 @@
 #include "ui/tag_def_window.h"
 #include "ui/text_window.h"
 #include "unpatch/unpatch_batch.h"
+#include "unpatch/unpatch_character.h"
 
 namespace zendri {
 namespace {
@@ -89,6 +96,39 @@ QStringList RunReportLines(const BatchResult& result) {
   return lines;
 }
 
+QString RunStatusText(const BatchResult& result, bool unpatch) {
+  const QLocale english(QLocale::English);
+  const auto number = [&](qsizetype n) {
+    return english.toString(static_cast<qlonglong>(n));
+  };
+  qsizetype skipped = 0;
+  qsizetype failed = 0;
+  for (const CharacterOutcome& outcome : result.outcomes) {
+    if (outcome.kind == OutcomeKind::kSkipped) ++skipped;
+    if (outcome.kind == OutcomeKind::kFailed) ++failed;
+  }
+  QStringList not_done;
+  if (skipped > 0)
+    not_done << QStringLiteral("%1 skipped").arg(number(skipped));
+  if (failed > 0) not_done << QStringLiteral("%1 failed").arg(number(failed));
+  const QString done_word =
+      unpatch ? QStringLiteral("un-patched") : QStringLiteral("patched");
+  if (result.stopped) {
+    const qsizetype not_reached =
+        result.total - static_cast<qsizetype>(result.outcomes.size());
+    not_done << QStringLiteral("%1 not reached").arg(number(not_reached));
+    return QStringLiteral("Stopped: %1 of %2 %3, ")
+               .arg(number(result.done), number(result.total), done_word) +
+           not_done.join(QStringLiteral(", "));
+  }
+  QString text = Shown(result.summary);
+  if (result.done == 0 && result.total > 0) {
+    text = QStringLiteral("Nothing was %1: ").arg(done_word) +
+           not_done.join(QStringLiteral(", ")) + QLatin1Char('\n') + text;
+  }
+  return text;
+}
+
 MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
                        std::string program_folder, std::string executable_path,
                        QWidget* parent)
@@ -102,6 +142,9 @@ MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
   BuildMenus();
   BuildWidgets();
   text_window_ = new TextWindow(this);
+  text_window_->setObjectName(QStringLiteral("reportWindow"));
+  readme_window_ = new TextWindow(this);
+  readme_window_->setObjectName(QStringLiteral("readMeWindow"));
   tag_def_window_ = new TagDefWindow(fs_, dialogs_, this);
   first_run_window_ = new FirstRunWindow(this);
 
@@ -120,7 +163,11 @@ MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
   }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // A run still at work ends after the character in hand; what it would
+  // still tell the window is dropped with the window.
+  StopRunAndWait();
+}
 
 // --- Public operations -----------------------------------------------------
 
@@ -153,8 +200,10 @@ void MainWindow::SmartStatus() {
 
 void MainWindow::Progress(int32_t done, int32_t total,
                           std::string_view shown_name) {
-  SetStatus(QStringLiteral("Status: Patching (") + Shown(shown_name) +
-            QStringLiteral(")"));
+  const QString doing = run_ == Run::kUnpatch ? QStringLiteral("Un-Patching")
+                                              : QStringLiteral("Patching");
+  SetStatus(QStringLiteral("Status: ") + doing + QStringLiteral(" (") +
+            Shown(shown_name) + QStringLiteral(")"));
   progress_bar_->SetValue(ProgressPercent(done, total));
 }
 
@@ -167,30 +216,18 @@ void MainWindow::OnPatchClicked() {
   }
   if (run_ != Run::kNone) return;  // runs never nest
   if (SelectedCount() == 0) {
-    dialogs_.Error(kErrorTitle, kNoCharactersToPatch);
+    RefuseBeforeRun(kNoCharactersToPatch);
     return;
   }
   const std::string title = ChosenTitle();
   if (title.empty()) {
-    dialogs_.Error(kErrorTitle, kNoPatchSelected);
+    RefuseBeforeRun(kNoPatchSelected);
     return;
   }
-  BeginRun(Run::kPatch);
-  RunView view(*this);
-  Result<BatchResult> result =
-      RunPatchBatch(fs_, program_folder_, title, entries_, view);
-  EndRun();
-  progress_bar_->SetValue(100);
-  if (result.ok()) {
-    tag_def_window_->SetTagDefFiles(result->tag_def_files, directory_,
-                                    std::move(run_cautions_));
-    tag_def_window_->ShowWindow();
-    ShowRunResults(*result, Run::kPatch);
-  } else {
-    ShowRunRefusal(result.status());
-  }
-  emit runFinished();
-  if (close_when_run_ends_) close();
+  StartRun(Run::kPatch, [this, title](std::vector<CharacterEntry>& entries,
+                                      RunObserver& view) {
+    return RunPatchBatch(fs_, program_folder_, title, entries, view);
+  });
 }
 
 void MainWindow::OnUnpatchClicked() {
@@ -199,16 +236,73 @@ void MainWindow::OnUnpatchClicked() {
     return;
   }
   if (run_ != Run::kNone) return;
-  if (SelectedCount() == 0) {
-    dialogs_.Error(kErrorTitle, kNoCharactersToUnpatch);
+  const int32_t selected = SelectedCount();
+  if (selected == 0) {
+    RefuseBeforeRun(kNoCharactersToUnpatch);
     return;
   }
-  if (!dialogs_.Question(kConfirmTitle, kConfirmUnpatchText)) return;
-  BeginRun(Run::kUnpatch);
-  RunView view(*this);
-  Result<BatchResult> result = RunUnpatchBatch(fs_, entries_, view);
+  int32_t patched = 0;
+  for (size_t i = 0; i < entries_.size() && i < tagged_.size(); ++i) {
+    if (entries_[i].selected && tagged_[i]) ++patched;
+  }
+  const QLocale english(QLocale::English);
+  if (!dialogs_.Question(
+          kConfirmTitle,
+          QStringLiteral("Un-patch %1 selected, %2 of them patched?\n\n"
+                         "Their tag variants are deleted; the characters "
+                         "themselves are left as they are.")
+              .arg(english.toString(selected), english.toString(patched)))) {
+    return;
+  }
+  StartRun(Run::kUnpatch,
+           [this](std::vector<CharacterEntry>& entries, RunObserver& view) {
+             return RunUnpatchBatch(fs_, entries, view);
+           });
+}
+
+void MainWindow::RefuseBeforeRun(const char* reason) {
+  dialogs_.Error(kErrorTitle, reason);
+  SetStatus(QString::fromLatin1(reason));
+}
+
+void MainWindow::StartRun(Run run, RunWork work) {
+  BeginRun(run);
+  run_entries_ = entries_;
+  stop_flag_.store(false);
+  worker_ = std::thread([this, work = std::move(work)] {
+    auto result = std::make_shared<Result<BatchResult>>(Status::Ok());
+    {
+      RunView view(*this, stop_flag_);
+      *result = work(run_entries_, view);
+    }
+    QMetaObject::invokeMethod(
+        this, [this, result] { FinishRun(std::move(*result)); },
+        Qt::QueuedConnection);
+  });
+}
+
+void MainWindow::FinishRun(Result<BatchResult> result) {
+  if (worker_.joinable()) worker_.join();
+  const Run run = run_;
+  // The walk deselected what it did; the window's list follows.
+  for (size_t i = 0; i < entries_.size() && i < run_entries_.size(); ++i) {
+    entries_[i].selected = run_entries_[i].selected;
+  }
+  run_entries_.clear();
   EndRun();
-  if (result.ok()) {
+  // "Problems only" shows this run's problems.
+  if (proxy_->problems_only()) proxy_->SetProblemsOnly(true);
+  SyncListSelection();
+  if (!result.ok()) {
+    ShowRunRefusal(result.status());
+  } else if (run == Run::kPatch) {
+    if (result->done > 0) {
+      tag_def_window_->SetTagDefFiles(result->tag_def_files, directory_,
+                                      std::move(run_cautions_));
+      tag_def_window_->ShowWindow();
+    }
+    ShowRunResults(*result, Run::kPatch);
+  } else {
     ShowRunResults(*result, Run::kUnpatch);
     // The game's select.def may still list the characters just un-patched.
     std::vector<std::string> unpatched;
@@ -220,11 +314,68 @@ void MainWindow::OnUnpatchClicked() {
           TagDefEntry(names.folder_name, names.definition_base_name));
     }
     tag_def_window_->OfferRemoval(unpatched, directory_);
-  } else {
-    ShowRunRefusal(result.status());
   }
   emit runFinished();
   if (close_when_run_ends_) close();
+}
+
+void MainWindow::ShowRunNews(RunNews news) {
+  if (news.status) SetStatus(*news.status);
+  if (!news.mismatches.isEmpty()) {
+    mismatch_list_->addItems(news.mismatches);
+    ShowMismatchArea(true);
+  }
+  if (news.progress) {
+    Progress(news.progress->done, news.progress->total,
+             news.progress->shown_name);
+  }
+  for (RunNews::Finished& finished : news.finished) {
+    if (finished.caution) run_cautions_.push_back(std::move(*finished.caution));
+    const size_t index = finished.index;
+    if (index < entries_.size()) {
+      entries_[index].selected = false;
+      RowResult& result = results_[entries_[index].def_path];
+      result = OutcomeOfRow(finished.outcome, finished.mismatched,
+                            finished.missing_moves);
+      if (static_cast<int>(index) < model_->size()) {
+        CharacterRow& row = model_->mutable_row(static_cast<int>(index));
+        row.outcome = result.text;
+        row.problem = result.problem;
+        model_->RowsChanged(static_cast<int>(index), static_cast<int>(index));
+      }
+    }
+    emit characterDone(static_cast<int>(index));
+  }
+  if (!news.finished.empty()) UpdateCountLabel();
+}
+
+void MainWindow::SyncListSelection() {
+  model_->RowsChanged(0, model_->size() - 1);
+  UpdateCountLabel();
+}
+
+MainWindow::RowResult MainWindow::OutcomeOfRow(const CharacterOutcome& outcome,
+                                               bool mismatched,
+                                               bool missing_moves) {
+  RowResult result;
+  result.text = Shown(OutcomeName(outcome.kind));
+  if (outcome.kind == OutcomeKind::kUnpatched) {
+    result.text = QStringLiteral("un-patched");
+  }
+  result.problem =
+      !outcome.done() || !outcome.reason.empty() || mismatched || missing_moves;
+  if (mismatched) result.text += QStringLiteral(", state numbers moved");
+  if (missing_moves) result.text += QStringLiteral(", a move missing");
+  if (!outcome.reason.empty()) {
+    result.text += QStringLiteral(": ") + Shown(outcome.reason);
+  }
+  return result;
+}
+
+void MainWindow::StopRunAndWait() {
+  if (!worker_.joinable()) return;
+  stop_flag_.store(true);
+  worker_.join();
 }
 
 void MainWindow::BeginRun(Run run) {
@@ -233,20 +384,22 @@ void MainWindow::BeginRun(Run run) {
   // The reports of the last run go, and its Tag Def Files with them (they
   // may name definitions this run removes); this run's start empty.
   run_cautions_.clear();
-  mismatch_list_->clear();
-  ShowMismatchArea(false);
+  ClearResultsArea();
   text_window_->close();
   tag_def_window_->close();
+  progress_bar_->SetValue(0);
   QPushButton* own = run == Run::kPatch ? patch_button_ : unpatch_button_;
   QPushButton* other = run == Run::kPatch ? unpatch_button_ : patch_button_;
   own->setText(QString::fromLatin1(kStopButtonText));
   // Nothing that changes the list, the selection or the chosen patch acts
   // while a run walks them, and no second run can start inside this one.
   for (QWidget* widget : std::initializer_list<QWidget*>{
-           other, character_list_, patch_combo_, directory_button_,
-           select_all_button_, deselect_all_button_, filter_edit_}) {
+           other, patch_combo_, directory_button_, select_all_button_,
+           deselect_all_button_}) {
     widget->setEnabled(false);
   }
+  // The list stays to look at, sort and filter; its ticks are the run's.
+  model_->set_ticks_enabled(false);
 }
 
 void MainWindow::EndRun() {
@@ -259,11 +412,11 @@ void MainWindow::EndRun() {
   patch_button_->setText(QString::fromLatin1(kPatchButtonText));
   unpatch_button_->setText(QString::fromLatin1(kUnpatchButtonText));
   for (QWidget* widget : std::initializer_list<QWidget*>{
-           patch_button_, unpatch_button_, character_list_, patch_combo_,
-           directory_button_, select_all_button_, deselect_all_button_,
-           filter_edit_}) {
+           patch_button_, unpatch_button_, patch_combo_, directory_button_,
+           select_all_button_, deselect_all_button_}) {
     widget->setEnabled(true);
   }
+  model_->set_ticks_enabled(true);
   // A second click on Stop (a double click) must not start the next run.
   if (stopped != nullptr) {
     stopped->setEnabled(false);
@@ -278,55 +431,83 @@ void MainWindow::EndRun() {
 void MainWindow::RequestStop() {
   if (run_ == Run::kNone || stop_requested_) return;
   stop_requested_ = true;
+  stop_flag_.store(true);
   // The button says so at once and takes no click until the character in
   // hand is finished and the run has ended.
   QPushButton* own = run_ == Run::kPatch ? patch_button_ : unpatch_button_;
   own->setText(QString::fromLatin1(kStoppingButtonText));
   own->setEnabled(false);
-  if (run_ == Run::kPatch) progress_bar_->SetValue(100);
 }
 
 void MainWindow::ShowRunResults(const BatchResult& result, Run run) {
   const QStringList lines = RunReportLines(result);
-  QString status = Shown(result.summary);
-  if (result.stopped) {
-    status += QStringLiteral(" - stopped before the end, %1 left selected")
-                  .arg(SelectedCount());
-  }
+  QString status = RunStatusText(result, run == Run::kUnpatch);
   int not_done = 0;
+  int not_patched = 0;
   for (const CharacterOutcome& outcome : result.outcomes) {
     if (!outcome.done()) ++not_done;
+    if (outcome.kind == OutcomeKind::kSkipped &&
+        outcome.reason == kNotPatchedReason) {
+      ++not_patched;
+    }
   }
+  const bool missing_moves =
+      run == Run::kPatch && !result.missing_moves.empty();
   const QString tag_states = Shown(result.tag_states_line);
-  if (!lines.isEmpty() || !tag_states.isEmpty()) {
+  if (!tag_states.isEmpty()) status += QStringLiteral("\n") + tag_states;
+  if (not_done > not_patched || missing_moves || lines.size() > not_patched ||
+      !tag_states.isEmpty()) {
     const QString what = run == Run::kPatch ? QStringLiteral("not patched")
                                             : QStringLiteral("not un-patched");
     status += QStringLiteral("\n");
     if (not_done > 0) {
       status += QStringLiteral("%1 %2, ").arg(not_done).arg(what);
     }
-    status += QStringLiteral("see the report window for details");
+    status += QStringLiteral(
+        "see Problems only, or Options > Last Run Report for details");
   }
   SetStatus(status);
+  progress_bar_->SetValue(
+      result.stopped
+          ? ProgressPercent(static_cast<int32_t>(result.outcomes.size()),
+                            result.total)
+          : 100);
 
-  // The report window carries the run's tag-states line, the missing-move
-  // lines of a patch run and, after them, every character that was not
-  // done, with its reason.
-  QString report = tag_states;
-  if (run == Run::kPatch && !result.missing_moves.empty()) {
-    if (!report.isEmpty()) report += QStringLiteral("\n\n");
-    report += Shown(result.missing_moves);
+  // The area below the list shows the missing moves of a patch run.
+  if (missing_moves) {
+    for (std::string_view line : SplitLines(result.missing_moves)) {
+      if (!line.empty()) missing_moves_list_->addItem(Shown(line));
+    }
   }
-  if (!lines.isEmpty()) {
-    if (!report.isEmpty()) report += QStringLiteral("\n\n");
-    report += lines.join(QLatin1Char('\n'));
-  }
-  if (!report.isEmpty()) ShowReport(report);
-}
+  ShowMismatchArea(mismatch_list_->count() > 0 ||
+                   missing_moves_list_->count() > 0);
 
-void MainWindow::ShowReport(const QString& report) {
-  last_report_ = WithNewlines(report);
-  text_window_->ShowText(last_report_, QString::fromLatin1(kRunReportTitle));
+  // The report, for Options > Last Run Report: the run's tag-states line,
+  // every character that was not done, with its reason, and every warning,
+  // the characters an un-patch found not patched as one count, then the
+  // missing moves.
+  QStringList characters;
+  for (const QString& line : lines) {
+    if (not_patched > 0 &&
+        line.endsWith(QString::fromLatin1(kNotPatchedReason.data(),
+                                          kNotPatchedReason.size()))) {
+      continue;
+    }
+    characters << line;
+  }
+  if (not_patched > 0) {
+    characters << QStringLiteral(
+                      "%1 were not patched, so there was nothing to "
+                      "un-patch")
+                      .arg(QLocale(QLocale::English).toString(not_patched));
+  }
+  QStringList report;
+  if (!tag_states.isEmpty()) report << tag_states;
+  if (!characters.isEmpty()) report << characters.join(QLatin1Char('\n'));
+  if (missing_moves) report << Shown(result.missing_moves);
+  if (!report.isEmpty()) {
+    last_report_ = WithNewlines(report.join(QStringLiteral("\n\n")));
+  }
 }
 
 void MainWindow::ShowLastReport() {
@@ -358,30 +539,73 @@ void MainWindow::SaveLastReport() {
 }
 
 void MainWindow::ShowMismatchArea(bool shown) {
+  results_tabs_->setTabText(
+      0,
+      QStringLiteral("State numbers moved (%1)").arg(mismatch_list_->count()));
+  results_tabs_->setTabText(
+      1,
+      QStringLiteral("Missing moves (%1)").arg(missing_moves_list_->count()));
+  results_tabs_->setTabText(
+      2, QStringLiteral("Cannot be read (%1)").arg(unreadable_list_->count()));
+  // An area that has a tab with lines stays.
+  shown = shown || unreadable_list_->count() > 0;
+  if (shown) {
+    // The first tab with lines comes to the front.
+    const QListWidget* tabs[] = {mismatch_list_, missing_moves_list_,
+                                 unreadable_list_};
+    for (int tab = 0; tab < static_cast<int>(std::size(tabs)); ++tab) {
+      if (tabs[tab]->count() == 0) continue;
+      results_tabs_->setCurrentIndex(tab);
+      break;
+    }
+  }
   if (mismatch_panel_->isVisibleTo(this) == shown) return;
   const int before = height();
+  const int wanted =
+      TwipsToPixelsY(*this, kMismatchHeightTwips - kNormalHeightTwips);
   mismatch_panel_->setVisible(shown);
-  // The window's smallest size follows at once, not at the next repaint.
+  // The window's smallest size follows at once, not at the next repaint
+  // (the divider works its sizes out on a posted event).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   centralWidget()->layout()->activate();
   layout()->activate();
-  // The window grows to show the list and gives that back when it goes; a
-  // maximised or full-screen window keeps its size.
-  if (isMaximized() || isFullScreen()) return;
+  // The window grows to show the area, never past the bottom of its
+  // screen, and gives that back when it goes; a maximised or full-screen
+  // window keeps its size and the list gives the room.
   if (shown) {
-    resize(width(), before + mismatch_panel_->minimumHeight());
-    mismatch_growth_ = height() - before;
+    int growth = 0;
+    if (!isMaximized() && !isFullScreen()) {
+      growth = wanted;
+      if (const QScreen* place = screen()) {
+        const int room =
+            place->availableGeometry().bottom() - frameGeometry().bottom();
+        growth = std::clamp(room, 0, wanted);
+      }
+      resize(width(), std::max(before + growth, minimumHeight()));
+      mismatch_growth_ = height() - before;
+    }
+    const int total = results_splitter_->height();
+    results_splitter_->setSizes(
+        {std::max(total - wanted, 0), std::min(wanted, total)});
   } else if (mismatch_growth_ > 0) {
     resize(width(), std::max(before - mismatch_growth_, minimumHeight()));
     mismatch_growth_ = 0;
   }
 }
 
+void MainWindow::ClearResultsArea() {
+  mismatch_list_->clear();
+  missing_moves_list_->clear();
+  ShowMismatchArea(false);
+}
+
 // A run refused before any character was touched: nothing selected, no
 // patch, a patch that cannot be read, or another run working on the same
 // folder. Its message names the reason.
 void MainWindow::ShowRunRefusal(const Status& status) {
+  progress_bar_->SetValue(0);
   dialogs_.Error(kErrorTitle, Shown(status.message()));
-  SmartStatus();
+  SetStatus(QStringLiteral("Nothing was done: ") + Shown(status.message()));
 }
 
 // --- Directory menu --------------------------------------------------------
@@ -458,7 +682,16 @@ void MainWindow::RestoreLastDirectory() {
 
 void MainWindow::ScanDirectory(const std::string& directory) {
   if (run_ != Run::kNone) return;
+  // The windows about the folder shown before go with it.
+  if (directory != directory_) {
+    tag_def_window_->close();
+    text_window_->close();
+  }
   entries_.clear();
+  // A new list: the last run's results are not about it.
+  results_.clear();
+  unreadable_list_->clear();
+  ClearResultsArea();
   RefillList();
   Result<CharacterScan> scan =
       ScanCharacterDirectory(fs_, directory, name_option_, config_path_);
@@ -473,7 +706,19 @@ void MainWindow::ScanDirectory(const std::string& directory) {
   entries_ = std::move(scan->entries);
   directory_ = directory;
   RefillList();
+  for (const UnreadableDefinition& file : scan->unreadable) {
+    unreadable_list_->addItem(Shown(file.reason));
+  }
+  ShowMismatchArea(false);
   ShowScanResults(directory, scan->recent_directories);
+  if (!scan->unreadable.empty()) {
+    SetStatus(status_label_->text() +
+              QStringLiteral("\n%1 definition%2 cannot be read: the tab below "
+                             "names %3 and says why")
+                  .arg(static_cast<qsizetype>(scan->unreadable.size()))
+                  .arg(scan->unreadable.size() == 1 ? "" : "s")
+                  .arg(scan->unreadable.size() == 1 ? "it" : "them"));
+  }
 }
 
 void MainWindow::ShowScanResults(const std::string& searched,
@@ -520,38 +765,22 @@ void MainWindow::SetNameDisplayOption(NameDisplayOption option) {
 // --- Character list --------------------------------------------------------
 
 void MainWindow::RefillList() {
-  const QSignalBlocker blocker(character_list_);
-  character_list_->clear();
   menu_row_ = -1;
-  // A new list: the last run's mismatches are not about it.
-  mismatch_list_->clear();
-  ShowMismatchArea(false);
+  authors_.clear();
+  authors_.reserve(entries_.size());
   for (const CharacterEntry& entry : entries_) {
-    auto* item = new QListWidgetItem(character_list_);
-    item->setSelected(entry.selected);
+    const IniFile definition =
+        IniFile::LoadThroughSection(fs_, entry.def_path, "Info");
+    authors_.push_back(
+        Shown(CleanDefValue(definition.Value("Info", "author"))));
   }
-  UpdateRowTexts();
+  model_->SetRows(BuildRows());
   ApplyFilter();
+  UpdateDetails();
 }
 
-QString MainWindow::RowText(size_t index, NameShared shared) const {
-  const CharacterEntry& entry = entries_[index];
-  QString text = Shown(entry.shown_name);
-  if (shared != NameShared::kNo) {
-    const std::string file = FileNameOfPath(entry.def_path);
-    text += QStringLiteral(" (") +
-            Shown(shared == NameShared::kWithFileName
-                      ? ParentFolderName(entry.def_path) + "/" + file
-                      : file) +
-            QLatin1Char(')');
-  }
-  if (tagged_[index]) text += QString::fromLatin1(kTaggedMark);
-  return text;
-}
-
-void MainWindow::UpdateRowTexts() {
+std::vector<CharacterRow> MainWindow::BuildRows() {
   tagged_.assign(entries_.size(), false);
-  std::vector<std::string> tag_definitions(entries_.size());
   // Names, and names with file names, compared as Windows compares them.
   std::map<std::string, int> name_count;
   std::map<std::string, int> file_count;
@@ -559,85 +788,78 @@ void MainWindow::UpdateRowTexts() {
     return ToLowerAscii(entry.shown_name + '\n' +
                         FileNameOfPath(entry.def_path));
   };
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const CharacterEntry& entry = entries_[i];
+  for (const CharacterEntry& entry : entries_) {
     ++name_count[ToLowerAscii(entry.shown_name)];
     ++file_count[file_key(entry)];
-    tag_definitions[i] =
+  }
+  std::vector<CharacterRow> rows(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const CharacterEntry& entry = entries_[i];
+    CharacterRow& row = rows[i];
+    const std::string file = FileNameOfPath(entry.def_path);
+    const std::string folder_and_file =
+        ParentFolderName(entry.def_path) + "/" + file;
+    row.name = Shown(entry.shown_name);
+    if (file_count[file_key(entry)] > 1) {
+      row.name +=
+          QStringLiteral(" (") + Shown(folder_and_file) + QLatin1Char(')');
+    } else if (name_count[ToLowerAscii(entry.shown_name)] > 1) {
+      row.name += QStringLiteral(" (") + Shown(file) + QLatin1Char(')');
+    }
+    row.file = Shown(folder_and_file);
+    if (i < authors_.size()) row.author = authors_[i];
+    const std::string tag_definition =
         TagFileNames(FolderOfPath(entry.def_path), entry.def_path)
             .tag_definition;
-    tagged_[i] = FileExists(fs_, tag_definitions[i]);
-  }
-  const QSignalBlocker blocker(character_list_);
-  const int rows =
-      std::min(character_list_->count(), static_cast<int>(entries_.size()));
-  for (int row = 0; row < rows; ++row) {
-    const CharacterEntry& entry = entries_[row];
-    QListWidgetItem* item = character_list_->item(row);
-    NameShared shared = NameShared::kNo;
-    if (file_count[file_key(entry)] > 1) {
-      shared = NameShared::kWithFileName;
-    } else if (name_count[ToLowerAscii(entry.shown_name)] > 1) {
-      shared = NameShared::kWithOthers;
+    tagged_[i] = FileExists(fs_, tag_definition);
+    row.tagged = tagged_[i];
+    row.tooltip = Shown(entry.def_path);
+    if (row.tagged) {
+      row.tooltip +=
+          QStringLiteral("\nHas a tag variant: ") + Shown(tag_definition);
     }
-    item->setText(RowText(row, shared));
-    QString tip = Shown(entry.def_path);
-    if (tagged_[row]) {
-      tip +=
-          QStringLiteral("\nHas a tag variant: ") + Shown(tag_definitions[row]);
+    const auto result = results_.find(entry.def_path);
+    if (result != results_.end()) {
+      row.outcome = result->second.text;
+      row.problem = result->second.problem;
     }
-    item->setToolTip(tip);
   }
+  return rows;
 }
 
-bool MainWindow::RowShown(int row) const {
-  return !character_list_->isRowHidden(row);
+void MainWindow::UpdateRowTexts() {
+  std::vector<CharacterRow> rows = BuildRows();
+  for (int i = 0; i < model_->size() && i < static_cast<int>(rows.size());
+       ++i) {
+    model_->mutable_row(i) = std::move(rows[i]);
+  }
+  model_->RowsChanged(0, model_->size() - 1);
+  UpdateDetails();
 }
 
 void MainWindow::ApplyFilter() {
-  const QString filter = filter_edit_->text().trimmed();
-  const int rows =
-      std::min(character_list_->count(), static_cast<int>(entries_.size()));
-  for (int row = 0; row < rows; ++row) {
-    const CharacterEntry& entry = entries_[row];
-    const bool shown =
-        filter.isEmpty() ||
-        Shown(entry.shown_name).contains(filter, Qt::CaseInsensitive) ||
-        Shown(ParentFolderName(entry.def_path))
-            .contains(filter, Qt::CaseInsensitive) ||
-        Shown(FileNameOfPath(entry.def_path))
-            .contains(filter, Qt::CaseInsensitive);
-    character_list_->setRowHidden(row, !shown);
-  }
+  proxy_->SetFilterText(filter_edit_->text());
   UpdateCountLabel();
 }
 
-void MainWindow::OnListSelectionChanged() {
-  // During a run the run owns the selection; the list only mirrors it.
+void MainWindow::OnTicksChanged() {
+  // During a run the run owns the ticks; the list only mirrors them.
   if (run_ != Run::kNone) return;
-  for (int row = 0; row < character_list_->count(); ++row) {
-    if (static_cast<size_t>(row) >= entries_.size()) break;
-    entries_[row].selected = character_list_->item(row)->isSelected();
-  }
   UpdateCountLabel();
   SmartStatus();
 }
 
 void MainWindow::UpdateCountLabel() {
-  if (filter_edit_->text().trimmed().isEmpty()) {
+  if (filter_edit_->text().trimmed().isEmpty() && !proxy_->problems_only()) {
     count_label_->setText(QStringLiteral("Characters (%1/%2):")
                               .arg(SelectedCount())
                               .arg(static_cast<qsizetype>(entries_.size())));
     return;
   }
-  int shown = 0;
-  for (int row = 0; row < character_list_->count(); ++row) {
-    if (RowShown(row)) ++shown;
-  }
   const QLocale english(QLocale::English);
   count_label_->setText(
       QStringLiteral("Characters: %1 of %2 shown, %3 selected")
-          .arg(english.toString(shown),
+          .arg(english.toString(proxy_->rowCount()),
                english.toString(static_cast<qlonglong>(entries_.size())),
                english.toString(SelectedCount())));
 }
@@ -648,12 +870,12 @@ void MainWindow::OpenCharacterMenu(const QPoint& pos) {
   if (run_ != Run::kNone) return;
   // The commands for one character act on the line under the pointer;
   // without one there is nothing for them to report on.
-  const QModelIndex index = character_list_->indexAt(pos);
-  menu_row_ = index.isValid() ? index.row() : -1;
+  const QModelIndex index = character_table_->indexAt(pos);
+  menu_row_ = index.isValid() ? proxy_->mapToSource(index).row() : -1;
   const bool has_row = menu_row_ >= 0;
   character_info_action_->setEnabled(has_row);
   check_compatibility_action_->setEnabled(has_row);
-  character_menu_->popup(character_list_->viewport()->mapToGlobal(pos));
+  character_menu_->popup(character_table_->viewport()->mapToGlobal(pos));
 }
 
 int MainWindow::CharacterMenuRow() const {
@@ -666,16 +888,50 @@ int MainWindow::CharacterMenuRow() const {
 void MainWindow::SelectShown(bool select) {
   if (run_ != Run::kNone) return;
   // One change for all rows shown, so the list reports it once.
-  QItemSelection rows;
-  for (int row = 0; row < character_list_->count(); ++row) {
-    if (!RowShown(row)) continue;
-    const QModelIndex index = character_list_->model()->index(row, 0);
-    rows.select(index, index);
+  std::vector<int> rows;
+  rows.reserve(proxy_->rowCount());
+  for (int row = 0; row < proxy_->rowCount(); ++row) {
+    rows.push_back(proxy_->mapToSource(proxy_->index(row, 0)).row());
   }
-  character_list_->selectionModel()->select(
-      rows,
-      select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+  model_->SetTicks(rows, select);
   UpdateCountLabel();
+}
+
+void MainWindow::UpdateDetails() {
+  const QModelIndex current = character_table_->currentIndex();
+  if (!current.isValid()) {
+    details_label_->setToolTip(QString());
+    details_label_->setText(
+        entries_.empty() ? QString()
+                         : QStringLiteral("Click a row to see all about it "
+                                          "here; tick its box to patch it."));
+    return;
+  }
+  const int row = proxy_->mapToSource(current).row();
+  if (row < 0 || row >= model_->size()) return;
+  const CharacterRow& shown = model_->row(row);
+  QString first =
+      shown.name + QStringLiteral(" - ") + Shown(entries_[row].def_path);
+  if (!shown.author.isEmpty()) first += QStringLiteral(" - by ") + shown.author;
+  QString second = shown.tagged ? QStringLiteral("Patched (has a tag variant)")
+                                : QStringLiteral("Not patched");
+  if (!shown.outcome.isEmpty()) {
+    second += QStringLiteral(". Last run: ") + shown.outcome;
+  }
+  // Two lines that fit the pane, the path shortened in its middle; the
+  // whole text is the pane's tooltip.
+  const QFontMetrics metrics = details_label_->fontMetrics();
+  const int width = std::max(details_label_->width(), 100);
+  details_label_->setToolTip(first + QLatin1Char('\n') + second);
+  details_label_->setText(metrics.elidedText(first, Qt::ElideMiddle, width) +
+                          QLatin1Char('\n') +
+                          metrics.elidedText(second, Qt::ElideRight, width));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // The pane's lines are fitted to its width.
+  if (details_label_ != nullptr) UpdateDetails();
 }
 
 void MainWindow::SelectAll() { SelectShown(true); }
@@ -753,18 +1009,28 @@ void MainWindow::ShowPatchInfo() {
 
 void MainWindow::ShowReadMe() {
   const std::string path = ReadMePath(program_folder_);
-  if (!FileExists(fs_, path)) {
-    dialogs_.Error(kErrorTitle, QString::fromLatin1(kReadMeDeletedText) +
-                                    QStringLiteral("\n\nLooked for: ") +
-                                    Shown(path));
+  // Says what is so: no file there, an empty one, or one that cannot be
+  // read, naming the place looked at.
+  if (fs_.Stat(path).kind == FileKind::kMissing) {
+    dialogs_.Error(kErrorTitle, QStringLiteral("There is no read-me file: ") +
+                                    Shown(path) +
+                                    QStringLiteral(" is not there."));
     return;
   }
   Result<std::string> bytes = fs_.ReadFile(path);
   if (!bytes.ok()) {
-    dialogs_.Error(kErrorTitle, Shown(bytes.status().message()));
+    dialogs_.Error(kErrorTitle,
+                   QStringLiteral("The read-me file cannot be read.\n") +
+                       Shown(bytes.status().message()));
     return;
   }
-  text_window_->ShowText(Shown(*bytes), QString::fromLatin1(kReadMeTitle));
+  if (bytes->empty()) {
+    dialogs_.Error(kErrorTitle,
+                   QStringLiteral("The read-me file is empty: ") + Shown(path));
+    return;
+  }
+  // A window of its own: the run report stays where it is.
+  readme_window_->ShowText(Shown(*bytes), QString::fromLatin1(kReadMeTitle));
 }
 
 void MainWindow::ShowAbout() {
@@ -850,10 +1116,20 @@ void MainWindow::showEvent(QShowEvent* event) {
   }
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Back from another program (the command line, a file manager): the tag
+  // states are looked at again, as they may have changed meanwhile.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+      run_ == Run::kNone && !entries_.empty()) {
+    UpdateRowTexts();
+  }
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (run_ != Run::kNone) {
-    // The run is inside this window's click; it ends after the character in
-    // hand and then closes the window.
+    // The run ends after the character in hand and then closes the window;
+    // the window stays live until then.
     close_when_run_ends_ = true;
     RequestStop();
     event->ignore();
@@ -861,6 +1137,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   SaveGeometry();
   text_window_->close();
+  readme_window_->close();
   tag_def_window_->close();
   first_run_window_->close();
   QMainWindow::closeEvent(event);
@@ -886,6 +1163,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == patch_label_ && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     AskSecretPassword();
+    return true;
+  }
+  // Down in the filter goes on to the list, to its first row shown when
+  // none is current.
+  if (watched == filter_edit_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+    character_table_->setFocus(Qt::TabFocusReason);
+    if (!character_table_->currentIndex().isValid() && proxy_->rowCount() > 0) {
+      character_table_->selectionModel()->setCurrentIndex(
+          proxy_->index(0, CharacterTableModel::kName),
+          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     return true;
   }
   // Enter presses the button in focus, as Space does.

@@ -8,25 +8,34 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "characters/character_definition.h"
 #include "characters/character_scan.h"
 #include "engine/batch_run.h"
 #include "foundation/file_system.h"
+#include "ui/character_table.h"
 #include "ui/dialogs.h"
 #include "ui/tag_def_window.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QSplitter;
+class QTabWidget;
 
 namespace zendri {
 
@@ -37,7 +46,7 @@ class TextWindow;
 // The window's size in twips when nothing else is stored, and its height
 // with the mismatch list in view: the window grows by the difference when
 // the list comes into view.
-inline constexpr double kWidthTwips = 7800;
+inline constexpr double kWidthTwips = 11400;
 inline constexpr double kNormalHeightTwips = 3960;
 inline constexpr double kMismatchHeightTwips = 5535;
 
@@ -45,8 +54,6 @@ inline constexpr double kMismatchHeightTwips = 5535;
 inline constexpr char kProgramName[] = "Zendri";
 inline constexpr char kErrorTitle[] = "Error";
 inline constexpr char kNoPatchChosenText[] = "No patch selected";
-inline constexpr char kReadMeDeletedText[] =
-    "The Read Me file has been deleted";
 inline constexpr char kConfirmTitle[] = "Confirm";
 inline constexpr char kConfirmUnpatchText[] =
     "Un-Patch the selected characters...Are you sure?";
@@ -85,8 +92,6 @@ inline constexpr std::string_view kWindowTopKey = "top";
 inline constexpr std::string_view kWindowWidthKey = "width";
 inline constexpr std::string_view kWindowHeightKey = "height";
 inline constexpr std::string_view kWindowMaximizedKey = "maximized";
-// After the name of a character that has a tag variant beside it.
-inline constexpr char kTaggedMark[] = "  [tag]";
 
 // The lines of the run report: one per character that was not done
 // ("skipped: DEFPATH: REASON", "failed: ..."), and one per warning about a
@@ -94,6 +99,13 @@ inline constexpr char kTaggedMark[] = "  [tag]";
 // warning when the chosen patch could not be remembered. Texts from files
 // are decoded for showing. Pure.
 QStringList RunReportLines(const BatchResult& result);
+
+// The status line after a run that was not refused, counts written in
+// English ("1,958"): after Stop "Stopped: 305 of 1,958 patched, 2 skipped,
+// 1,651 not reached"; otherwise the run's summary, after "Nothing was
+// patched: 3 skipped" when nothing was done. `unpatch` says "un-patched".
+// Pure.
+QString RunStatusText(const BatchResult& result, bool unpatch);
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -144,7 +156,9 @@ class MainWindow : public QMainWindow {
   const std::vector<CharacterEntry>& entries() const { return entries_; }
   NameDisplayOption name_display_option() const { return name_option_; }
 
+  // The run report; the read-me has a window of its own.
   TextWindow* text_window() const { return text_window_; }
+  TextWindow* readme_window() const { return readme_window_; }
   TagDefWindow* tag_def_window() const { return tag_def_window_; }
   FirstRunWindow* first_run_window() const { return first_run_window_; }
 
@@ -157,6 +171,10 @@ class MainWindow : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Coming back to the window looks at the tag states again: patches and
+  // un-patches made outside it show.
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   // Closing during a run stops the run after the character in hand and
   // closes the window when it has ended. Closing the window keeps its place
   // and size in Config.ini and closes every other window of the program.
@@ -177,15 +195,39 @@ class MainWindow : public QMainWindow {
   // Run buttons.
   void OnPatchClicked();
   void OnUnpatchClicked();
+  // The work of a run, on the run's own thread, over the window's copy of
+  // the list.
+  using RunWork = std::function<Result<BatchResult>(
+      std::vector<CharacterEntry>& entries, RunObserver& observer)>;
+  void RefuseBeforeRun(const char* reason);
+  // Starts `work` on a thread of its own; the window stays live and shows
+  // the run through RunView until FinishRun.
+  void StartRun(Run run, RunWork work);
+  void FinishRun(Result<BatchResult> result);
+  // What RunView hands on, on the window's thread.
+  struct RunNews;
+  void ShowRunNews(RunNews news);
+  void SyncListSelection();
+  // The last run's outcome of a character as its row shows it.
+  struct RowResult {
+    QString text;
+    bool problem = false;
+  };
+  static RowResult OutcomeOfRow(const CharacterOutcome& outcome,
+                                bool mismatched, bool missing_moves);
+  // Asks a run at work to stop and waits for its thread to end.
+  void StopRunAndWait();
   void BeginRun(Run run);
   void EndRun();
   void RequestStop();
   void ShowRunResults(const BatchResult& result, Run run);
   void ShowRunRefusal(const Status& status);
-  void ShowReport(const QString& report);
   void ShowLastReport();
   void SaveLastReport();
+  // Shows or hides the area below the list, after its lists were filled or
+  // emptied, and names its tabs with their counts.
   void ShowMismatchArea(bool shown);
+  void ClearResultsArea();
 
   // Directory menu.
   void RefreshRecentDirectories();
@@ -197,18 +239,21 @@ class MainWindow : public QMainWindow {
 
   // Character list and its menu.
   void RefillList();
-  // The text and tooltip of each row: the shown name, the definition's file
-  // name when another row shows the same name (its folder too when that
-  // row's file has the same name), a mark on characters with a tag variant.
+  // What each row shows: the shown name, with the definition's file name
+  // when another row shows the same name (its folder too when that row's
+  // file has the same name); the folder and definition; the author; whether
+  // it has a tag variant; the last run's outcome.
+  std::vector<CharacterRow> BuildRows();
+  // The rows again after the disk may have changed (a run's end).
   void UpdateRowTexts();
-  enum class NameShared { kNo, kWithOthers, kWithFileName };
-  QString RowText(size_t index, NameShared shared) const;
   void ApplyFilter();
-  bool RowShown(int row) const;
+  // Ticks or unticks every row shown.
   void SelectShown(bool select);
   int CharacterMenuRow() const;
-  void OnListSelectionChanged();
+  void OnTicksChanged();
   void UpdateCountLabel();
+  // The pane below the list: all about the current row.
+  void UpdateDetails();
   void OpenCharacterMenu(const QPoint& pos);
   void SelectAll();
   void DeselectAll();
@@ -233,8 +278,12 @@ class MainWindow : public QMainWindow {
   const std::string config_path_;
 
   std::vector<CharacterEntry> entries_;
-  // Per entry: it has a tag variant beside it.
+  // Per entry: it has a tag variant beside it; its author.
   std::vector<bool> tagged_;
+  std::vector<QString> authors_;
+  // The last run's outcome per definition path; it stays while the list is
+  // made again (another name option) and goes with another directory.
+  std::map<std::string, RowResult> results_;
   // The character directory the list was scanned from; "" while none is.
   std::string directory_;
   // The chooser's titles as the patch files hold them (the chooser shows
@@ -243,6 +292,12 @@ class MainWindow : public QMainWindow {
   NameDisplayOption name_option_ = NameDisplayOption::kByDisplayName;
   Run run_ = Run::kNone;
   bool stop_requested_ = false;
+  // Read by the run's thread between characters.
+  std::atomic<bool> stop_flag_{false};
+  std::thread worker_;
+  // The list as the run walks it; only the run's thread touches it until
+  // the run has ended.
+  std::vector<CharacterEntry> run_entries_;
   bool close_when_run_ends_ = false;
   bool first_run_pending_ = false;
   // How much the window grew when the mismatch list came into view.
@@ -254,7 +309,11 @@ class MainWindow : public QMainWindow {
 
   QLabel* count_label_ = nullptr;
   QLineEdit* filter_edit_ = nullptr;
-  QListWidget* character_list_ = nullptr;
+  CharacterTableModel* model_ = nullptr;
+  CharacterFilterModel* proxy_ = nullptr;
+  CharacterTableView* character_table_ = nullptr;
+  QLabel* details_label_ = nullptr;
+  QCheckBox* problems_only_box_ = nullptr;
   QPushButton* select_all_button_ = nullptr;
   QPushButton* deselect_all_button_ = nullptr;
   QPushButton* directory_button_ = nullptr;
@@ -268,6 +327,11 @@ class MainWindow : public QMainWindow {
   QWidget* mismatch_panel_ = nullptr;
   QLabel* mismatch_label_ = nullptr;
   QListWidget* mismatch_list_ = nullptr;
+  QListWidget* missing_moves_list_ = nullptr;
+  // The definitions the last scan could not read, with the reasons.
+  QListWidget* unreadable_list_ = nullptr;
+  QTabWidget* results_tabs_ = nullptr;
+  QSplitter* results_splitter_ = nullptr;
 
   QMenu* directory_menu_ = nullptr;
   QAction* directory1_action_ = nullptr;
@@ -280,6 +344,7 @@ class MainWindow : public QMainWindow {
   QAction* save_report_action_ = nullptr;
 
   TextWindow* text_window_ = nullptr;
+  TextWindow* readme_window_ = nullptr;
   TagDefWindow* tag_def_window_ = nullptr;
   FirstRunWindow* first_run_window_ = nullptr;
 };

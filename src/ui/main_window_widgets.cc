@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,12 +17,17 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
 
 #include "controls/progressbar/progress_bar.h"
 #include "controls/progressbar/twips.h"
+#include "ui/character_table.h"
 #include "ui/main_window.h"
 
 namespace zendri {
@@ -28,62 +35,6 @@ namespace {
 
 constexpr double kRightColumnTwips = 2760;
 constexpr int kStatusLines = 3;
-
-// A list in which a click switches one line's selection on or off, and the
-// right mouse button moves neither the focus line nor the selection (it
-// only opens the menu). Typing the start of a name, like the arrow keys,
-// moves the focus line only; Space switches its selection.
-class CharacterListWidget : public QListWidget {
- public:
-  explicit CharacterListWidget(QWidget* parent) : QListWidget(parent) {
-    setSelectionMode(QAbstractItemView::MultiSelection);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-  }
-
- protected:
-  // A Space inside a name being typed goes on with the search; otherwise it
-  // switches the focus line's selection.
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Space && searching_.isValid() &&
-        searching_.elapsed() < QApplication::keyboardInputInterval()) {
-      keyboardSearch(event->text());
-      event->accept();
-      return;
-    }
-    // Any other key ends the search; a letter starts it again.
-    searching_.invalidate();
-    QListWidget::keyPressEvent(event);
-  }
-  void keyboardSearch(const QString& search) override {
-    searching_.start();
-    QListWidget::keyboardSearch(search);
-  }
-  // A move without an event of its own (the type-ahead search) selects
-  // nothing; clicks and Space still switch a line.
-  QItemSelectionModel::SelectionFlags selectionCommand(
-      const QModelIndex& index, const QEvent* event) const override {
-    if (event == nullptr) return QItemSelectionModel::NoUpdate;
-    return QListWidget::selectionCommand(index, event);
-  }
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::RightButton) {
-      event->accept();
-      return;
-    }
-    QListWidget::mousePressEvent(event);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::RightButton) {
-      event->accept();
-      return;
-    }
-    QListWidget::mouseReleaseEvent(event);
-  }
-
- private:
-  // Since the last key of a type-ahead search.
-  QElapsedTimer searching_;
-};
 
 }  // namespace
 
@@ -189,8 +140,40 @@ void MainWindow::BuildWidgets() {
   filter_edit_->setObjectName(QStringLiteral("characterFilter"));
   filter_edit_->setPlaceholderText(QStringLiteral("Filter by name"));
   filter_edit_->setClearButtonEnabled(true);
-  character_list_ = new CharacterListWidget(top);
-  character_list_->setObjectName(QStringLiteral("characterList"));
+  model_ = new CharacterTableModel(entries_, this);
+  proxy_ = new CharacterFilterModel(*model_, this);
+  character_table_ = new CharacterTableView(top);
+  character_table_->setObjectName(QStringLiteral("characterList"));
+  character_table_->setModel(proxy_);
+  character_table_->sortByColumn(CharacterTableModel::kName,
+                                 Qt::AscendingOrder);
+  QHeaderView* header = character_table_->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setSectionResizeMode(CharacterTableModel::kTick,
+                               QHeaderView::ResizeToContents);
+  header->setStretchLastSection(true);
+  const int em = character_table_->fontMetrics().averageCharWidth();
+  character_table_->setColumnWidth(CharacterTableModel::kName, em * 24);
+  character_table_->setColumnWidth(CharacterTableModel::kFile, em * 24);
+  character_table_->setColumnWidth(CharacterTableModel::kAuthor, em * 12);
+  character_table_->setColumnWidth(
+      CharacterTableModel::kTag,
+      character_table_->fontMetrics().horizontalAdvance(
+          QStringLiteral("patched")) +
+          em * 3);
+  problems_only_box_ = new QCheckBox(QStringLiteral("Problems only"), top);
+  problems_only_box_->setObjectName(QStringLiteral("problemsOnlyBox"));
+  problems_only_box_->setToolTip(
+      QStringLiteral("Show only the characters the last run did not do or "
+                     "warned about"));
+  details_label_ = new QLabel(top);
+  details_label_->setObjectName(QStringLiteral("detailsLabel"));
+  details_label_->setTextFormat(Qt::PlainText);
+  details_label_->setWordWrap(false);
+  details_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  details_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  details_label_->setFixedHeight(
+      details_label_->fontMetrics().lineSpacing() * 2 + 2);
   select_all_button_ = new QPushButton(QStringLiteral("Select All"), top);
   select_all_button_->setObjectName(QStringLiteral("selectAllButton"));
   deselect_all_button_ = new QPushButton(QStringLiteral("De-Select All"), top);
@@ -228,8 +211,12 @@ void MainWindow::BuildWidgets() {
 
   auto* left = new QVBoxLayout;
   left->addWidget(count_label_);
-  left->addWidget(filter_edit_);
-  left->addWidget(character_list_, 1);
+  auto* filter_row = new QHBoxLayout;
+  filter_row->addWidget(filter_edit_, 1);
+  filter_row->addWidget(problems_only_box_);
+  left->addLayout(filter_row);
+  left->addWidget(character_table_, 1);
+  left->addWidget(details_label_);
   auto* select_buttons = new QHBoxLayout;
   select_buttons->addWidget(select_all_button_);
   select_buttons->addWidget(deselect_all_button_);
@@ -258,38 +245,69 @@ void MainWindow::BuildWidgets() {
   top_layout->addLayout(columns, 1);
   top_layout->addWidget(status_label_);
 
+  // Below the controls, while a run has something to show there: the
+  // characters whose state numbers did not match up and those missing a
+  // move, each in a tab of its own.
   mismatch_panel_ = new QWidget(central);
   QWidget* bottom = mismatch_panel_;
   bottom->setObjectName(QStringLiteral("mismatchPanel"));
+  results_tabs_ = new QTabWidget(bottom);
+  results_tabs_->setObjectName(QStringLiteral("resultsTabs"));
+  auto* mismatch_page = new QWidget(results_tabs_);
   mismatch_label_ =
       new QLabel(QString::fromLatin1(kMismatchCaption) + QLatin1Char('\n') +
                      QString::fromLatin1(kMismatchNote),
-                 bottom);
+                 mismatch_page);
   mismatch_label_->setObjectName(QStringLiteral("mismatchLabel"));
   mismatch_label_->setWordWrap(true);
   mismatch_label_->setTextFormat(Qt::PlainText);
-  mismatch_list_ = new QListWidget(bottom);
+  mismatch_list_ = new QListWidget(mismatch_page);
   mismatch_list_->setObjectName(QStringLiteral("mismatchList"));
-  // Lines wider than the list scroll sideways.
-  mismatch_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  mismatch_list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  mismatch_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  missing_moves_list_ = new QListWidget(results_tabs_);
+  missing_moves_list_->setObjectName(QStringLiteral("missingMovesList"));
+  unreadable_list_ = new QListWidget(results_tabs_);
+  unreadable_list_->setObjectName(QStringLiteral("unreadableList"));
+  for (QListWidget* list :
+       {mismatch_list_, missing_moves_list_, unreadable_list_}) {
+    // Lines wider than the list scroll sideways.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setMinimumHeight(list->fontMetrics().lineSpacing() +
+                           2 * list->frameWidth() + 2);
+  }
+  auto* mismatch_layout = new QVBoxLayout(mismatch_page);
+  mismatch_layout->setContentsMargins(2, 2, 2, 2);
+  mismatch_layout->setSpacing(2);
+  mismatch_layout->addWidget(mismatch_label_);
+  mismatch_layout->addWidget(mismatch_list_, 1);
+  results_tabs_->addTab(mismatch_page, QString());
+  results_tabs_->addTab(missing_moves_list_, QString());
+  results_tabs_->addTab(unreadable_list_, QString());
   auto* bottom_layout = new QVBoxLayout(bottom);
-  bottom_layout->setContentsMargins(9, 0, 9, 6);
-  bottom_layout->addWidget(mismatch_label_);
-  bottom_layout->addWidget(mismatch_list_, 1);
+  bottom_layout->setContentsMargins(9, 0, 9, 2);
+  bottom_layout->addWidget(results_tabs_, 1);
 
-  // The list takes what the window gains in height; the mismatch area
-  // shows only while it has lines.
-  character_list_->setMinimumHeight(status_label_->fontMetrics().lineSpacing() *
-                                    3);
+  // The list takes what the window gains in height; the area below shows
+  // only while it has lines, and the divider between them moves.
+  // At its smallest the list shows its heading and four rows.
+  constexpr int kSmallestRows = 4;
+  character_table_->setMinimumHeight(
+      character_table_->horizontalHeader()->sizeHint().height() +
+      character_table_->verticalHeader()->defaultSectionSize() * kSmallestRows +
+      character_table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+      2 * character_table_->frameWidth());
+  results_splitter_ = new QSplitter(Qt::Vertical, central);
+  results_splitter_->setObjectName(QStringLiteral("resultsSplitter"));
+  results_splitter_->setChildrenCollapsible(false);
+  results_splitter_->addWidget(top);
+  results_splitter_->addWidget(bottom);
+  results_splitter_->setStretchFactor(0, 1);
+  results_splitter_->setStretchFactor(1, 0);
   auto* central_layout = new QVBoxLayout(central);
   central_layout->setContentsMargins(0, 0, 0, 0);
   central_layout->setSpacing(0);
-  central_layout->addWidget(top, 1);
-  central_layout->addWidget(bottom);
-  bottom->setFixedHeight(
-      TwipsToPixelsY(*this, kMismatchHeightTwips - kNormalHeightTwips));
+  central_layout->addWidget(results_splitter_, 1);
   bottom->hide();
   // The default size, or what the controls need when that is more.
   resize(
@@ -298,11 +316,11 @@ void MainWindow::BuildWidgets() {
                minimumSizeHint().height()));
 
   // Tab follows the layout: the list's column, then the right one.
-  QWidget* tab_order[] = {filter_edit_,       character_list_,
+  QWidget* tab_order[] = {filter_edit_,       character_table_,
                           select_all_button_, deselect_all_button_,
                           directory_button_,  patch_combo_,
                           patch_info_button_, patch_button_,
-                          unpatch_button_,    mismatch_list_};
+                          unpatch_button_,    results_tabs_};
   for (size_t i = 1; i < std::size(tab_order); ++i) {
     setTabOrder(tab_order[i - 1], tab_order[i]);
   }
@@ -313,11 +331,19 @@ void MainWindow::BuildWidgets() {
   }
   setAcceptDrops(true);
 
-  connect(character_list_, &QListWidget::itemSelectionChanged, this,
-          &MainWindow::OnListSelectionChanged);
+  connect(model_, &CharacterTableModel::ticksChanged, this,
+          &MainWindow::OnTicksChanged);
+  connect(character_table_->selectionModel(),
+          &QItemSelectionModel::currentChanged, this,
+          [this] { UpdateDetails(); });
+  connect(problems_only_box_, &QCheckBox::toggled, this, [this](bool on) {
+    proxy_->SetProblemsOnly(on);
+    UpdateCountLabel();
+  });
+  filter_edit_->installEventFilter(this);
   connect(filter_edit_, &QLineEdit::textChanged, this,
           &MainWindow::ApplyFilter);
-  connect(character_list_, &QWidget::customContextMenuRequested, this,
+  connect(character_table_, &QWidget::customContextMenuRequested, this,
           &MainWindow::OpenCharacterMenu);
   connect(select_all_button_, &QPushButton::clicked, this,
           &MainWindow::SelectAll);

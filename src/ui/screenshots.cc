@@ -2,16 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 #include <cstdio>
 #include <optional>
 
+#include "ui/character_table.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/tag_def_window.h"
@@ -19,31 +21,6 @@
 
 namespace zendri {
 namespace {
-
-// Answers for a window that nobody watches: Yes to every question, nothing
-// for inputs and pickers, messages on stderr so a surprise is still seen.
-class UnattendedDialogs : public Dialogs {
- public:
-  void Message(const QString& title, const QString& text, Icon) override {
-    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title),
-                 qUtf8Printable(text));
-  }
-  bool Question(const QString&, const QString&) override { return true; }
-  std::optional<QString> TextInput(const QString&, const QString&, QPoint,
-                                   Echo) override {
-    return std::nullopt;
-  }
-  std::optional<QString> PickFolder(const QString&) override {
-    return std::nullopt;
-  }
-  std::optional<QString> PickFile(const QString&, const QString&,
-                                  const QString&) override {
-    return std::nullopt;
-  }
-  std::optional<QString> PickSaveFile(const QString&, const QString&) override {
-    return std::nullopt;
-  }
-};
 
 // The widget as it looks, under a plain strip with its caption: a grab holds
 // only what is inside the window's frame, and the caption tells the windows
@@ -97,7 +74,14 @@ int RenderScreenshots(FileSystem& fs, const std::string& program_folder,
     during_taken = true;
     ok = Save(window, out_dir, QStringLiteral("main-window-during.png")) && ok;
   });
-  window.findChild<QPushButton*>(QStringLiteral("patchButton"))->click();
+  {
+    // The run works on a thread of its own; the pictures wait for its end.
+    QEventLoop loop;
+    QObject::connect(&window, &MainWindow::runFinished, &loop,
+                     &QEventLoop::quit);
+    window.findChild<QPushButton*>(QStringLiteral("patchButton"))->click();
+    if (window.run_in_progress() != MainWindow::Run::kNone) loop.exec();
+  }
   ok = during_taken && ok;
   ok = Save(window, out_dir, QStringLiteral("main-window-after.png")) && ok;
   ok = Save(*window.tag_def_window(), out_dir,
@@ -110,13 +94,13 @@ int RenderScreenshots(FileSystem& fs, const std::string& program_folder,
     window.ScanDirectory(many_dir);
     window.findChild<QLineEdit*>(QStringLiteral("characterFilter"))
         ->setText(filter);
-    auto* list =
-        window.findChild<QListWidget*>(QStringLiteral("characterList"));
-    int picked = 0;
-    for (int row = 0; row < list->count() && picked < 3; ++row) {
-      if (list->isRowHidden(row)) continue;
-      if (++picked == 2) continue;  // a gap, as a hand-made choice has
-      list->item(row)->setSelected(true);
+    auto* table =
+        window.findChild<QTableView*>(QStringLiteral("characterList"));
+    QAbstractItemModel* rows = table->model();
+    for (int row = 0; row < rows->rowCount() && row < 3; ++row) {
+      if (row == 1) continue;  // a gap, as a hand-made choice has
+      rows->setData(rows->index(row, CharacterTableModel::kTick), Qt::Checked,
+                    Qt::CheckStateRole);
     }
     ok =
         Save(window, out_dir, QStringLiteral("main-window-filtered.png")) && ok;

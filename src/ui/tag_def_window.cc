@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -148,14 +150,61 @@ QString TagDefWindow::SelectedText() const {
 }
 
 void TagDefWindow::ShowWindow() {
+  const bool was_visible = isVisible();
   show();
+  if (!was_visible) PlaceBesideOwner();
   raise();
   activateWindow();
   text_edit_->setFocus();
 }
 
+void TagDefWindow::PlaceBesideOwner() {
+  const QWidget* owner = parentWidget();
+  if (owner == nullptr || owner->screen() == nullptr) return;
+  const QRect screen = owner->screen()->availableGeometry();
+  const QRect main = owner->frameGeometry();
+  if (!frameGeometry().intersects(main)) return;
+  // Beside the main window where the screen has room: to its right, its
+  // left, below or above it, made smaller down to what it needs when the
+  // room is less than its size; never over the main window's status line.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize least = minimumSizeHint().expandedTo(QSize(200, 120)) + frame;
+  const QRect rooms[] = {
+      QRect(QPoint(main.right() + 1, screen.top()), screen.bottomRight()),
+      QRect(screen.topLeft(), QPoint(main.left() - 1, screen.bottom())),
+      QRect(QPoint(screen.left(), main.bottom() + 1), screen.bottomRight()),
+      QRect(screen.topLeft(), QPoint(screen.right(), main.top() - 1)),
+  };
+  for (const QRect& room : rooms) {
+    if (room.width() < least.width() || room.height() < least.height()) {
+      continue;
+    }
+    const QSize size = frameGeometry().size().boundedTo(room.size());
+    resize(size - frame);
+    QPoint place = room.topLeft();
+    // Level with the main window when beside it.
+    if (room.height() == screen.height()) {
+      place.setY(std::clamp(main.top(), room.top(),
+                            room.bottom() - size.height() + 1));
+    }
+    move(place);
+    return;
+  }
+}
+
+std::string TagDefWindow::GameDataFolder() {
+  std::string chars = character_directory_;
+  while (chars.size() > 1 && IsPathSeparator(chars.back())) chars.pop_back();
+  const std::string game = FolderOfPath(chars);
+  if (game.empty()) return {};
+  const std::string data = ResolveCaseInsensitive(fs_, game, "data");
+  return DirectoryExists(fs_, data) ? data : std::string();
+}
+
 std::string TagDefWindow::SuggestedSelectDef() {
-  if (!last_select_def_.empty()) return last_select_def_;
+  if (!last_select_def_.empty() && FileExists(fs_, last_select_def_)) {
+    return last_select_def_;
+  }
   // The usual game folder: chars and data side by side.
   std::string chars = character_directory_;
   while (chars.size() > 1 && IsPathSeparator(chars.back())) chars.pop_back();
@@ -189,20 +238,33 @@ void TagDefWindow::AddToSelectDef() {
   std::vector<std::string> lines = LinesStillThere(left_out);
 
   // Characters the run warned about go in only when the user says so.
+  bool asked = false;
+  bool add_warned = true;
   QStringList warned;
   for (const Caution& caution : cautions_) {
     if (std::find(lines.begin(), lines.end(), caution.line) != lines.end()) {
       warned << Shown(caution.line) + QStringLiteral(": ") + caution.reason;
     }
   }
-  if (!warned.isEmpty() &&
-      !dialogs_.Question(
-          QString::fromLatin1(kAddToSelectTitle),
-          QStringLiteral("The run reported that these characters may not "
-                         "tag properly:\n") +
-              warned.join(QLatin1Char('\n')) +
-              QStringLiteral("\n\nAdd them to select.def too? (No adds only "
-                             "the others.)"))) {
+  if (!warned.isEmpty()) {
+    const QLocale english(QLocale::English);
+    const auto number = [&](qsizetype n) {
+      return english.toString(static_cast<qlonglong>(n));
+    };
+    const qsizetype others = static_cast<qsizetype>(lines.size()) -
+                             static_cast<qsizetype>(warned.size());
+    asked = true;
+    add_warned = dialogs_.Question(
+        QString::fromLatin1(kAddToSelectTitle),
+        QStringLiteral("Add %1 lines to select.def, %2 of them of characters "
+                       "that may not tag properly?\n\nYes adds all %1; No "
+                       "adds only the other %3. Details lists the %2 and "
+                       "why.")
+            .arg(number(static_cast<qsizetype>(lines.size())),
+                 number(warned.size()), number(others)),
+        warned.join(QLatin1Char('\n')));
+  }
+  if (asked && !add_warned) {
     for (const Caution& caution : cautions_) {
       const auto it = std::find(lines.begin(), lines.end(), caution.line);
       if (it == lines.end()) continue;
@@ -218,10 +280,36 @@ void TagDefWindow::AddToSelectDef() {
     return;
   }
 
-  const std::optional<QString> picked =
-      dialogs_.PickFile(QString::fromLatin1(kPickSelectDefTitle),
-                        QString::fromLatin1(kSelectDefFilter),
-                        QString::fromStdString(SuggestedSelectDef()));
+  std::optional<QString> picked;
+  const std::string suggested = SuggestedSelectDef();
+  const std::string data = suggested.empty() ? GameDataFolder() : std::string();
+  if (!data.empty() &&
+      dialogs_.Question(
+          QString::fromLatin1(kAddToSelectTitle),
+          QStringLiteral("The game's data folder %1 holds no select.def.\n\n"
+                         "Make one there? (No lets you choose another file.)")
+              .arg(Shown(data)))) {
+    // The picker opens in the data folder and takes a new name.
+    picked = dialogs_.PickSaveFile(
+        QString::fromLatin1(kMakeSelectDefTitle),
+        QString::fromStdString(JoinPath(data, "select.def")));
+    if (!picked || picked->isEmpty()) return;
+    const std::string made = picked->toStdString();
+    if (fs_.Stat(made).kind == FileKind::kMissing) {
+      const Status written = fs_.WriteFileAtomic(made, kNewSelectDef);
+      if (!written.ok()) {
+        dialogs_.Error(QStringLiteral("Error"),
+                       QStringLiteral("No select.def was made.\n") +
+                           Shown(written.message()));
+        return;
+      }
+    }
+  } else {
+    picked = dialogs_.PickFile(
+        QString::fromLatin1(kPickSelectDefTitle),
+        QString::fromLatin1(kSelectDefFilter),
+        QString::fromStdString(suggested.empty() ? data : suggested));
+  }
   if (!picked || picked->isEmpty()) return;
   // Paths reach the file layer as UTF-8 bytes with the platform's
   // separators, as the picker gives them.
@@ -271,15 +359,16 @@ void TagDefWindow::OfferRemoval(const std::vector<std::string>& unpatched_lines,
     }
   }
   if (listed.isEmpty()) return;
+  const QLocale english(QLocale::English);
   if (!dialogs_.Question(
           QString::fromLatin1(kRemoveFromSelectTitle),
-          QStringLiteral("%1 still lists %2 un-patched character%3:\n")
-                  .arg(Shown(select_def))
-                  .arg(listed.size())
-                  .arg(listed.size() == 1 ? "" : "s") +
-              listed.join(QLatin1Char('\n')) +
-              QStringLiteral("\n\nTake them out? (A backup of the file is "
-                             "kept.)"))) {
+          QStringLiteral("Take %1 line%2 of un-patched characters out of "
+                         "%3?\n\nA backup of the file is kept; Details lists "
+                         "the lines.")
+              .arg(english.toString(static_cast<qlonglong>(listed.size())),
+                   listed.size() == 1 ? QString() : QStringLiteral("s"),
+                   Shown(select_def)),
+          listed.join(QLatin1Char('\n')))) {
     return;
   }
   Result<SelectListChange> change =

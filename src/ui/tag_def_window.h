@@ -26,6 +26,12 @@ inline constexpr char kAddToSelectTitle[] = "Add to select.def";
 inline constexpr char kAddToSelectButtonText[] = "Add to select.def...";
 inline constexpr char kPickSelectDefTitle[] = "Choose the game's select.def";
 inline constexpr char kRemoveFromSelectTitle[] = "Take out of select.def";
+inline constexpr char kMakeSelectDefTitle[] = "Make the game's select.def";
+// What a select.def made for a game that had none holds before the lines
+// go in: the sections the game reads, empty.
+inline constexpr char kNewSelectDef[] =
+    "; The game's list of characters and stages, made by Zendri.\r\n"
+    "[Characters]\r\n\r\n[ExtraStages]\r\n\r\n[Options]\r\n";
 inline constexpr char kSelectDefFilter[] =
     "select.def (select.def);;Definition files (*.def);;All files (*)";
 
@@ -65,12 +71,15 @@ class TagDefWindow : public QWidget {
   // are of characters with a caution, asks whether they go in too (No adds
   // the others only). Then asks for the game's select.def through the file
   // picker, suggesting the last one chosen or else the data/select.def of
-  // the folder above the character directory when there is one, and adds
-  // the lines to its [Characters] section with AddToSelectList, which keeps
-  // a backup and never lists a line twice. Shows what was added, what was
-  // listed already, what was not added and why, and where the backup is,
-  // or an "Error" box naming the file and the problem. Cancelling the
-  // picker changes nothing.
+  // the folder above the character directory when there is one. When that
+  // game has a data folder but no select.def, offers to make one there: the
+  // save picker opens in the data folder and takes a new name, and a file
+  // with the empty sections the game reads is made (an existing file chosen
+  // is used as it is). Then adds the lines to its [Characters] section with
+  // AddToSelectList, which keeps a backup and never lists a line twice. Shows
+  // what was added, what was listed already, what was not added and why, and
+  // where the backup is, or an "Error" box naming the file and the problem.
+  // Cancelling the picker changes nothing.
   void AddToSelectDef();
 
   // After an un-patch run: when the select.def last used (or the one beside
@@ -86,6 +95,12 @@ class TagDefWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Moves the window beside its owner when it would lie over it, where the
+  // screen has room.
+  void PlaceBesideOwner();
+  // The data folder of the game the character directory belongs to; ""
+  // when there is none.
+  std::string GameDataFolder();
   // The select.def to offer first; "" when none is known.
   std::string SuggestedSelectDef();
   // The lines whose tag definition is still there; the others go into

@@ -236,6 +236,53 @@ TEST(CharacterScanTest, ReadsEachDefinitionOnceAndNothingElse) {
                                         {dir.Path("kfm/notes.def"), 1}}));
 }
 
+// A definition that cannot be read, is empty or is not a definition at all
+// is named with the reason; a readable file that names no character (a
+// storyboard) is not, and the characters are listed as before.
+TEST(CharacterScanTest, DefinitionsThatCannotBeReadAreNamed) {
+  testing::TempDir dir;
+  dir.Write("kfm/kfm.def", Character("Kung Fu Man"));
+  dir.Write("kfm/intro.def", "[SceneDef]\r\nspr = intro.sff\r\n");
+  const struct {
+    const char* file;
+    std::string bytes;
+    const char* reason;  // "" for none
+  } kCases[] = {
+      {"a/empty.def", "", "the file is empty"},
+      {"b/blank.def", " \r\n\t\r\n", "the file is empty"},
+      {"c/binary.def", std::string("[Info]\0name=x", 13),
+       "the file is not text (it holds NUL bytes)"},
+      {"d/garbage.def", "name = x\r\nwhatever",
+       "the file has no [section] line; it is not a definition the game can "
+       "read"},
+      {"e/stage.def", "[Camera]\r\nstartx = 0\r\n", ""},
+  };
+  for (const auto& c : kCases) dir.Write(c.file, c.bytes);
+  WatchedFileSystem fs;
+  Result<FoundCharacters> found = FindCharactersAndUnreadable(
+      fs, dir.path(), NameDisplayOption::kByDisplayName);
+  ASSERT_OK(found);
+  EXPECT_EQ(Listed(found->entries, dir.path()),
+            (Lines{"Kung Fu Man|kfm/kfm.def"}));
+  std::vector<std::string> expected;
+  for (const auto& c : kCases) {
+    if (*c.reason != '\0') {
+      expected.push_back(dir.Path(c.file) + ": " + c.reason);
+    }
+  }
+  std::vector<std::string> reasons;
+  for (const UnreadableDefinition& file : found->unreadable) {
+    EXPECT_EQ(file.reason.rfind(file.def_path, 0), 0u) << file.reason;
+    reasons.push_back(file.reason);
+  }
+  EXPECT_EQ(reasons, expected);
+  // The plain scan gives the same characters.
+  Result<std::vector<CharacterEntry>> plain =
+      FindCharacters(fs, dir.path(), NameDisplayOption::kByDisplayName);
+  ASSERT_OK(plain);
+  EXPECT_EQ(*plain, found->entries);
+}
+
 TEST(CharacterScanTest, DirectoryThatCannotBeListed) {
   testing::TempDir dir;
   dir.Write("file.txt", "x");

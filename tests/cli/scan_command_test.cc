@@ -102,6 +102,18 @@ TEST_F(ScanCommandTest, FolderNamesByOptionOrStoredSetting) {
   EXPECT_EQ(Scan().out.substr(0, 6), "Ember\t");
 }
 
+// An empty definition is named on stderr; the list on stdout is as it was.
+TEST_F(ScanCommandTest, ADefinitionThatCannotBeReadIsNamedApart) {
+  chars_.Write("broken/broken.def", "");
+  CliRun run = Scan();
+  EXPECT_EQ(run.exit_code, kExitOk) << run.err;
+  EXPECT_EQ(run.out, Line("Ember", "ember/ember.def") +
+                         Line("Kung Fu Man", "kfm/kfm.def") +
+                         Line("Zo\xE9", "Zoe/zoe.def"));
+  EXPECT_EQ(run.err, "unreadable: " + chars_.Path("broken/broken.def") +
+                         ": the file is empty\n");
+}
+
 TEST_F(ScanCommandTest, NothingFound) {
   testing::TempDir empty;
   empty.Write("notes/readme.txt", "no characters");

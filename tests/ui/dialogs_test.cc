@@ -104,6 +104,51 @@ TEST(QtDialogsTest, QuestionIsYesOnlyForYes) {
   }
 }
 
+// A path too long for the screen wraps in a box that fits it, as Character
+// Info shows a deep definition path: nothing is cut off.
+TEST(QtDialogsTest, ALineTooWideForTheScreenWraps) {
+  const QString path = "/home/player/games/mugen/chars/" +
+                       QString(300, QLatin1Char('x')) + "/character.def";
+  const QString text = "Character Display Name: X\nDef File Location: " + path;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QtDialogs dialogs;
+  bool fits = false;
+  QString shown;
+  WhenModal([&](QWidget* w) {
+    EXPECT_EQ(w->objectName(), "scrollingBox");
+    fits = w->frameGeometry().width() <= screen.width();
+    auto* view = w->findChild<QPlainTextEdit*>("scrollingBoxText");
+    ASSERT_NE(view, nullptr);
+    shown = view->toPlainText();
+    EXPECT_EQ(view->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  dialogs.Message("Zendri: X", text, Dialogs::Icon::kNone);
+  EXPECT_TRUE(fits);
+  EXPECT_EQ(shown, text);
+}
+
+// A long list goes under Details: the box shows the question and its
+// buttons at its normal size whatever the list's length.
+TEST(QtDialogsTest, AQuestionKeepsItsLongListUnderDetails) {
+  QStringList lines;
+  for (int i = 0; i < 2000; ++i) lines << QStringLiteral("chars/c%1").arg(i);
+  const QString details = lines.join(QLatin1Char('\n'));
+  QtDialogs dialogs;
+  QString text, detailed;
+  WhenModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    text = box->text();
+    detailed = box->detailedText();
+    box->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_TRUE(dialogs.Question("Take out of select.def",
+                               "Take 2,000 lines out?", details));
+  EXPECT_EQ(text, "Take 2,000 lines out?");
+  EXPECT_EQ(detailed, details);
+}
+
 TEST(QtDialogsTest, ALongTextScrollsInAWindowThatFitsTheScreen) {
   QStringList lines;
   for (int i = 0; i < 400; ++i) lines << QStringLiteral("line %1").arg(i);

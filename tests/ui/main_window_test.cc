@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QEventLoop>
@@ -16,14 +17,20 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +47,7 @@
 #include "scrambler/scrambled_texts.h"
 #include "support/real_disk_file_system.h"
 #include "support/test_support.h"
+#include "ui/character_table.h"
 #include "ui/first_run_window.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/tag_def_window.h"
@@ -78,6 +86,79 @@ std::string CommandFile(int blocks) {
   }
   return text + "[Statedef -1]\r\n";
 }
+
+// The real disk, one thread at a time, holding back every look at a file
+// whose path ends in the text given to Hold() until Release(): a test keeps
+// a run inside one character while the window works.
+class HoldingFileSystem : public testing::RealDiskFileSystem {
+ public:
+  ~HoldingFileSystem() override { Release(); }
+
+  void Hold(std::string held) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    held_ = std::move(held);
+  }
+  // Returns once a look at the held file is waiting.
+  void WaitUntilHolding() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    holding_changed_.wait(lock, [&] { return holding_ > 0; });
+  }
+  void Release() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      held_.clear();
+    }
+    released_.notify_all();
+  }
+  Result<std::string> ReadFile(const std::string& path) override {
+    Wait(path);
+    return RealDiskFileSystem::ReadFile(path);
+  }
+  FileInfo Stat(const std::string& path) override {
+    // An un-patch looks at the tag variant before it reads anything.
+    Wait(path);
+    return RealDiskFileSystem::Stat(path);
+  }
+  Result<FileInfo> TryStat(const std::string& path) override {
+    Wait(path);
+    return RealDiskFileSystem::TryStat(path);
+  }
+  // A patch run writes a character's tag definition while it has that
+  // character in hand, after the whole run's first look at every one.
+  Status WriteFileAtomic(const std::string& path,
+                         std::string_view data) override {
+    Wait(path);
+    return RealDiskFileSystem::WriteFileAtomic(path, data);
+  }
+  Status WriteFileAtomicLike(const std::string& path, std::string_view data,
+                             const std::string& like) override {
+    Wait(path);
+    return RealDiskFileSystem::WriteFileAtomicLike(path, data, like);
+  }
+  // A run's own writes leave their flush to the run's end.
+  Status WriteFileAtomicUnflushed(const std::string& path,
+                                  std::string_view data,
+                                  const std::string& like) override {
+    Wait(path);
+    return RealDiskFileSystem::WriteFileAtomicUnflushed(path, data, like);
+  }
+
+ private:
+  void Wait(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (held_.empty() || !path.ends_with(held_)) return;
+    ++holding_;
+    holding_changed_.notify_all();
+    released_.wait(lock, [&] { return held_.empty(); });
+    --holding_;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::condition_variable holding_changed_;
+  std::string held_;
+  int holding_ = 0;
+};
 
 // A program folder with the bundled patch and read-me, the bundled
 // characters in chars/, and the location file kept inside the test folder.
@@ -134,6 +215,23 @@ class MainWindowTest : public ::testing::Test {
     window->show();
     return window;
   }
+  // Zed, a character whose command file is missing: patching skips it.
+  void WriteZedWithoutCommands() {
+    dir_.Write("chars/zed/zed.def",
+               "[Info]\r\nname=Zed\r\n[Files]\r\ncmd=zed.cmd\r\n"
+               "cns=zed.cns\r\nst=zed.cns\r\nanim=zed.air\r\n");
+    dir_.Write("chars/zed/zed.cns", "[Statedef 0]\r\n");
+    dir_.Write("chars/zed/zed.air", "[Begin Action 0]\r\n0,0, 0,0, 10\r\n");
+  }
+  // Opens the window with every character selected over a disk that holds
+  // a run inside Moss, the second character (at its tag definition), until
+  // holding_.Release().
+  std::unique_ptr<MainWindow> OpenHeldAtMoss() {
+    WriteConfig();
+    auto window = OpenWithAllSelected(holding_);
+    holding_.Hold("moss_tag.def");
+    return window;
+  }
   // Opens the window, lists chars/ and selects every character.
   std::unique_ptr<MainWindow> OpenWithAllSelected(
       FileSystem& fs = FileSystem::Default()) {
@@ -141,6 +239,21 @@ class MainWindowTest : public ::testing::Test {
     window->ScanDirectory(chars());
     Button(*window, "selectAllButton")->click();
     return window;
+  }
+
+  // Clicks a run button and waits until the run it started has ended (a
+  // refused click starts none).
+  static void ClickRun(MainWindow& w, const char* name) {
+    Button(w, name)->click();
+    WaitForRun(w);
+  }
+  static void WaitForRun(MainWindow& w) {
+    if (w.run_in_progress() == MainWindow::Run::kNone) return;
+    QEventLoop loop;
+    QObject::connect(&w, &MainWindow::runFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(w.run_in_progress(), MainWindow::Run::kNone) << "run hangs";
   }
 
   template <typename T>
@@ -156,8 +269,24 @@ class MainWindowTest : public ::testing::Test {
     return Find<QLabel>(w, label)->text();
   }
   static QString Status(MainWindow& w) { return Text(w, "statusLabel"); }
-  static QListWidget* List(MainWindow& w) {
-    return Find<QListWidget>(w, "characterList");
+  static QTableView* List(MainWindow& w) {
+    return Find<QTableView>(w, "characterList");
+  }
+  // The text of a row as the table shows it, in the order shown.
+  static QString Cell(QTableView* list, int row,
+                      int column = CharacterTableModel::kName,
+                      int role = Qt::DisplayRole) {
+    return list->model()->index(row, column).data(role).toString();
+  }
+  // Per character in list order: whether its row is shown.
+  static std::vector<bool> ShownRows(QTableView* list) {
+    auto* proxy = static_cast<QSortFilterProxyModel*>(list->model());
+    std::vector<bool> shown;
+    for (int row = 0; row < proxy->sourceModel()->rowCount(); ++row) {
+      shown.push_back(
+          proxy->mapFromSource(proxy->sourceModel()->index(row, 0)).isValid());
+    }
+    return shown;
   }
   static std::vector<bool> Selection(MainWindow& w) {
     std::vector<bool> selected;
@@ -165,6 +294,20 @@ class MainWindowTest : public ::testing::Test {
       selected.push_back(entry.selected);
     }
     return selected;
+  }
+  static QStringList Lines(QTableView* list) {
+    QStringList lines;
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+      lines << Cell(list, i);
+    }
+    return lines;
+  }
+  static QStringList Column(QTableView* list, int column) {
+    QStringList texts;
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+      texts << Cell(list, i, column);
+    }
+    return texts;
   }
   static QStringList Lines(QListWidget* list) {
     QStringList lines;
@@ -205,10 +348,14 @@ class MainWindowTest : public ::testing::Test {
                       Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
   }
-  static void ClickRow(QListWidget* list, int row,
+  // A left click on a row's tick, or a right click on its name.
+  static void ClickRow(QTableView* list, int row,
                        Qt::MouseButton button = Qt::LeftButton) {
     QWidget* viewport = list->viewport();
-    const QPoint pos = list->visualItemRect(list->item(row)).center();
+    const int column = button == Qt::LeftButton ? CharacterTableModel::kTick
+                                                : CharacterTableModel::kName;
+    const QPoint pos =
+        list->visualRect(list->model()->index(row, column)).center();
     Mouse(viewport, QEvent::MouseButtonPress, pos, button);
     Mouse(viewport, QEvent::MouseButtonRelease, pos, button);
     if (button == Qt::RightButton) {
@@ -231,6 +378,7 @@ class MainWindowTest : public ::testing::Test {
 
   testing::TempDir dir_;
   ScriptedDialogs dialogs_;
+  HoldingFileSystem holding_;
 
  private:
   QByteArray old_xdg_;
@@ -326,10 +474,12 @@ TEST_F(MainWindowTest, AFailingLocationFileDoesNotStopTheStart) {
 TEST_F(MainWindowTest, ClosingTheMainWindowClosesTheOthers) {
   auto window = Open();  // no Config.ini: the first-run window is open
   Find<QAction>(*window, "faqAction")->trigger();
-  ASSERT_TRUE(window->text_window()->isVisible());
+  window->text_window()->show();
+  ASSERT_TRUE(window->readme_window()->isVisible());
   window->close();
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(window->text_window()->isVisible());
+  EXPECT_FALSE(window->readme_window()->isVisible());
   EXPECT_FALSE(window->first_run_window()->isVisible());
 }
 
@@ -426,7 +576,7 @@ TEST_F(MainWindowTest, ScansThatFindNothing) {
   Find<QAction>(*window, "selectDirectoryAction")->trigger();
   EXPECT_EQ(dialogs_.shown().size(), 1u);  // the picker only
   EXPECT_TRUE(window->entries().empty());
-  EXPECT_EQ(List(*window)->count(), 0);
+  EXPECT_EQ(List(*window)->model()->rowCount(), 0);
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/0):");
 }
 
@@ -447,7 +597,10 @@ TEST_F(MainWindowTest, NameDisplayOptionAppliesAtOnce) {
   // The list shows the folder names now, with the selection it had.
   EXPECT_EQ(Lines(List(*window)), QStringList({"ember", "moss", "Rook"}));
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
-  EXPECT_TRUE(List(*window)->item(2)->isSelected());
+  EXPECT_EQ(
+      Cell(List(*window), 2, CharacterTableModel::kTick, Qt::CheckStateRole)
+          .toInt(),
+      Qt::Checked);
 
   Find<QAction>(*window, "byDisplayNameAction")->trigger();
   EXPECT_EQ(Setting(kDirectoriesSection, kDisplayOptionKey), "dn");
@@ -461,14 +614,14 @@ TEST_F(MainWindowTest, ClicksToggleOneLineEach) {
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
-  QListWidget* list = List(*window);
+  QTableView* list = List(*window);
   ClickRow(list, 0);
   ClickRow(list, 2);
   EXPECT_EQ(Selection(*window), std::vector<bool>({true, false, true}));
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (2/3):");
   ClickRow(list, 0);
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
-  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(list->currentIndex().row(), 0);
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (1/3):");
 
   Button(*window, "selectAllButton")->click();
@@ -494,12 +647,12 @@ TEST_F(MainWindowTest, TheMenuActsOnTheLineRightClicked) {
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
-  QListWidget* list = List(*window);
+  QTableView* list = List(*window);
   ClickRow(list, 0);
   ClickRow(list, 2, Qt::RightButton);
   EXPECT_TRUE(Find<QMenu>(*window, "characterMenu")->isVisible());
   // The right click changes neither the focus nor the selection.
-  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(list->currentIndex().row(), 0);
   EXPECT_EQ(Selection(*window), std::vector<bool>({true, false, false}));
 
   Find<QAction>(*window, "characterInfoAction")->trigger();
@@ -516,7 +669,7 @@ TEST_F(MainWindowTest, CharacterInfoReadsTheDisplayNameAfresh) {
   Find<QAction>(*Open(), "byFolderNameAction")->trigger();
   auto window = Open();
   window->ScanDirectory(chars());
-  ASSERT_EQ(List(*window)->item(2)->text(), "Rook");
+  ASSERT_EQ(Cell(List(*window), 2), "Rook");
   ClickRow(List(*window), 2, Qt::RightButton);
   Find<QAction>(*window, "characterInfoAction")->trigger();
   ASSERT_EQ(dialogs_.shown().size(), 1u);
@@ -541,7 +694,9 @@ TEST_F(MainWindowTest, OneCharacterCommandsNeedALineUnderThePointer) {
   window->ScanDirectory(chars());
   ClickRow(List(*window), 0);
   const QPoint below(
-      5, List(*window)->visualItemRect(List(*window)->item(2)).bottom() + 10);
+      5,
+      List(*window)->visualRect(List(*window)->model()->index(2, 0)).bottom() +
+          10);
   QContextMenuEvent under(QContextMenuEvent::Mouse, below,
                           viewport->mapToGlobal(below));
   QApplication::sendEvent(viewport, &under);
@@ -618,7 +773,7 @@ TEST_F(MainWindowTest, TypingFindsARowWithoutTickingIt) {
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
-  QListWidget* list = List(*window);
+  QTableView* list = List(*window);
   list->setFocus();
   // A blank inside the name goes on with the search.
   for (const char* key : {"r", "o", "o", "k", " ", "t"}) {
@@ -627,13 +782,13 @@ TEST_F(MainWindowTest, TypingFindsARowWithoutTickingIt) {
                     Qt::NoModifier, QString::fromLatin1(key));
     QApplication::sendEvent(list, &press);
   }
-  EXPECT_EQ(list->currentRow(), 2);
+  EXPECT_EQ(list->currentIndex().row(), 2);
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/3):");
   // The arrow keys move the focus only as well; Space ticks its row.
   QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
   QApplication::sendEvent(list, &up);
-  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(list->currentIndex().row(), 1);
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
                   QStringLiteral(" "));
@@ -645,7 +800,7 @@ TEST_F(MainWindowTest, TheFilterNarrowsTheRowsThatSelectAllActsOn) {
   WriteConfig();
   auto window = Open();
   window->ScanDirectory(chars());
-  QListWidget* list = List(*window);
+  QTableView* list = List(*window);
   auto* filter = Find<QLineEdit>(*window, "characterFilter");
   ClickRow(list, 0);
   const struct {
@@ -665,11 +820,7 @@ TEST_F(MainWindowTest, TheFilterNarrowsTheRowsThatSelectAllActsOn) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.filter);
     filter->setText(QString::fromLatin1(c.filter));
-    std::vector<bool> shown;
-    for (int row = 0; row < list->count(); ++row) {
-      shown.push_back(!list->isRowHidden(row));
-    }
-    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(ShownRows(list), c.shown);
     EXPECT_EQ(Text(*window, "characterCountLabel"), c.label);
   }
   filter->setText("o");
@@ -681,9 +832,204 @@ TEST_F(MainWindowTest, TheFilterNarrowsTheRowsThatSelectAllActsOn) {
   EXPECT_EQ(Text(*window, "characterCountLabel"),
             "Characters: 1 of 3 shown, 2 selected");
   // A run takes the selected rows, shown or not.
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   EXPECT_TRUE(
       Status(*window).startsWith("Patching Completed: Patched 2/2 characters"));
+}
+
+// Patches and un-patches made outside the window show when the user comes
+// back to it; the windows about one folder go when another is chosen; the
+// Tag Def Files window opens beside the main window, not over it.
+TEST_F(MainWindowTest, TheWindowFollowsWhatHappensOutsideIt) {
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  QTableView* list = List(*window);
+  EXPECT_EQ(Column(list, CharacterTableModel::kTag), QStringList({"", "", ""}));
+  dir_.Write("chars/moss/moss_tag.def", "[Info]\r\nname=Moss\r\n");
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(window.get());
+  EXPECT_EQ(Column(list, CharacterTableModel::kTag),
+            QStringList({"", "patched", ""}));
+  stdfs::remove(dir_.Path("chars/moss/moss_tag.def"));
+
+  window->resize(300, window->height());
+  window->move(window->screen()->availableGeometry().topLeft());
+  ClickRun(*window, "patchButton");
+  TagDefWindow* tag_defs = window->tag_def_window();
+  ASSERT_TRUE(tag_defs->isVisible());
+  EXPECT_FALSE(tag_defs->frameGeometry().intersects(window->frameGeometry()));
+
+  stdfs::create_directories(dir_.Path("more"));
+  stdfs::copy(dir_.Path("chars/Rook"), dir_.Path("more/Rook"),
+              stdfs::copy_options::recursive);
+  window->ScanDirectory(more());
+  EXPECT_FALSE(tag_defs->isVisible());
+}
+
+// A definition that cannot be read is named below the list with the
+// reason, and the status line says so; the characters are listed as ever.
+TEST_F(MainWindowTest, DefinitionsThatCannotBeReadAreNamed) {
+  dir_.Write("chars/broken/broken.def", "");
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  EXPECT_EQ(Lines(List(*window)),
+            QStringList({"Ember", "Moss", "Rook the Wall"}));
+  auto* unreadable = Find<QListWidget>(*window, "unreadableList");
+  EXPECT_EQ(Lines(unreadable),
+            QStringList({Q(def("broken/broken.def")) + ": the file is empty"}));
+  EXPECT_TRUE(unreadable->isVisible());
+  EXPECT_EQ(Find<QTabWidget>(*window, "resultsTabs")->tabText(2),
+            "Cannot be read (1)");
+  EXPECT_TRUE(Status(*window).endsWith(
+      "\n1 definition cannot be read: the tab below names it and says why"));
+  // It stays through a run, and goes with a list without it.
+  Button(*window, "selectAllButton")->click();
+  ClickRun(*window, "patchButton");
+  EXPECT_EQ(unreadable->count(), 1);
+  stdfs::remove(dir_.Path("chars/broken/broken.def"));
+  window->ScanDirectory(chars());
+  EXPECT_EQ(unreadable->count(), 0);
+  EXPECT_FALSE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
+}
+
+// A collection's names as people sort them, and the keys and clicks of a
+// file manager's list.
+TEST_F(MainWindowTest, TheTableSortsNaturallyAndFindsWhatItShows) {
+  for (const char* name : {"Ayo_10", "Ayo_2", "Ayo_1"}) {
+    dir_.Write(std::string("chars/") + name + "/" + name + ".def",
+               std::string("[Info]\r\nname=") + name + "\r\nauthor=Zed " +
+                   name + "\r\n");
+  }
+  // Two Ryus: the plain one comes first and typing finds it.
+  dir_.Write("chars/Dark Ryu_1/Plain.def", "[Info]\r\nname=Ryu\r\n");
+  dir_.Write("chars/Ryu/Ryu.def", "[Info]\r\nname=Ryu\r\n");
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  QTableView* list = List(*window);
+  EXPECT_EQ(Lines(list),
+            QStringList({"Ayo_1", "Ayo_2", "Ayo_10", "Ember", "Moss",
+                         "Rook the Wall", "Ryu (Plain.def)", "Ryu (Ryu.def)"}));
+  EXPECT_EQ(Cell(list, 2, CharacterTableModel::kAuthor), "Zed Ayo_10");
+
+  // Any column sorts, both ways.
+  const struct {
+    int column;
+    Qt::SortOrder order;
+    const char* first;
+  } kSorts[] = {
+      {CharacterTableModel::kFile, Qt::AscendingOrder, "Ayo_1"},
+      {CharacterTableModel::kFile, Qt::DescendingOrder, "Ryu (Ryu.def)"},
+      // No author first; then "Zed Ayo_1", and last "Zendri team".
+      {CharacterTableModel::kAuthor, Qt::AscendingOrder, "Ryu (Plain.def)"},
+      {CharacterTableModel::kAuthor, Qt::DescendingOrder, "Rook the Wall"},
+      {CharacterTableModel::kName, Qt::DescendingOrder, "Ryu (Ryu.def)"},
+      {CharacterTableModel::kName, Qt::AscendingOrder, "Ayo_1"},
+  };
+  for (const auto& sort : kSorts) {
+    SCOPED_TRACE(sort.column);
+    list->sortByColumn(sort.column, sort.order);
+    EXPECT_EQ(Cell(list, 0), sort.first);
+  }
+
+  // Typing the start of a name moves to the first row showing it.
+  list->setFocus();
+  for (const char* key : {"r", "y", "u"}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (key[0] - 'a'),
+                    Qt::NoModifier, QString::fromLatin1(key));
+    QApplication::sendEvent(list, &press);
+  }
+  EXPECT_EQ(Cell(list, list->currentIndex().row()), "Ryu (Plain.def)");
+
+  // The filter matches what the rows show, the folder included.
+  auto* filter = Find<QLineEdit>(*window, "characterFilter");
+  filter->setText("Dark Ryu_1/");
+  EXPECT_EQ(Lines(list), QStringList({"Ryu (Plain.def)"}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"),
+            "Characters: 1 of 8 shown, 0 selected");
+  // Down goes from the filter to the list.
+  QApplication::setActiveWindow(window.get());
+  filter->setFocus();
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(filter, &down);
+  EXPECT_TRUE(list->hasFocus());
+  EXPECT_EQ(list->currentIndex().row(), 0);
+  filter->clear();
+}
+
+TEST_F(MainWindowTest, TicksAreApartFromTheSelection) {
+  WriteConfig();
+  auto window = Open();
+  window->ScanDirectory(chars());
+  QTableView* list = List(*window);
+  // Choosing rows ticks nothing.
+  list->selectAll();
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
+  // Space ticks the chosen rows, and again unticks them.
+  list->setFocus();
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
+                  QStringLiteral(" "));
+  QApplication::sendEvent(list, &space);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, true}));
+  QApplication::sendEvent(list, &space);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
+  // A click on a tick leaves the chosen rows as they were.
+  list->clearSelection();
+  list->selectRow(0);
+  ClickRow(list, 2);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
+  EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(list->selectionModel()->selectedRows()[0].row(), 0);
+}
+
+// After a run each row says what became of it; "Problems only" keeps the
+// rows to look at, the pane below tells all about the current row, and
+// another name option keeps it all.
+TEST_F(MainWindowTest, EachRowShowsWhatTheLastRunDidToIt) {
+  WriteZedWithoutCommands();
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  QTableView* list = List(*window);
+  EXPECT_EQ(Column(list, CharacterTableModel::kOutcome),
+            QStringList({"", "", "", ""}));
+  ClickRun(*window, "patchButton");
+  const QStringList outcomes = Column(list, CharacterTableModel::kOutcome);
+  ASSERT_EQ(outcomes.size(), 4);
+  EXPECT_EQ(outcomes[0], "patched");
+  EXPECT_EQ(outcomes[1], "patched, a move missing");
+  EXPECT_EQ(outcomes[2], "patched");
+  EXPECT_TRUE(outcomes[3].startsWith("skipped: ")) << outcomes[3].toStdString();
+  EXPECT_TRUE(outcomes[3].contains("zed.cmd"));
+
+  auto* problems = Find<QCheckBox>(*window, "problemsOnlyBox");
+  problems->setChecked(true);
+  EXPECT_EQ(Lines(list), QStringList({"Moss", "Zed"}));
+  // Ticked while a run works, before any problem, it shows that run's
+  // problems at its end.
+  window->ScanDirectory(chars());
+  problems->setChecked(false);
+  Find<QAction>(*window, "selectAllAction")->trigger();
+  QObject::connect(window.get(), &MainWindow::characterDone, problems,
+                   [problems] { problems->setChecked(true); });
+  ClickRun(*window, "patchButton");
+  EXPECT_EQ(Lines(list), QStringList({"Moss", "Zed"}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"),
+            "Characters: 2 of 4 shown, 0 selected");
+  list->setCurrentIndex(list->model()->index(1, CharacterTableModel::kName));
+  const QString details = Find<QLabel>(*window, "detailsLabel")->toolTip();
+  EXPECT_TRUE(details.startsWith("Zed - " + Q(def("zed/zed.def"))))
+      << details.toStdString();
+  EXPECT_TRUE(details.contains("Not patched. Last run: skipped: "));
+  problems->setChecked(false);
+
+  Find<QAction>(*window, "byFolderNameAction")->trigger();
+  EXPECT_EQ(Lines(list), QStringList({"ember", "moss", "Rook", "zed"}));
+  EXPECT_EQ(Column(list, CharacterTableModel::kOutcome), outcomes);
+  // Another directory starts afresh.
+  window->ScanDirectory(chars());
+  EXPECT_EQ(Column(list, CharacterTableModel::kOutcome),
+            QStringList({"", "", "", ""}));
 }
 
 TEST_F(MainWindowTest, RowsThatShareANameShowTheirFileAndTagVariantsAMark) {
@@ -691,29 +1037,34 @@ TEST_F(MainWindowTest, RowsThatShareANameShowTheirFileAndTagVariantsAMark) {
   WriteConfig();
   auto window = OpenWithAllSelected();
   ASSERT_EQ(window->entries().size(), 4u);
-  EXPECT_EQ(Lines(List(*window)),
-            QStringList({"Ember (ember.def)", "Moss", "Rook the Wall",
-                         "Ember (twin.def)"}));
-  EXPECT_EQ(List(*window)->item(3)->toolTip(), Q(def("twin/twin.def")));
-  ClickRow(List(*window), 3);  // twin's files are not there
-  Button(*window, "patchButton")->click();
-  EXPECT_EQ(Lines(List(*window)),
-            QStringList({"Ember (ember.def)  [tag]", "Moss  [tag]",
-                         "Rook the Wall  [tag]", "Ember (twin.def)"}));
-  EXPECT_EQ(List(*window)->item(1)->toolTip(),
+  QTableView* list = List(*window);
+  // Sorted by the name shown, the definition telling the twins apart.
+  EXPECT_EQ(Lines(list), QStringList({"Ember (ember.def)", "Ember (twin.def)",
+                                      "Moss", "Rook the Wall"}));
+  EXPECT_EQ(Column(list, CharacterTableModel::kFile),
+            QStringList({"ember/ember.def", "twin/twin.def", "moss/moss.def",
+                         "Rook/Rook.def"}));
+  EXPECT_EQ(Cell(list, 1, CharacterTableModel::kName, Qt::ToolTipRole),
+            Q(def("twin/twin.def")));
+  ClickRow(list, 1);  // twin's files are not there
+  ClickRun(*window, "patchButton");
+  EXPECT_EQ(Column(list, CharacterTableModel::kTag),
+            QStringList({"patched", "", "patched", "patched"}));
+  EXPECT_EQ(Cell(list, 2, CharacterTableModel::kName, Qt::ToolTipRole),
             Q(def("moss/moss.def")) +
                 "\nHas a tag variant: " + Q(def("moss/moss_tag.def")));
   Button(*window, "selectAllButton")->click();
   dialogs_.AnswerQuestion(true);
-  Button(*window, "unpatchButton")->click();
-  EXPECT_EQ(List(*window)->item(1)->text(), "Moss");
+  ClickRun(*window, "unpatchButton");
+  EXPECT_EQ(Column(list, CharacterTableModel::kTag),
+            QStringList({"", "", "", ""}));
 
   // The same file name in two folders: the folder tells them apart.
   stdfs::copy(dir_.Path("chars/moss"), dir_.Path("chars/moss2"),
               stdfs::copy_options::recursive);
   window->ScanDirectory(chars());
-  EXPECT_EQ(List(*window)->item(1)->text(), "Moss (moss/moss.def)");
-  EXPECT_EQ(List(*window)->item(2)->text(), "Moss (moss2/moss.def)");
+  EXPECT_EQ(Cell(list, 2), "Moss (moss/moss.def)");
+  EXPECT_EQ(Cell(list, 3), "Moss (moss2/moss.def)");
 }
 
 // --- Runs
@@ -726,12 +1077,15 @@ TEST_F(MainWindowTest, AWholePatchAndUnpatchRunOnTheExamples) {
   int done_signals = 0;
   QObject::connect(window.get(), &MainWindow::characterDone,
                    [&](int) { ++done_signals; });
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
 
   EXPECT_EQ(done_signals, 3);
   EXPECT_TRUE(Status(*window).startsWith(
       "Patching Completed: Patched 3/3 characters in "));
-  EXPECT_FALSE(Status(*window).contains('\n'));
+  // Moss lacks moves: the status line says where to look.
+  EXPECT_TRUE(Status(*window).endsWith(
+      "\nsee Problems only, or Options > Last Run Report for details"))
+      << Status(*window).toStdString();
   EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
   EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (0/3):");
@@ -751,26 +1105,33 @@ TEST_F(MainWindowTest, AWholePatchAndUnpatchRunOnTheExamples) {
       "moss/moss_tag.def\nRook/Rook_tag.def";
   EXPECT_EQ(tag_defs->Text(), expected_tag_defs);
   EXPECT_EQ(tag_defs->SelectedText(), expected_tag_defs);
-  // Moss has neither an assist nor a hyper: the report window says so.
-  EXPECT_TRUE(window->text_window()->isVisible());
-  EXPECT_EQ(window->text_window()->Text(),
-            "Moss - is missing the following move: Assist       (" +
-                Q(def("moss/moss.def")) +
-                ")\nMoss - is missing the following move: Hyper        (" +
-                Q(def("moss/moss.def")) + ")");
+  // Moss has neither an assist nor a hyper: the area below the list says
+  // so, and the report keeps it; no window opens over the main one.
+  EXPECT_FALSE(window->text_window()->isVisible());
+  const QString missing =
+      "Moss - is missing the following move: Assist       (" +
+      Q(def("moss/moss.def")) +
+      ")\nMoss - is missing the following move: Hyper        (" +
+      Q(def("moss/moss.def")) + ")";
+  EXPECT_EQ(Lines(Find<QListWidget>(*window, "missingMovesList")).join('\n'),
+            missing);
+  EXPECT_EQ(window->last_report(), missing);
+  auto* tabs = Find<QTabWidget>(*window, "resultsTabs");
+  EXPECT_EQ(tabs->tabText(1), "Missing moves (2)");
+  EXPECT_EQ(tabs->currentIndex(), 1);
   EXPECT_EQ(Find<QListWidget>(*window, "mismatchList")->count(), 0);
-  EXPECT_FALSE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
-  EXPECT_EQ(window->height(), NormalHeight(*window));
+  EXPECT_TRUE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
   EXPECT_TRUE(dialogs_.shown().empty());
 
   Button(*window, "selectAllButton")->click();
   dialogs_.AnswerQuestion(true);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   ASSERT_EQ(dialogs_.shown().size(), 1u);
   EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kQuestion);
   EXPECT_EQ(dialogs_.shown()[0].title, "Confirm");
-  EXPECT_EQ(dialogs_.shown()[0].text,
-            "Un-Patch the selected characters...Are you sure?");
+  EXPECT_TRUE(dialogs_.shown()[0].text.startsWith(
+      "Un-patch 3 selected, 3 of them patched?"))
+      << dialogs_.shown()[0].text.toStdString();
   EXPECT_TRUE(Status(*window).startsWith(
       "Un-Patching Completed: Un-Patched 3/3 characters in "));
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
@@ -786,7 +1147,7 @@ TEST_F(MainWindowTest, TheRunsTagDefFilesGoIntoTheGamesSelectDef) {
   dir_.Write("data/select.def", "[Characters]\r\nkfm\r\n");
   const std::string select_def = Native(dir_.Path("data/select.def"));
   auto window = OpenWithAllSelected();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   auto* add = Find<QPushButton>(*window->tag_def_window(), "addToSelectButton");
   ASSERT_NE(add, nullptr);
   dialogs_.AnswerPickFile(Q(select_def));
@@ -806,25 +1167,25 @@ TEST_F(MainWindowTest, TheRunsTagDefFilesGoIntoTheGamesSelectDef) {
   Button(*window, "selectAllButton")->click();
   dialogs_.AnswerQuestion(true);
   dialogs_.AnswerQuestion(false);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   ASSERT_EQ(dialogs_.shown().size(), 2u);
   EXPECT_EQ(dialogs_.shown()[1].kind, Kind::kQuestion);
   EXPECT_EQ(dialogs_.shown()[1].title, "Take out of select.def");
   EXPECT_TRUE(dialogs_.shown()[1].text.startsWith(
-      Q(select_def) +
-      " still lists 3 un-patched characters:\n"
-      "ember/ember_tag.def\nmoss/moss_tag.def\n"
-      "Rook/Rook_tag.def\n"));
+      "Take 3 lines of un-patched characters out of " + Q(select_def) + "?"))
+      << dialogs_.shown()[1].text.toStdString();
+  EXPECT_EQ(dialogs_.shown()[1].details,
+            "ember/ember_tag.def\nmoss/moss_tag.def\nRook/Rook_tag.def");
   EXPECT_EQ(dir_.Read("data/select.def"), listed);  // No keeps them
 
   // Patch them again, un-patch one and say Yes: only its line goes.
   Button(*window, "selectAllButton")->click();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   dialogs_.Clear();
   ClickRow(List(*window), 1);
   dialogs_.AnswerQuestion(true);
   dialogs_.AnswerQuestion(true);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   ASSERT_EQ(dialogs_.shown().size(), 3u);
   EXPECT_EQ(dialogs_.shown()[2].icon, Dialogs::Icon::kInformation);
   EXPECT_TRUE(dialogs_.shown()[2].text.startsWith(
@@ -838,22 +1199,22 @@ TEST_F(MainWindowTest, TheRunsTagDefFilesGoIntoTheGamesSelectDef) {
   // Nothing left to take out: nothing asked.
   dialogs_.Clear();
   ClickRow(List(*window), 1);
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   ClickRow(List(*window), 1);
   dialogs_.AnswerQuestion(true);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   EXPECT_EQ(dialogs_.shown().size(), 1u);  // the confirmation only
 }
 
 TEST_F(MainWindowTest, AnsweringNoToTheQuestionUnpatchesNothing) {
   WriteConfig();
   auto window = OpenWithAllSelected();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   const std::string patched = testing::SnapshotTree(chars());
   Button(*window, "selectAllButton")->click();
   const QString status = Status(*window);
   dialogs_.AnswerQuestion(false);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   EXPECT_EQ(testing::SnapshotTree(chars()), patched);
   EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, true}));
   EXPECT_EQ(Status(*window), status);
@@ -864,7 +1225,7 @@ TEST_F(MainWindowTest, OnlyTheSelectedCharactersArePatched) {
   auto window = Open();
   window->ScanDirectory(chars());
   ClickRow(List(*window), 1);
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   EXPECT_TRUE(
       Status(*window).startsWith("Patching Completed: Patched 1/1 characters"));
   EXPECT_FALSE(dir_.Exists("chars/ember/ember_tag.def"));
@@ -873,12 +1234,10 @@ TEST_F(MainWindowTest, OnlyTheSelectedCharactersArePatched) {
 }
 
 TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
-  WriteConfig();
-  // The disk through a file system that is not thread-safe: the run stays
-  // on one thread, where Stop ends it right after the character in hand (on
-  // several the folders in hand finish too).
-  testing::RealDiskFileSystem one_thread;
-  auto window = OpenWithAllSelected(one_thread);
+  // The second character is held until the first one's end has reached the
+  // window: Stop then comes while the second is in hand.
+  auto window = OpenHeldAtMoss();
+  HoldingFileSystem& disk = holding_;
   QPushButton* patch = Button(*window, "patchButton");
   QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
     if (index != 0) return;
@@ -889,20 +1248,20 @@ TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
     EXPECT_EQ(patch->text(), "Stopping...");
     EXPECT_FALSE(patch->isEnabled());
     patch->click();
+    disk.Release();
   });
-  patch->click();
-  EXPECT_TRUE(
-      Status(*window).startsWith("Patching Completed: Patched 1/3 characters"));
-  EXPECT_TRUE(
-      Status(*window).endsWith(" - stopped before the end, 2 left selected"))
-      << Status(*window).toStdString();
+  ClickRun(*window, "patchButton");
+  EXPECT_EQ(Status(*window).section('\n', 0, 0),
+            "Stopped: 2 of 3 patched, 1 not reached");
   EXPECT_TRUE(dialogs_.shown().empty());
-  EXPECT_EQ(Selection(*window), std::vector<bool>({false, true, true}));
-  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (2/3):");
-  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
+  EXPECT_EQ(Text(*window, "characterCountLabel"), "Characters (1/3):");
+  // The bar shows how far the run got, not a finished run.
+  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 67);
   EXPECT_EQ(window->tag_def_window()->Text(),
-            ";Tag def files...ctrl + c to copy\nember/ember_tag.def");
-  EXPECT_FALSE(dir_.Exists("chars/moss/moss_tag.def"));
+            ";Tag def files...ctrl + c to copy\nember/ember_tag.def\n"
+            "moss/moss_tag.def");
+  EXPECT_FALSE(dir_.Exists("chars/Rook/Rook_tag.def"));
   EXPECT_EQ(patch->text(), "Patch Characters");
   // A double click on Stop starts nothing: the button wakes up a moment
   // later.
@@ -914,25 +1273,29 @@ TEST_F(MainWindowTest, StopEndsAPatchRunAfterTheCharacterInHand) {
 
 TEST_F(MainWindowTest, StopEndsAnUnpatchRunWithoutAsking) {
   WriteConfig();
-  // The disk through a file system that is not thread-safe: the run stays
-  // on one thread, where Stop ends it right after the character in hand (on
-  // several the folders in hand finish too).
-  testing::RealDiskFileSystem one_thread;
-  auto window = OpenWithAllSelected(one_thread);
-  Button(*window, "patchButton")->click();
+  HoldingFileSystem& disk = holding_;
+  auto window = OpenWithAllSelected(disk);
+  ClickRun(*window, "patchButton");
+  disk.Hold("moss_tag.def");
   Button(*window, "selectAllButton")->click();
   QPushButton* unpatch = Button(*window, "unpatchButton");
+  QStringList statuses;
   QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
-    if (index == 0) unpatch->click();
+    statuses << Status(*window);
+    if (index != 0) return;
+    unpatch->click();
+    disk.Release();
   });
   dialogs_.AnswerQuestion(true);  // the question before the run, only
-  unpatch->click();
+  ClickRun(*window, "unpatchButton");
   EXPECT_EQ(dialogs_.shown().size(), 1u);
-  EXPECT_TRUE(Status(*window).startsWith(
-      "Un-Patching Completed: Un-Patched 1/3 characters"));
-  EXPECT_EQ(Selection(*window), std::vector<bool>({false, true, true}));
+  ASSERT_FALSE(statuses.isEmpty());
+  EXPECT_EQ(statuses[0], "Status: Un-Patching (Ember)");
+  EXPECT_EQ(Status(*window), "Stopped: 2 of 3 un-patched, 1 not reached");
+  EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
   EXPECT_FALSE(dir_.Exists("chars/ember/ember_tag.def"));
-  EXPECT_TRUE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_FALSE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_TRUE(dir_.Exists("chars/Rook/Rook_tag.def"));
   EXPECT_EQ(unpatch->text(), "Un-Patch Characters");
   WaitPastADoubleClick();
   EXPECT_TRUE(unpatch->isEnabled());
@@ -942,7 +1305,7 @@ TEST_F(MainWindowTest, DuringARunNothingElseActsButTheWindowKeepsWorking) {
   dir_.Write("home/another.ini", "[patch info]\r\ntitle=Another\r\n");
   WriteConfig("[Options]\r\npatch=" + patch_path() + "\r\n");
   auto window = OpenWithAllSelected();
-  QListWidget* list = List(*window);
+  QTableView* list = List(*window);
   QComboBox* chooser = Find<QComboBox>(*window, "patchComboBox");
   ASSERT_EQ(chooser->currentText(), "Zendri Tag");
   // Posted before the run: it runs only if the window takes its events
@@ -958,7 +1321,8 @@ TEST_F(MainWindowTest, DuringARunNothingElseActsButTheWindowKeepsWorking) {
                              "selectAllButton", "deselectAllButton"}) {
       EXPECT_FALSE(Button(*window, name)->isEnabled()) << name;
     }
-    EXPECT_FALSE(list->isEnabled());
+    // The list stays to look at, sort and filter; its ticks are the run's.
+    EXPECT_TRUE(list->isEnabled());
     EXPECT_FALSE(chooser->isEnabled());
     // Clicks on them change nothing and ask nothing.
     ClickRow(list, 2);
@@ -970,7 +1334,7 @@ TEST_F(MainWindowTest, DuringARunNothingElseActsButTheWindowKeepsWorking) {
     EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, true}));
     EXPECT_FALSE(Find<QMenu>(*window, "directoryMenu")->isVisible());
   });
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   EXPECT_TRUE(events_ran);
   EXPECT_EQ(seen, std::vector<int>({0, 1, 2}));
   EXPECT_TRUE(dialogs_.shown().empty());
@@ -983,44 +1347,56 @@ TEST_F(MainWindowTest, DuringARunNothingElseActsButTheWindowKeepsWorking) {
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItFirst) {
-  WriteConfig();
-  // The disk through a file system that is not thread-safe: the run stays
-  // on one thread, where Stop ends it right after the character in hand (on
-  // several the folders in hand finish too).
-  testing::RealDiskFileSystem one_thread;
-  auto window = OpenWithAllSelected(one_thread);
+  auto window = OpenHeldAtMoss();
+  HoldingFileSystem& disk = holding_;
   QObject::connect(window.get(), &MainWindow::characterDone, [&](int index) {
     if (index != 0) return;
     window->close();
-    EXPECT_TRUE(window->isVisible());  // not while the run is inside it
+    EXPECT_TRUE(window->isVisible());  // not while the run is at work
+    disk.Release();
   });
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(window->tag_def_window()->isVisible());
-  EXPECT_TRUE(dir_.Exists("chars/ember/ember_tag.def"));
-  EXPECT_FALSE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_TRUE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_FALSE(dir_.Exists("chars/Rook/Rook_tag.def"));
+}
+
+TEST_F(MainWindowTest, AWindowThatGoesDuringARunStopsItAndWaits) {
+  auto window = OpenHeldAtMoss();
+  HoldingFileSystem& disk = holding_;
+  Button(*window, "patchButton")->click();
+  ASSERT_EQ(window->run_in_progress(), MainWindow::Run::kPatch);
+  disk.WaitUntilHolding();
+  // The run is held inside the second character; the window goes while it
+  // is, and the run ends with that character.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    disk.Release();
+  });
+  window.reset();
+  release.join();
+  EXPECT_TRUE(dir_.Exists("chars/moss/moss_tag.def"));
+  EXPECT_FALSE(dir_.Exists("chars/Rook/Rook_tag.def"));
 }
 
 TEST_F(MainWindowTest, CharactersNotPatchedAreListedWithTheirReasons) {
   // A character whose command file is missing is skipped.
-  dir_.Write("chars/zed/zed.def",
-             "[Info]\r\nname=Zed\r\n[Files]\r\ncmd=zed.cmd\r\ncns=zed.cns\r\n"
-             "st=zed.cns\r\nanim=zed.air\r\n");
-  dir_.Write("chars/zed/zed.cns", "[Statedef 0]\r\n");
-  dir_.Write("chars/zed/zed.air", "[Begin Action 0]\r\n0,0, 0,0, 10\r\n");
+  WriteZedWithoutCommands();
   WriteConfig();
   auto window = OpenWithAllSelected();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   EXPECT_TRUE(Status(*window).startsWith(
       "Patching Completed: Patched 3/4 characters in "));
   EXPECT_TRUE(Status(*window).endsWith(
-      "\n1 not patched, see the report window for details"));
-  const QString report = window->text_window()->Text();
-  EXPECT_TRUE(window->text_window()->isVisible());
-  // The missing moves first, then the character that was not patched.
-  EXPECT_TRUE(report.startsWith("Moss - is missing the following move: "));
-  EXPECT_TRUE(report.contains("\n\nskipped: " + Q(def("zed/zed.def")) + ": "))
+      "\n1 not patched, see Problems only, or Options > Last Run Report for "
+      "details"))
+      << Status(*window).toStdString();
+  const QString report = window->last_report();
+  // The character that was not patched first, then the missing moves.
+  EXPECT_TRUE(report.startsWith("skipped: " + Q(def("zed/zed.def")) + ": "))
       << report.toStdString();
+  EXPECT_TRUE(report.contains("\n\nMoss - is missing the following move: "));
   EXPECT_TRUE(report.contains("zed.cmd")) << report.toStdString();
   EXPECT_EQ(window->tag_def_window()->Text().count('\n'), 3);
   EXPECT_FALSE(dir_.Exists("chars/zed/zed_tag.def"));
@@ -1035,12 +1411,17 @@ TEST_F(MainWindowTest, APatchOfAnotherTypeSkipsEveryCharacter) {
   WriteConfig();
   const std::string before = testing::SnapshotTree(chars());
   auto window = OpenWithAllSelected();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
+  // It says that it did nothing, and opens no empty Tag Def Files window.
   EXPECT_TRUE(Status(*window).startsWith(
-      "Patching Completed: Patched 0/3 characters in "));
+      "Nothing was patched: 3 skipped\n"
+      "Patching Completed: Patched 0/3 characters in "))
+      << Status(*window).toStdString();
+  EXPECT_FALSE(window->tag_def_window()->isVisible());
   EXPECT_TRUE(Status(*window).endsWith(
-      "\n3 not patched, see the report window for details"));
-  EXPECT_EQ(window->text_window()->Text().count("skipped: "), 3);
+      "\n3 not patched, see Problems only, or Options > Last Run Report for "
+      "details"));
+  EXPECT_EQ(window->last_report().count("skipped: "), 3);
   EXPECT_EQ(Selection(*window), std::vector<bool>({false, false, false}));
   EXPECT_EQ(testing::SnapshotTree(chars()), before);
   EXPECT_EQ(Setting(kOptionsSection, kPatchKey), patch_path());
@@ -1052,7 +1433,7 @@ TEST_F(MainWindowTest, MismatchedStateNumbersShowTheListBelow) {
   WriteConfig();
   auto window = OpenWithAllSelected();
   const int normal = NormalHeight(*window);
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   QListWidget* mismatches = Find<QListWidget>(*window, "mismatchList");
   ASSERT_EQ(mismatches->count(), 1);
   EXPECT_TRUE(mismatches->item(0)->text().startsWith(
@@ -1072,17 +1453,32 @@ TEST_F(MainWindowTest, MismatchedStateNumbersShowTheListBelow) {
     SCOPED_TRACE(rescan ? "new list" : "next run");
     if (rescan) {
       Button(*window, "selectAllButton")->click();
-      Button(*window, "patchButton")->click();
+      ClickRun(*window, "patchButton");
       ASSERT_TRUE(mismatches->isVisible());
       window->ScanDirectory(chars());
     } else {
-      ClickRow(List(*window), 1);
-      Button(*window, "patchButton")->click();
+      ClickRow(List(*window), 2);  // Rook, who lacks no move
+      ClickRun(*window, "patchButton");
     }
     EXPECT_EQ(mismatches->count(), 0);
     EXPECT_FALSE(mismatches->isVisible());
     EXPECT_EQ(window->height(), normal);
   }
+}
+
+// A window whose bottom is near the screen's grows only as far as the
+// screen goes; the list gives the rest of the room.
+TEST_F(MainWindowTest, TheAreaBelowTheListNeverTakesTheWindowOffTheScreen) {
+  WriteConfig();
+  auto window = OpenWithAllSelected();
+  const QRect screen = window->screen()->availableGeometry();
+  window->resize(window->width(), screen.height() - 80);
+  window->move(screen.left(), screen.top() + 40);
+  ASSERT_LE(window->frameGeometry().bottom(), screen.bottom());
+  ClickRun(*window, "patchButton");  // Moss lacks moves
+  ASSERT_TRUE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
+  EXPECT_LE(window->frameGeometry().bottom(), screen.bottom());
+  EXPECT_GT(Find<QListWidget>(*window, "missingMovesList")->height(), 0);
 }
 
 // Characters the run reported as maybe not tagging properly are named
@@ -1092,16 +1488,20 @@ TEST_F(MainWindowTest, AddingAsksAboutCharactersWithMismatchedStates) {
   dir_.Write("data/select.def", "[Characters]\r\n");
   WriteConfig();
   auto window = OpenWithAllSelected();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   dialogs_.AnswerQuestion(false);
   dialogs_.AnswerPickFile(Q(Native(dir_.Path("data/select.def"))));
   Find<QPushButton>(*window->tag_def_window(), "addToSelectButton")->click();
   ASSERT_EQ(dialogs_.shown().size(), 3u);
   EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kQuestion);
-  EXPECT_TRUE(dialogs_.shown()[0].text.contains(
-      "\nember/ember_tag.def: its state numbers did not match up"))
+  EXPECT_TRUE(dialogs_.shown()[0].text.startsWith(
+      "Add 3 lines to select.def, 1 of them of characters that may not tag "
+      "properly?"))
       << dialogs_.shown()[0].text.toStdString();
-  EXPECT_FALSE(dialogs_.shown()[0].text.contains("moss"));
+  EXPECT_TRUE(dialogs_.shown()[0].details.startsWith(
+      "ember/ember_tag.def: its state numbers did not match up"))
+      << dialogs_.shown()[0].details.toStdString();
+  EXPECT_FALSE(dialogs_.shown()[0].details.contains("moss"));
   const std::string listed = dir_.Read("data/select.def");
   EXPECT_EQ(listed.find("ember/"), std::string::npos);
   EXPECT_NE(listed.find("moss/moss_tag.def"), std::string::npos);
@@ -1110,7 +1510,7 @@ TEST_F(MainWindowTest, AddingAsksAboutCharactersWithMismatchedStates) {
   ClickRow(List(*window), 0);
   dialogs_.Clear();
   dialogs_.AnswerQuestion(true);
-  Button(*window, "unpatchButton")->click();
+  ClickRun(*window, "unpatchButton");
   EXPECT_FALSE(window->tag_def_window()->isVisible());
   EXPECT_EQ(window->tag_def_window()->Text(), "");
   EXPECT_FALSE(Find<QWidget>(*window, "mismatchPanel")->isVisible());
@@ -1123,15 +1523,18 @@ TEST_F(MainWindowTest, TheRunsTagStatesStartTheReport) {
              dir_.Read("chars/ember/ember.cns") + "\r\n[Statedef 4501]\r\n");
   WriteConfig();
   auto window = OpenWithAllSelected();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   EXPECT_EQ(Find<QListWidget>(*window, "mismatchList")->count(), 0);
-  const QString report = window->text_window()->Text();
+  const QString report = window->last_report();
   EXPECT_TRUE(report.startsWith(
       "Tag states of this run: 4502 to 4509 (4501 to 4508 are used by "))
       << report.toStdString();
   EXPECT_EQ(report.count("Tag states of this run"), 1);
   EXPECT_TRUE(report.contains("is missing the following move"));
-  EXPECT_TRUE(Status(*window).contains("report window"))
+  // The status line names the block too, and where the report is.
+  EXPECT_TRUE(Status(*window).contains("\nTag states of this run: 4502 to "))
+      << Status(*window).toStdString();
+  EXPECT_TRUE(Status(*window).contains("Last Run Report"))
       << Status(*window).toStdString();
 }
 
@@ -1147,18 +1550,18 @@ TEST_F(MainWindowTest, TheRunReportComesBackFromTheMenuAndCanBeSaved) {
   Button(*window, "selectAllButton")->click();
   window->text_window()->show();
   window->text_window()->showMinimized();
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   TextWindow* report = window->text_window();
-  // Moss lacks moves: the report is up, in front and named.
+  // The run's report waits in the menu; the window it had was closed at the
+  // start of the run, and nothing opens over the main window.
+  EXPECT_FALSE(report->isVisible());
+  const QString text = window->last_report();
+  EXPECT_TRUE(text.startsWith("Moss - is missing the following move: "));
+
+  Find<QAction>(*window, "lastReportAction")->trigger();
   EXPECT_TRUE(report->isVisible());
   EXPECT_FALSE(report->isMinimized());
   EXPECT_EQ(report->windowTitle(), "Run Report");
-  const QString text = report->Text();
-  EXPECT_EQ(window->last_report(), text);
-
-  report->close();
-  Find<QAction>(*window, "lastReportAction")->trigger();
-  EXPECT_TRUE(report->isVisible());
   EXPECT_EQ(report->Text(), text);
 
   const std::string saved = Native(dir_.Path("report.txt"));
@@ -1171,9 +1574,10 @@ TEST_F(MainWindowTest, TheRunReportComesBackFromTheMenuAndCanBeSaved) {
   expected.replace("\n", "\r\n");
   EXPECT_EQ(dir_.Read("report.txt"), expected.toStdString() + "\r\n");
 
-  // The read-me has a caption of its own.
+  // The read-me has a window of its own and leaves the report be.
   Find<QAction>(*window, "faqAction")->trigger();
-  EXPECT_EQ(report->windowTitle(), "Read Me");
+  EXPECT_EQ(window->readme_window()->windowTitle(), "Read Me");
+  EXPECT_EQ(report->Text(), text);
 }
 
 TEST_F(MainWindowTest, SizePlaceAndFolderComeBackAtTheNextStart) {
@@ -1328,14 +1732,18 @@ TEST_F(MainWindowTest, APatchWhoseFileWentAwayIsRefusedBeforeAnyCharacter) {
   auto window = OpenWithAllSelected();
   stdfs::remove(patch_path());
   const std::string before = testing::SnapshotTree(chars());
-  Button(*window, "patchButton")->click();
+  ClickRun(*window, "patchButton");
   ASSERT_EQ(dialogs_.shown().size(), 1u);
   EXPECT_EQ(dialogs_.shown()[0].title, "Error");
   EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kCritical);
   EXPECT_TRUE(dialogs_.shown()[0].text.contains("Zendri Tag"));
   EXPECT_EQ(testing::SnapshotTree(chars()), before);
   EXPECT_EQ(Selection(*window), std::vector<bool>({true, true, true}));
-  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
+  // The bar does not pretend the run went through, and the status line says
+  // why nothing was done.
+  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 0);
+  EXPECT_TRUE(Status(*window).startsWith("Nothing was done: "));
+  EXPECT_TRUE(Status(*window).contains("Zendri Tag"));
   EXPECT_EQ(Button(*window, "patchButton")->text(), "Patch Characters");
   EXPECT_TRUE(List(*window)->isEnabled());
 }
@@ -1360,7 +1768,7 @@ TEST_F(MainWindowTest, ARunOnADirectoryAnotherRunHoldsIsAnErrorBox) {
       dialogs_.AnswerQuestion(true);
     }
     const std::string before = testing::SnapshotTree(chars());
-    Button(*window, button)->click();
+    ClickRun(*window, button);
     ASSERT_FALSE(dialogs_.shown().empty());
     const auto& box = dialogs_.shown().back();
     EXPECT_EQ(box.title, "Error");
@@ -1406,21 +1814,29 @@ TEST_F(MainWindowTest, FaqShowsTheReadMeOrSaysItIsGone) {
   Find<QAction>(*window, "faqAction")->trigger();
   dir_.Write("home/read me.txt", "Second\r\nversion");
   Find<QAction>(*window, "faqAction")->trigger();
-  EXPECT_TRUE(window->text_window()->isVisible());
-  EXPECT_EQ(window->text_window()->Text(), "Second\nversion");
+  EXPECT_TRUE(window->readme_window()->isVisible());
+  EXPECT_EQ(window->readme_window()->Text(), "Second\nversion");
+  EXPECT_FALSE(window->text_window()->isVisible());
   EXPECT_TRUE(dialogs_.shown().empty());
 
-  for (bool remove : {false, true}) {
-    SCOPED_TRACE(remove ? "missing" : "empty");
+  // Each case says what is so, naming the file.
+  const struct {
+    bool remove;
+    QString text;
+  } kCases[] = {
+      {false, "The read-me file is empty: " + Q(ReadMePath(home()))},
+      {true,
+       "There is no read-me file: " + Q(ReadMePath(home())) + " is not there."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.remove ? "missing" : "empty");
     dialogs_.Clear();
     dir_.Write("home/read me.txt", "");
-    if (remove) stdfs::remove(home() + "/read me.txt");
+    if (c.remove) stdfs::remove(home() + "/read me.txt");
     Find<QAction>(*window, "faqAction")->trigger();
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, "Error");
-    EXPECT_EQ(dialogs_.shown()[0].text,
-              "The Read Me file has been deleted\n\nLooked for: " +
-                  Q(ReadMePath(home())));
+    EXPECT_EQ(dialogs_.shown()[0].text, c.text);
     EXPECT_EQ(dialogs_.shown()[0].icon, Dialogs::Icon::kCritical);
   }
 }
@@ -1512,6 +1928,46 @@ TEST(RunReportLinesTest, ListsWhatWasNotDoneAndEveryWarning) {
                          "warning: the chosen patch was not remembered: "
                          "/home/Config.ini: read-only"}));
   EXPECT_TRUE(RunReportLines(BatchResult()).isEmpty());
+}
+
+TEST(RunStatusTextTest, SaysWhatTheRunDidAndWhereItStopped) {
+  const auto outcomes = [](int patched, int skipped, int failed) {
+    std::vector<CharacterOutcome> list;
+    for (int i = 0; i < patched; ++i)
+      list.push_back({"", OutcomeKind::kPatched, ""});
+    for (int i = 0; i < skipped; ++i)
+      list.push_back({"", OutcomeKind::kSkipped, ""});
+    for (int i = 0; i < failed; ++i)
+      list.push_back({"", OutcomeKind::kFailed, ""});
+    return list;
+  };
+  struct Case {
+    int patched, skipped, failed, total;
+    bool stopped, unpatch;
+    const char* expected;
+  } cases[] = {
+      {305, 0, 0, 1958, true, false,
+       "Stopped: 305 of 1,958 patched, 1,653 not reached"},
+      {300, 4, 1, 1958, true, false,
+       "Stopped: 300 of 1,958 patched, 4 skipped, 1 failed, 1,653 not "
+       "reached"},
+      {2, 0, 0, 3, true, true, "Stopped: 2 of 3 un-patched, 1 not reached"},
+      {3, 0, 0, 3, false, false, "SUMMARY"},
+      {2, 1, 0, 3, false, false, "SUMMARY"},
+      {0, 3, 0, 3, false, false, "Nothing was patched: 3 skipped\nSUMMARY"},
+      {0, 1957, 1, 1958, false, true,
+       "Nothing was un-patched: 1,957 skipped, 1 failed\nSUMMARY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    BatchResult result;
+    result.outcomes = outcomes(c.patched, c.skipped, c.failed);
+    result.done = c.patched;
+    result.total = c.total;
+    result.stopped = c.stopped;
+    result.summary = "SUMMARY";
+    EXPECT_EQ(RunStatusText(result, c.unpatch), c.expected);
+  }
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ class ScriptedDialogs : public Dialogs {
     QPoint position;
     Echo echo = Echo::kNormal;
     QString filter;
+    // A question's list under its Details button.
+    QString details;
   };
 
   ScriptedDialogs() = default;
@@ -75,12 +77,21 @@ class ScriptedDialogs : public Dialogs {
 
   void Message(const QString& title, const QString& text, Icon icon) override {
     shown_.push_back(
-        {Kind::kMessage, title, text, icon, {}, Echo::kNormal, {}});
+        {Kind::kMessage, title, text, icon, {}, Echo::kNormal, {}, {}});
   }
 
-  bool Question(const QString& title, const QString& text) override {
-    shown_.push_back(
-        {Kind::kQuestion, title, text, Icon::kNone, {}, Echo::kNormal, {}});
+  using Dialogs::Question;
+
+  bool Question(const QString& title, const QString& text,
+                const QString& details) override {
+    shown_.push_back({Kind::kQuestion,
+                      title,
+                      text,
+                      Icon::kNone,
+                      {},
+                      Echo::kNormal,
+                      {},
+                      details});
     if (questions_.empty()) {
       ADD_FAILURE() << "unexpected question \"" << text.toStdString() << "\"";
       return false;
@@ -99,6 +110,7 @@ class ScriptedDialogs : public Dialogs {
                       Icon::kNone,
                       screen_pos_twips,
                       echo,
+                      {},
                       {}});
     if (texts_.empty()) {
       ADD_FAILURE() << "unexpected text input \"" << prompt.toStdString()
@@ -115,6 +127,7 @@ class ScriptedDialogs : public Dialogs {
                       Icon::kNone,
                       {},
                       Echo::kNormal,
+                      {},
                       {}});
     if (folders_.empty()) {
       ADD_FAILURE() << "unexpected folder picker \"" << title.toStdString()
@@ -132,7 +145,8 @@ class ScriptedDialogs : public Dialogs {
                       Icon::kNone,
                       {},
                       Echo::kNormal,
-                      filter});
+                      filter,
+                      {}});
     if (files_.empty()) {
       ADD_FAILURE() << "unexpected file picker \"" << title.toStdString()
                     << "\"";
@@ -149,6 +163,7 @@ class ScriptedDialogs : public Dialogs {
                       Icon::kNone,
                       {},
                       Echo::kNormal,
+                      {},
                       {}});
     if (save_files_.empty()) {
       ADD_FAILURE() << "unexpected save picker \"" << title.toStdString()

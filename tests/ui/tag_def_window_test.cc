@@ -167,10 +167,13 @@ TEST_F(AddToSelectTest, GoneAndWarnedLinesAreLeftOutWithTheReason) {
     Button()->click();
     ASSERT_EQ(dialogs_.shown().size(), 3u);
     EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kQuestion);
-    EXPECT_EQ(dialogs_.shown()[0].text,
-              "The run reported that these characters may not tag "
-              "properly:\nmoss/moss_tag.def: no tag commands\n\nAdd them to "
-              "select.def too? (No adds only the others.)");
+    // The question and its counts first, the list under Details.
+    EXPECT_TRUE(dialogs_.shown()[0].text.startsWith(
+        "Add 2 lines to select.def, 1 of them of characters that may not tag "
+        "properly?\n\nYes adds all 2; No adds only the other 1."))
+        << dialogs_.shown()[0].text.toStdString();
+    EXPECT_EQ(dialogs_.shown()[0].details,
+              "moss/moss_tag.def: no tag commands");
     const QString report = dialogs_.shown()[2].text;
     EXPECT_TRUE(report.contains(
         "Not added:\ngone/gone_tag.def: its tag definition is no longer "
@@ -184,6 +187,37 @@ TEST_F(AddToSelectTest, GoneAndWarnedLinesAreLeftOutWithTheReason) {
               !yes)
         << report.toStdString();
   }
+}
+
+// A game without select.def: the window offers to make one in its data
+// folder; No leaves the choice of another file, in the data folder.
+TEST_F(AddToSelectTest, AGameWithoutSelectDefIsOfferedANewOne) {
+  stdfs::remove(select_def());
+  dialogs_.AnswerQuestion(true);
+  dialogs_.AnswerPickSaveFile(Q(select_def()));
+  Button()->click();
+  ASSERT_EQ(dialogs_.shown().size(), 3u);
+  EXPECT_EQ(dialogs_.shown()[0].kind, Kind::kQuestion);
+  EXPECT_TRUE(dialogs_.shown()[0].text.contains(Q(dir_.Path("game/data"))));
+  EXPECT_EQ(dialogs_.shown()[1].kind, Kind::kPickSaveFile);
+  EXPECT_EQ(dialogs_.shown()[1].text, Q(select_def()));
+  EXPECT_EQ(dialogs_.shown()[2].kind, Kind::kMessage);
+  const std::string made = dir_.Read("game/data/select.def");
+  EXPECT_EQ(made.find("[Characters]\r\n"), made.find("[Characters]"));
+  EXPECT_NE(made.find("ember/ember_tag.def"), std::string::npos);
+  EXPECT_NE(made.find("kfm/kfm_tag.def"), std::string::npos);
+  EXPECT_LT(made.find("kfm/kfm_tag.def"), made.find("[ExtraStages]"));
+
+  stdfs::remove(select_def());
+  stdfs::remove(backup());
+  dialogs_.Clear();
+  dialogs_.AnswerQuestion(false);
+  dialogs_.AnswerPickFile(std::nullopt);
+  Button()->click();
+  ASSERT_EQ(dialogs_.shown().size(), 2u);
+  EXPECT_EQ(dialogs_.shown()[1].kind, Kind::kPickFile);
+  EXPECT_EQ(dialogs_.shown()[1].text, Q(dir_.Path("game/data")));
+  EXPECT_FALSE(dir_.Exists("game/data/select.def"));
 }
 
 TEST_F(AddToSelectTest, NothingLeftToAddAsksForNoFile) {
