@@ -310,6 +310,8 @@ void MainWindow::FinishRun(Result<BatchResult> result) {
       tag_def_window_->ShowWindow();
     }
     ShowRunResults(*result, Run::kPatch);
+    // The results may have made the window larger, over the one just shown.
+    if (result->done > 0) tag_def_window_->PlaceBesideOwner();
   } else {
     ShowRunResults(*result, Run::kUnpatch);
     // The game's select.def may still list the characters just un-patched.
