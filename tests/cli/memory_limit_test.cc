@@ -20,9 +20,9 @@ namespace {
 namespace stdfs = std::filesystem;
 
 TEST(MemoryLimitTest, ACharacterTooLargeForMemoryFailsAloneAndTheRunEnds) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "an address-space limit leaves the address sanitizer no "
-                  "room for its shadow memory";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "an address-space limit leaves the sanitizers no room for "
+                  "their shadow memory";
 #endif
   testing::TempDir home, chars, scratch;
   testing::CopyBundledPatch(home);
