@@ -852,7 +852,8 @@ void MainWindow::OnTicksChanged() {
   // During a run the run owns the ticks; the list only mirrors them.
   if (run_ != Run::kNone) return;
   UpdateCountLabel();
-  SmartStatus();
+  // During a trial the status line follows its matches.
+  if (!trial_running_) SmartStatus();
   UpdateTrialActions();
 }
 
@@ -1143,8 +1144,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // A trial ends its engine at once; what it saw is dropped.
+  // A trial ends its engine at once; what it saw is dropped with the window.
   StopTrialAndWait();
+  trial_running_ = false;
   SaveGeometry();
   trial_window_->close();
   text_window_->close();

@@ -28,6 +28,11 @@ namespace {
 constexpr char kTryInGameText[] = "Try in the Game...";
 constexpr char kStopTrialText[] = "Stop Trying in the Game";
 constexpr char kStoppingTrialText[] = "Stopping the Trial...";
+#ifdef _WIN32
+constexpr char kProgramFilter[] = "Programs (*.exe);;All files (*)";
+#else
+constexpr char kProgramFilter[] = "All files (*)";
+#endif
 
 }  // namespace
 
@@ -92,7 +97,7 @@ void MainWindow::ChooseTrialEngine() {
       ReadIniValue(fs_, config_path_, kTrialSection, kTrialEngineKey);
   const std::optional<QString> engine = dialogs_.PickFile(
       QStringLiteral("Choose the engine's program for trials in the game"),
-      QStringLiteral("All files (*)"), Shown(stored));
+      QString::fromLatin1(kProgramFilter), Shown(stored));
   if (!engine || engine->isEmpty()) return;
   const Status written = WriteIniValue(fs_, config_path_, kTrialSection,
                                        kTrialEngineKey, engine->toStdString());
@@ -246,6 +251,8 @@ void MainWindow::ShowTrialProgress(const QString& status, int percent) {
 
 void MainWindow::FinishTrial(TrialEnd end) {
   if (trial_worker_.joinable()) trial_worker_.join();
+  // A trial the closing window stopped shows nothing.
+  if (!trial_running_) return;
   trial_running_ = false;
   trial_stop_.store(false);
   patch_button_->setEnabled(true);

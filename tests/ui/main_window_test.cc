@@ -2132,6 +2132,21 @@ TEST_F(TryInTheGameTest, StopEndsTheTrialAndShowsWhatWasSeen) {
   }
 }
 
+TEST_F(TryInTheGameTest, ClosingTheWindowEndsTheTrialAndItsEngine) {
+  UseStandIn("pid " + dir_.Path("pids.txt") + "\nmatch\nsleep 30\n");
+  auto window = OpenWithEmberTicked();
+  TryAction(*window)->trigger();
+  ASSERT_TRUE(Until([&] { return dir_.Exists("pids.txt"); }));
+  window->close();
+  EXPECT_FALSE(window->trial_in_progress());
+  for (long pid : ProcessIds(dir_.Path("pids.txt"))) {
+    EXPECT_TRUE(ProcessEnds(pid)) << pid;
+  }
+  // What the trial still had to tell goes with the window.
+  QApplication::processEvents();
+  EXPECT_FALSE(window->trial_window()->isVisible());
+}
+
 TEST_F(TryInTheGameTest, AFailingTrialIsShownAsFailedWithTheReason) {
   struct Case {
     const char* what;
