@@ -35,10 +35,10 @@ class PrintingObserver : public TrialObserver {
   explicit PrintingObserver(std::ostream& out) : out_(out) {}
 
   void OnScratchFolder(const std::string& path) override {
-    out_ << "scratch folder: " << path << '\n';
+    out_ << ScratchFolderText(path);
   }
   void OnWarning(const std::string& text) override {
-    out_ << "warning: " << text << '\n';
+    out_ << WarningText(text);
   }
   void OnMatchStart(const MatchPlan& plan) override {
     out_ << MatchStartText(plan);

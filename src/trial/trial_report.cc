@@ -26,6 +26,14 @@ std::string Percent(double value) {
 
 }  // namespace
 
+std::string ScratchFolderText(const std::string& path) {
+  return "scratch folder: " + path + '\n';
+}
+
+std::string WarningText(const std::string& text) {
+  return "warning: " + text + '\n';
+}
+
 std::string MatchStartText(const MatchPlan& plan) {
   std::ostringstream out;
   out << "match " << plan.number << ": " << plan.title << " ("

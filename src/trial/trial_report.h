@@ -9,6 +9,11 @@
 
 namespace zendri {
 
+// "scratch folder: PATH" and "warning: TEXT", each with its newline: what
+// the trial tells before its matches. Pure.
+std::string ScratchFolderText(const std::string& path);
+std::string WarningText(const std::string& text);
+
 // "match 2: patched against unpatched (a + b vs c + d)", with its newline.
 // Pure.
 std::string MatchStartText(const MatchPlan& plan);

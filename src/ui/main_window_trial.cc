@@ -51,10 +51,10 @@ class MainWindow::TrialView : public TrialObserver {
       : window_(window), stop_(stop) {}
 
   void OnScratchFolder(const std::string& path) override {
-    text_ += "scratch folder: " + path + '\n';
+    text_ += ScratchFolderText(path);
   }
   void OnWarning(const std::string& text) override {
-    text_ += "warning: " + text + '\n';
+    text_ += WarningText(text);
   }
   void OnMatchStart(const MatchPlan& plan) override {
     text_ += MatchStartText(plan);
