@@ -1,6 +1,5 @@
 // `trial`: a patch checked in a real engine (trial/trial.h). This file only
 // reads the command line and prints what the trial tells.
-#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "engine/patch_character.h"
 #include "patches/patch_catalogue.h"
 #include "trial/trial.h"
+#include "trial/trial_report.h"
 
 namespace zendri {
 
@@ -29,109 +29,30 @@ constexpr char kNeedsEngine[] =
     "~/ikemen/chars/kfm/kfm.def\n"
     "Without a display, run it under xvfb-run.";
 
-std::string Joined(const std::vector<std::string>& players, size_t side) {
-  std::string text;
-  for (size_t i = side; i < players.size(); i += 2) {
-    if (!text.empty()) text += " + ";
-    text += players[i];
-  }
-  return text;
-}
-
-std::string Percent(double value) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.1f%%", value);
-  return text;
-}
-
 // Prints each match as it starts and ends.
 class PrintingObserver : public TrialObserver {
  public:
   explicit PrintingObserver(std::ostream& out) : out_(out) {}
 
   void OnScratchFolder(const std::string& path) override {
-    out_ << "scratch folder: " << path << '\n';
+    out_ << ScratchFolderText(path);
   }
   void OnWarning(const std::string& text) override {
-    out_ << "warning: " << text << '\n';
+    out_ << WarningText(text);
   }
   void OnMatchStart(const MatchPlan& plan) override {
-    out_ << "match " << plan.number << ": " << plan.title << " ("
-         << Joined(plan.players, 0) << " vs " << Joined(plan.players, 1)
-         << ")\n";
+    out_ << MatchStartText(plan);
     out_.flush();
   }
-  void OnMatchDone(const MatchResult& match) override;
+  void OnMatchDone(const MatchResult& match) override {
+    out_ << MatchResultText(match);
+    out_.flush();
+  }
   bool StopRequested() override { return StopOnSignals::Requested(); }
 
  private:
   std::ostream& out_;
 };
-
-void PrintingObserver::OnMatchDone(const MatchResult& match) {
-  if (!match.started) {
-    out_ << "  engine: did not run: " << match.problem << '\n';
-    return;
-  }
-  const MatchCounts& counts = match.counts;
-  const size_t expected = match.plan.players.size();
-  out_ << "  loaded cleanly: " << (match.LoadedCleanly() ? "yes" : "no");
-  if (counts.players_seen.size() != expected) {
-    out_ << " (the probe saw " << counts.players_seen.size() << " of "
-         << expected << " players)";
-  }
-  if (!match.timed_out && !match.stopped && !match.ended_on_error &&
-      match.exit_code != 0) {
-    out_ << " (the engine ended with status " << match.exit_code << ")";
-  }
-  out_ << '\n';
-  if (match.timed_out) {
-    out_ << "  stopped: the match was still running after the time limit "
-            "(--timeout gives it longer)\n";
-  }
-  if (match.stopped) out_ << "  stopped: asked to stop; the engine was ended\n";
-  if (match.ended_on_error) {
-    out_ << "  ended at once: the engine reported an error\n";
-  }
-  for (const std::string& line : match.errors) {
-    out_ << "  engine error: \"" << line << "\"\n";
-  }
-  for (const std::string& line : match.warnings) {
-    out_ << "  engine: \"" << line << "\"\n";
-  }
-  if (!match.engine_log.empty()) {
-    out_ << "  engine log: " << match.engine_log << '\n';
-  }
-  out_ << "  round ended: " << (counts.rounds_ended > 0 ? "yes" : "no") << " ("
-       << counts.rounds_ended
-       << (counts.rounds_ended == 1 ? " round" : " rounds") << ")\n";
-  out_ << "  tag-outs: " << counts.tag_outs << " (super "
-       << counts.super_tag_outs << "), tag-ins: " << counts.tag_ins
-       << ", assists: " << counts.assists
-       << ", knock-out entries: " << counts.knockout_entries << '\n';
-  out_ << "  partners on the field together: " << counts.both_on_field_ticks
-       << " ticks, re-entries after the round: " << counts.re_entries
-       << ", opponents facing away: " << Percent(counts.FacingAwayPercent())
-       << " of " << counts.idle_ticks << " idle ticks";
-  if (match.reference_facing_percent >= 0) {
-    out_ << " (plain Simul: " << Percent(match.reference_facing_percent) << ")";
-  }
-  out_ << '\n';
-  if (!match.picture_path.empty()) {
-    out_ << "  timeline: " << match.picture_path << '\n';
-  }
-  for (const std::string& note : match.notes) {
-    out_ << "  note: " << note << '\n';
-  }
-  if (match.passed()) {
-    out_ << "  match passed\n";
-  } else {
-    for (const std::string& failure : match.failures) {
-      out_ << "  failed: " << failure << '\n';
-    }
-  }
-  out_.flush();
-}
 
 class TrialCommand : public Command {
  public:
@@ -229,14 +150,8 @@ class TrialCommand : public Command {
       PrintFailure(context.err, trial.status());
       return kExitRefused;
     }
-    for (const std::string& failure : trial->failures) {
-      context.out << "failed: " << failure << '\n';
-    }
-    if (trial->stopped) {
-      context.out << "trial stopped\n";
-      return kExitStopped;
-    }
-    context.out << (trial->passed() ? "trial passed" : "trial failed") << '\n';
+    context.out << TrialEndText(*trial);
+    if (trial->stopped) return kExitStopped;
     return trial->passed() ? kExitOk : kExitProblem;
   }
 

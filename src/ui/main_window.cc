@@ -54,6 +54,7 @@
 #include "ui/shown_text.h"
 #include "ui/tag_def_window.h"
 #include "ui/text_window.h"
+#include "ui/trial_window.h"
 #include "unpatch/unpatch_batch.h"
 #include "unpatch/unpatch_character.h"
 
@@ -146,6 +147,7 @@ MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
   readme_window_ = new TextWindow(this);
   readme_window_->setObjectName(QStringLiteral("readMeWindow"));
   tag_def_window_ = new TagDefWindow(fs_, dialogs_, this);
+  trial_window_ = new TrialWindow(this);
   first_run_window_ = new FirstRunWindow(this);
 
   // Start-up: every step runs even when one before it failed.
@@ -156,6 +158,7 @@ MainWindow::MainWindow(FileSystem& fs, Dialogs& dialogs,
   SetNameDisplayOption(StoredNameDisplayOption(fs_, config_path_));
   RestoreGeometry();
   SmartStatus();
+  UpdateTrialActions();
   // The location file is a courtesy for other tools; the program runs the
   // same without it.
   if (!executable_path.empty()) {
@@ -167,6 +170,7 @@ MainWindow::~MainWindow() {
   // A run still at work ends after the character in hand; what it would
   // still tell the window is dropped with the window.
   StopRunAndWait();
+  StopTrialAndWait();
   // The list's model reads entries_, which goes before the child widgets
   // do: the list lets go of it first, so closing the widgets never asks a
   // model about entries that are gone.
@@ -222,7 +226,7 @@ void MainWindow::OnPatchClicked() {
     RequestStop();
     return;
   }
-  if (run_ != Run::kNone) return;  // runs never nest
+  if (run_ != Run::kNone || trial_running_) return;  // runs never nest
   if (SelectedCount() == 0) {
     RefuseBeforeRun(kNoCharactersToPatch);
     return;
@@ -243,7 +247,7 @@ void MainWindow::OnUnpatchClicked() {
     RequestStop();
     return;
   }
-  if (run_ != Run::kNone) return;
+  if (run_ != Run::kNone || trial_running_) return;
   const int32_t selected = SelectedCount();
   if (selected == 0) {
     RefuseBeforeRun(kNoCharactersToUnpatch);
@@ -410,6 +414,7 @@ void MainWindow::BeginRun(Run run) {
   }
   // The list stays to look at, sort and filter; its ticks are the run's.
   model_->set_ticks_enabled(false);
+  UpdateTrialActions();
 }
 
 void MainWindow::EndRun() {
@@ -436,6 +441,7 @@ void MainWindow::EndRun() {
                        });
   }
   UpdateRowTexts();
+  UpdateTrialActions();
 }
 
 void MainWindow::RequestStop() {
@@ -856,7 +862,9 @@ void MainWindow::OnTicksChanged() {
   // During a run the run owns the ticks; the list only mirrors them.
   if (run_ != Run::kNone) return;
   UpdateCountLabel();
-  SmartStatus();
+  // During a trial the status line follows its matches.
+  if (!trial_running_) SmartStatus();
+  UpdateTrialActions();
 }
 
 void MainWindow::UpdateCountLabel() {
@@ -885,6 +893,7 @@ void MainWindow::OpenCharacterMenu(const QPoint& pos) {
   const bool has_row = menu_row_ >= 0;
   character_info_action_->setEnabled(has_row);
   check_compatibility_action_->setEnabled(has_row);
+  UpdateTrialActions();
   character_menu_->popup(character_table_->viewport()->mapToGlobal(pos));
 }
 
@@ -1150,7 +1159,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // A trial ends its engine at once; what it saw is dropped with the window.
+  StopTrialAndWait();
+  trial_running_ = false;
   SaveGeometry();
+  trial_window_->close();
   text_window_->close();
   readme_window_->close();
   tag_def_window_->close();

@@ -42,6 +42,7 @@ namespace zendri {
 class FirstRunWindow;
 class PBar;
 class TextWindow;
+class TrialWindow;
 
 // The window's size in twips when nothing else is stored, and its height
 // with the mismatch list in view: the window grows by the difference when
@@ -92,6 +93,11 @@ inline constexpr std::string_view kWindowTopKey = "top";
 inline constexpr std::string_view kWindowWidthKey = "width";
 inline constexpr std::string_view kWindowHeightKey = "height";
 inline constexpr std::string_view kWindowMaximizedKey = "maximized";
+// The Config.ini section that keeps the engine a trial in the game runs:
+// its program and its game folder.
+inline constexpr std::string_view kTrialSection = "Trial";
+inline constexpr std::string_view kTrialEngineKey = "engine";
+inline constexpr std::string_view kTrialGameKey = "game";
 
 // The lines of the run report: one per character that was not done
 // ("skipped: DEFPATH: REASON", "failed: ..."), and one per warning about a
@@ -152,6 +158,8 @@ class MainWindow : public QMainWindow {
   const QString& last_report() const { return last_report_; }
 
   Run run_in_progress() const { return run_; }
+  // A trial in the game is under way (it runs beside no patch run).
+  bool trial_in_progress() const { return trial_running_; }
   // The character list as the window holds it.
   const std::vector<CharacterEntry>& entries() const { return entries_; }
   NameDisplayOption name_display_option() const { return name_option_; }
@@ -161,6 +169,7 @@ class MainWindow : public QMainWindow {
   TextWindow* readme_window() const { return readme_window_; }
   TagDefWindow* tag_def_window() const { return tag_def_window_; }
   FirstRunWindow* first_run_window() const { return first_run_window_; }
+  TrialWindow* trial_window() const { return trial_window_; }
 
  signals:
   // A character of a run is finished; the list already shows it deselected.
@@ -168,6 +177,8 @@ class MainWindow : public QMainWindow {
   void characterDone(int index);
   // A run has ended and the window shows its results.
   void runFinished();
+  // A trial in the game has ended and its window shows what it showed.
+  void trialFinished();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -261,6 +272,26 @@ class MainWindow : public QMainWindow {
   void CheckFocusedCompatibility();
   int32_t SelectedCount() const;
 
+  // Trial in the game (main_window_trial.cc).
+  class TrialView;
+  void ChooseTrialEngine();
+  void ChooseTrialGameFolder();
+  // The definitions a trial would take: the ticked characters, else the
+  // one at `menu_row` (-1 for none).
+  std::vector<std::string> TrialDefinitions(int menu_row) const;
+  // Why a trial of `defs` cannot start now; "" when it can.
+  QString TrialRefusal(const std::vector<std::string>& defs) const;
+  // Both "Try in the Game" actions follow the settings, the ticks and the
+  // runs: disabled with the reason in their text, or a Stop during a trial.
+  void UpdateTrialActions();
+  void OnTryInGame(int menu_row);
+  void StartTrial(std::vector<std::string> defs);
+  void StopTrial();
+  void StopTrialAndWait();
+  void ShowTrialProgress(const QString& status, int percent);
+  struct TrialEnd;
+  void FinishTrial(TrialEnd end);
+
   // The rest.
   void ShowPatchInfo();
   void ShowReadMe();
@@ -307,6 +338,11 @@ class MainWindow : public QMainWindow {
   QString last_report_;
   std::vector<TagDefWindow::Caution> run_cautions_;
 
+  bool trial_running_ = false;
+  // Read by the trial's thread while a match runs.
+  std::atomic<bool> trial_stop_{false};
+  std::thread trial_worker_;
+
   QLabel* count_label_ = nullptr;
   QLineEdit* filter_edit_ = nullptr;
   CharacterTableModel* model_ = nullptr;
@@ -342,11 +378,18 @@ class MainWindow : public QMainWindow {
   QAction* character_info_action_ = nullptr;
   QAction* check_compatibility_action_ = nullptr;
   QAction* save_report_action_ = nullptr;
+  QAction* trial_engine_action_ = nullptr;
+  QAction* trial_game_action_ = nullptr;
+  // In the Options menu (the ticked characters) and in the list's menu (the
+  // ticked ones, else the row under the pointer).
+  QAction* try_in_game_action_ = nullptr;
+  QAction* try_row_in_game_action_ = nullptr;
 
   TextWindow* text_window_ = nullptr;
   TextWindow* readme_window_ = nullptr;
   TagDefWindow* tag_def_window_ = nullptr;
   FirstRunWindow* first_run_window_ = nullptr;
+  TrialWindow* trial_window_ = nullptr;
 };
 
 }  // namespace zendri

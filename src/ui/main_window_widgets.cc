@@ -53,6 +53,22 @@ void MainWindow::BuildMenus() {
   connect(save_report_action_, &QAction::triggered, this,
           &MainWindow::SaveLastReport);
   options->addSeparator();
+  trial_engine_action_ =
+      options->addAction(QStringLiteral("Engine for Trials..."));
+  trial_engine_action_->setObjectName(QStringLiteral("trialEngineAction"));
+  connect(trial_engine_action_, &QAction::triggered, this,
+          &MainWindow::ChooseTrialEngine);
+  trial_game_action_ =
+      options->addAction(QStringLiteral("Game Folder for Trials..."));
+  trial_game_action_->setObjectName(QStringLiteral("trialGameAction"));
+  connect(trial_game_action_, &QAction::triggered, this,
+          &MainWindow::ChooseTrialGameFolder);
+  try_in_game_action_ = options->addAction(QString());
+  try_in_game_action_->setObjectName(QStringLiteral("tryInGameAction"));
+  connect(try_in_game_action_, &QAction::triggered, this,
+          [this] { OnTryInGame(-1); });
+  connect(options, &QMenu::aboutToShow, this, &MainWindow::UpdateTrialActions);
+  options->addSeparator();
   QAction* about = options->addAction(QStringLiteral("About"));
   about->setObjectName(QStringLiteral("aboutAction"));
   connect(about, &QAction::triggered, this, &MainWindow::ShowAbout);
@@ -122,6 +138,10 @@ void MainWindow::BuildMenus() {
       QStringLiteral("checkCompatibilityAction"));
   connect(check_compatibility_action_, &QAction::triggered, this,
           &MainWindow::CheckFocusedCompatibility);
+  try_row_in_game_action_ = character_menu_->addAction(QString());
+  try_row_in_game_action_->setObjectName(QStringLiteral("tryRowInGameAction"));
+  connect(try_row_in_game_action_, &QAction::triggered, this,
+          [this] { OnTryInGame(CharacterMenuRow()); });
 }
 
 void MainWindow::BuildWidgets() {

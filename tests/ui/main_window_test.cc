@@ -47,11 +47,13 @@
 #include "scrambler/scrambled_texts.h"
 #include "support/real_disk_file_system.h"
 #include "support/test_support.h"
+#include "trial/stand_in.h"
 #include "ui/character_table.h"
 #include "ui/first_run_window.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/tag_def_window.h"
 #include "ui/text_window.h"
+#include "ui/trial_window.h"
 
 namespace zendri {
 namespace {
@@ -1906,6 +1908,274 @@ TEST_F(MainWindowTest, SecretAreaRefusesEverythingButTheStoredPassword) {
   }
   // Only a hash is stored.
   EXPECT_EQ(dir_.Read("home/Config.ini").find("s3cret"), std::string::npos);
+}
+
+// --- Trials in the game
+// ----------------------------------------------------------
+
+class TryInTheGameTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    // A trial's scratch folder goes into the system's temporary folder:
+    // here the test's own.
+    had_tmpdir_ = qEnvironmentVariableIsSet("TMPDIR");
+    old_tmpdir_ = qgetenv("TMPDIR");
+    stdfs::create_directories(dir_.Path("tmp"));
+    qputenv("TMPDIR", QByteArray::fromStdString(dir_.Path("tmp")));
+  }
+  void TearDown() override {
+    if (had_tmpdir_) {
+      qputenv("TMPDIR", old_tmpdir_);
+    } else {
+      qunsetenv("TMPDIR");
+    }
+    MainWindowTest::TearDown();
+  }
+
+  // The stand-in game following `plan`, and settings naming `engine` and
+  // `game` for trials beside the window's other settings ("" for none).
+  void WriteTrialConfig(const std::string& plan, const std::string& engine,
+                        const std::string& game) {
+    if (dir_.Exists("game")) {
+      dir_.Write("plan.txt", plan);
+      SetStandInPlan(dir_.Path("plan.txt"));
+    } else {
+      MakeStandInGame(dir_, plan);
+    }
+    std::string text = "[Directories]\r\ndo=dn\r\n[Trial]\r\n";
+    if (!engine.empty()) text += "engine=" + engine + "\r\n";
+    if (!game.empty()) text += "game=" + game + "\r\n";
+    WriteConfig(text);
+  }
+  void UseStandIn(const std::string& plan) {
+    WriteTrialConfig(plan, StandInEngine(), dir_.Path("game"));
+  }
+  // Opens the window over chars/ with ember ticked.
+  std::unique_ptr<MainWindow> OpenWithEmberTicked() {
+    auto window = Open();
+    window->ScanDirectory(chars());
+    ClickRow(List(*window), 0);
+    EXPECT_EQ(Selection(*window), std::vector<bool>({true, false, false}));
+    EXPECT_EQ(window->entries()[0].def_path, def("ember/ember.def"));
+    return window;
+  }
+  static QAction* TryAction(MainWindow& w) {
+    emit Find<QMenu>(w, "optionsMenu")->aboutToShow();
+    return Find<QAction>(w, "tryInGameAction");
+  }
+  static void WaitForTrial(MainWindow& w) {
+    if (!w.trial_in_progress()) return;
+    QEventLoop loop;
+    QObject::connect(&w, &MainWindow::trialFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(w.trial_in_progress()) << "trial hangs";
+  }
+  // Runs the window's events until `done` holds, for up to ten seconds.
+  static bool Until(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+
+ private:
+  QByteArray old_tmpdir_;
+  bool had_tmpdir_ = false;
+};
+
+TEST_F(TryInTheGameTest, TheActionSaysWhatItWaitsFor) {
+  const std::string engine = StandInEngine();
+  const std::string game = dir_.Path("game");
+  struct Case {
+    const char* what;
+    std::string engine;
+    std::string game;
+    std::vector<int> ticked;  // rows
+    QString text;
+  };
+  const Case cases[] = {
+      {"nothing set",
+       "",
+       "",
+       {0},
+       "Try in the Game (set the engine and its game folder under Options)"},
+      {"no game folder",
+       engine,
+       "",
+       {0},
+       "Try in the Game (set the game folder under Options)"},
+      {"no engine",
+       "",
+       game,
+       {0},
+       "Try in the Game (set the engine under Options)"},
+      {"nothing ticked",
+       engine,
+       game,
+       {},
+       "Try in the Game (tick one or two characters)"},
+      {"three ticked",
+       engine,
+       game,
+       {0, 1, 2},
+       "Try in the Game (it takes one or two characters, 3 are ticked)"},
+      {"one ticked", engine, game, {0}, "Try in the Game..."},
+      {"two ticked", engine, game, {0, 2}, "Try in the Game..."},
+  };
+  for (const Case& c : cases) {
+    WriteTrialConfig("", c.engine, c.game);
+    auto window = Open();
+    window->ScanDirectory(chars());
+    for (int row : c.ticked) ClickRow(List(*window), row);
+    QAction* action = TryAction(*window);
+    EXPECT_EQ(action->text(), c.text) << c.what;
+    EXPECT_EQ(action->isEnabled(), c.text == "Try in the Game...") << c.what;
+  }
+}
+
+TEST_F(TryInTheGameTest, TheRowMenuTriesTheRowUnderThePointer) {
+  UseStandIn("match\n");
+  auto window = Open();
+  window->ScanDirectory(chars());
+  ClickRow(List(*window), 2, Qt::RightButton);
+  QAction* action = Find<QAction>(*window, "tryRowInGameAction");
+  EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+  action->trigger();
+  WaitForTrial(*window);
+  EXPECT_NE(window->trial_window()->Text().indexOf("Rook/Rook_tag.def"), -1)
+      << window->trial_window()->Text().toStdString();
+}
+
+TEST_F(TryInTheGameTest, TheOptionsKeepTheEngineAndGameFolder) {
+  WriteConfig();
+  auto window = OpenWithEmberTicked();
+  const QString engine = Q(Native(StandInEngine()));
+  const QString game = Q(Native(dir_.Path("game")));
+  dialogs_.AnswerPickFile(engine);
+  Find<QAction>(*window, "trialEngineAction")->trigger();
+  EXPECT_FALSE(TryAction(*window)->isEnabled());
+  dialogs_.AnswerPickFolder(game);
+  Find<QAction>(*window, "trialGameAction")->trigger();
+  EXPECT_TRUE(TryAction(*window)->isEnabled());
+  EXPECT_EQ(Q(Setting(kTrialSection, kTrialEngineKey)), engine);
+  EXPECT_EQ(Q(Setting(kTrialSection, kTrialGameKey)), game);
+  // The settings there were are kept.
+  EXPECT_EQ(Setting("Directories", "do"), "dn");
+  // A cancelled picker keeps what was set.
+  dialogs_.AnswerPickFile(std::nullopt);
+  Find<QAction>(*window, "trialEngineAction")->trigger();
+  EXPECT_EQ(Q(Setting(kTrialSection, kTrialEngineKey)), engine);
+}
+
+TEST_F(TryInTheGameTest, ATrialShowsItsMatchesAndTheirPictures) {
+  UseStandIn("match\n");
+  auto window = OpenWithEmberTicked();
+  TryAction(*window)->trigger();
+  EXPECT_TRUE(window->trial_in_progress());
+  // Nothing that would change the characters acts during the trial.
+  EXPECT_FALSE(Button(*window, "patchButton")->isEnabled());
+  EXPECT_FALSE(Button(*window, "unpatchButton")->isEnabled());
+  WaitForTrial(*window);
+  TrialWindow* shown = window->trial_window();
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->Verdict(), "Trial passed: all 6 matches passed");
+  EXPECT_EQ(Status(*window), "Trial passed: all 6 matches passed");
+  EXPECT_EQ(Find<PBar>(*window, "progressBar")->Value(), 100);
+  const QString text = shown->Text();
+  for (int match = 1; match <= 6; ++match) {
+    EXPECT_NE(text.indexOf(QStringLiteral("\nmatch %1: ").arg(match)), -1)
+        << match;
+  }
+  EXPECT_NE(text.indexOf("  loaded cleanly: yes\n"), -1);
+  EXPECT_TRUE(text.endsWith("trial passed\n")) << text.toStdString();
+  ASSERT_EQ(shown->pictures().size(), 6);
+  for (const QString& picture : shown->pictures()) {
+    EXPECT_TRUE(stdfs::exists(picture.toStdString())) << picture.toStdString();
+    EXPECT_TRUE(picture.endsWith(".svg"));
+    EXPECT_NE(text.indexOf("  timeline: " + picture + "\n"), -1);
+    EXPECT_NE(
+        shown->PictureLinks().indexOf(QUrl::fromLocalFile(picture).toString()),
+        -1);
+  }
+  // The user's characters were only read.
+  EXPECT_FALSE(dir_.Exists("chars/ember/ember_tag.def"));
+  EXPECT_TRUE(Button(*window, "patchButton")->isEnabled());
+  EXPECT_EQ(TryAction(*window)->text(), "Try in the Game...");
+}
+
+TEST_F(TryInTheGameTest, StopEndsTheTrialAndShowsWhatWasSeen) {
+  UseStandIn("pid " + dir_.Path("pids.txt") + "\nmatch\nsleep 30\n");
+  auto window = OpenWithEmberTicked();
+  QAction* action = TryAction(*window);
+  action->trigger();
+  // The status line follows the matches.
+  EXPECT_TRUE(Until([&] {
+    return Status(*window).startsWith(
+        "Trying in the game: match 1 of 6 (plain Simul");
+  })) << Status(*window).toStdString();
+  EXPECT_EQ(action->text(), "Stop Trying in the Game");
+  action->trigger();
+  EXPECT_EQ(action->text(), "Stopping the Trial...");
+  EXPECT_FALSE(action->isEnabled());
+  WaitForTrial(*window);
+  EXPECT_EQ(window->trial_window()->Verdict(),
+            "Trial stopped: 1 of 6 matches played");
+  EXPECT_NE(window->trial_window()->Text().indexOf(
+                "  stopped: asked to stop; the engine was ended\n"),
+            -1);
+  EXPECT_TRUE(window->trial_window()->Text().endsWith("trial stopped\n"));
+  for (long pid : ProcessIds(dir_.Path("pids.txt"))) {
+    EXPECT_TRUE(ProcessEnds(pid)) << pid;
+  }
+}
+
+TEST_F(TryInTheGameTest, ClosingTheWindowEndsTheTrialAndItsEngine) {
+  UseStandIn("pid " + dir_.Path("pids.txt") + "\nmatch\nsleep 30\n");
+  auto window = OpenWithEmberTicked();
+  TryAction(*window)->trigger();
+  ASSERT_TRUE(Until([&] { return dir_.Exists("pids.txt"); }));
+  window->close();
+  EXPECT_FALSE(window->trial_in_progress());
+  for (long pid : ProcessIds(dir_.Path("pids.txt"))) {
+    EXPECT_TRUE(ProcessEnds(pid)) << pid;
+  }
+  // What the trial still had to tell goes with the window.
+  QApplication::processEvents();
+  EXPECT_FALSE(window->trial_window()->isVisible());
+}
+
+TEST_F(TryInTheGameTest, AFailingTrialIsShownAsFailedWithTheReason) {
+  struct Case {
+    const char* what;
+    std::string plan;
+    std::string engine;  // "" for the stand-in
+    QString verdict;
+    QString text;  // a part of the trial's text
+  };
+  const std::string missing = dir_.Path("no-engine");
+  const Case cases[] = {
+      {"the engine fails", "say Error: cannot start\nexit 1\n", "",
+       "Trial failed: 6 of 6 matches failed", "\n  failed: "},
+      {"no engine there", "", missing, "The trial could not start: ", ""},
+  };
+  for (const Case& c : cases) {
+    WriteTrialConfig(c.plan, c.engine.empty() ? StandInEngine() : c.engine,
+                     dir_.Path("game"));
+    auto window = OpenWithEmberTicked();
+    TryAction(*window)->trigger();
+    WaitForTrial(*window);
+    const QString verdict = window->trial_window()->Verdict();
+    EXPECT_TRUE(verdict.startsWith(c.verdict)) << verdict.toStdString();
+    EXPECT_EQ(Status(*window), verdict.section('\n', 0, 0)) << c.what;
+    EXPECT_NE(window->trial_window()->Text().indexOf(c.text), -1)
+        << window->trial_window()->Text().toStdString();
+    if (!c.engine.empty()) {
+      EXPECT_NE(verdict.indexOf(Q(c.engine)), -1) << verdict.toStdString();
+    }
+  }
 }
 
 // --- The report lines
