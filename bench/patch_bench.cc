@@ -23,7 +23,19 @@
 //
 // Usage: patch_bench [folders...]   (default: 300 3000)
 //        patch_bench --beside-writes [folders] [folder]
+//        patch_bench --side-by-side [folders...]   (default: 1000 10000)
+// --side-by-side sets the runs side by side in memory (/dev/shm) and on
+// the disk ($TMPDIR), each held to 1 core, 2 cores and all of them with
+// the process's CPU affinity (as `taskset` does; the command-line programs
+// inherit it): `cp -r`, on disk followed by a flush of its file system as
+// a patch run ends with one; the floor with 1 and 8 threads, with and
+// without that flush; the patch run on as many threads as cores; the
+// un-patch run beside `rm -rf` of the outputs. Every step starts after a
+// flush of what the one before wrote. It prints the ratios itself.
+// ZENDRI_BENCH_REPEATS sets the rounds (3), ZENDRI_BENCH_PLACES=memory or
+// disk one place only.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,6 +55,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -275,30 +288,30 @@ struct OutputFile {
   uint64_t size = 0;
 };
 
-// Reads every distinct input once and writes each output once, as many
-// bytes into as many folders (one per tag folder), into `into`: what no
-// patch run can go below.
-void Floor(const Collection& collection, const std::string& into,
-           const std::vector<OutputFile>& outputs) {
+// One thread's share of the floor: every `parts`-th input read once and
+// every `parts`-th output written once, starting at `part`, as many bytes
+// into as many folders (one per tag folder; tag definitions 64 to a folder,
+// as they sit among a character's files) below `into`.
+void FloorShare(const std::vector<std::string>& inputs,
+                const std::vector<OutputFile>& outputs, const std::string& into,
+                size_t part, size_t parts) {
   std::vector<char> buffer(1 << 20);
-  for (const std::string& input : collection.inputs()) {
-    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  for (size_t i = part; i < inputs.size(); i += parts) {
+    const int fd = ::open(inputs[i].c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
     while (::read(fd, buffer.data(), buffer.size()) > 0) {
     }
     ::close(fd);
   }
   std::map<std::string, std::string> folders;
-  int n = 0;
-  for (const OutputFile& output : outputs) {
-    // Tag definitions go 64 to a folder, as they sit among a character's
-    // files; each tag folder is made.
+  for (size_t n = part; n < outputs.size(); n += parts) {
+    const OutputFile& output = outputs[n];
     const std::string key =
         output.folder.empty() ? "defs" + std::to_string(n / 64) : output.folder;
     auto [folder, added] =
         folders.try_emplace(key, into + "/" + std::to_string(folders.size()));
     if (added) ::mkdir(folder->second.c_str(), 0755);
-    const std::string target = folder->second + "/" + std::to_string(n++);
+    const std::string target = folder->second + "/" + std::to_string(n);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) continue;
     for (uint64_t left = output.size; left > 0;) {
@@ -311,6 +324,15 @@ void Floor(const Collection& collection, const std::string& into,
   }
 }
 
+// Reads every distinct input once and writes each output once into `into`,
+// on one thread: what no patch run can go below.
+void Floor(const Collection& collection, const std::string& into,
+           const std::vector<OutputFile>& outputs) {
+  const std::vector<std::string> inputs(collection.inputs().begin(),
+                                        collection.inputs().end());
+  FloorShare(inputs, outputs, into, 0, 1);
+}
+
 double Time(const std::function<void()>& work) {
   const double start = Now();
   work();
@@ -320,6 +342,24 @@ double Time(const std::function<void()>& work) {
 void RemovePath(const std::string& path) {
   std::error_code error;
   stdfs::remove_all(path, error);
+}
+
+// `rm -rf` of every tag folder and tag definition a patch run wrote: one
+// `rm` for each thousand, one after the other, as `xargs rm -rf` would run
+// them, since tens of thousands of paths pass the system's limit on the
+// length of a command line.
+void RemoveOutputsWithRm(const Collection& collection) {
+  constexpr size_t kPathsPerRm = 1000;
+  const std::vector<std::string>& paths = collection.output_paths();
+  for (size_t first = 0; first < paths.size(); first += kPathsPerRm) {
+    std::vector<std::string> argv = {"rm", "-rf"};
+    const size_t last = std::min(paths.size(), first + kPathsPerRm);
+    argv.insert(argv.end(), paths.begin() + first, paths.begin() + last);
+    if (!RunProgram(argv)) {
+      std::cerr << "rm -rf of the outputs failed\n";
+      std::exit(1);
+    }
+  }
 }
 
 // Patches every definition; `flush` gets how long the final flush took.
@@ -343,10 +383,43 @@ bool Unpatch(const Collection& collection, int32_t threads) {
   return result.ok() && result->done == result->total;
 }
 
+// After a patch run: notes what it wrote, then un-patches every
+// definition. Gives the files written, for the floor.
+std::vector<OutputFile> NoteOutputsAndUnpatch(Collection& collection) {
+  collection.NoteOutputs();
+  std::vector<OutputFile> outputs;
+  for (const stdfs::path& output : collection.outputs()) {
+    const bool tag_def = output.extension() == ".def";
+    outputs.push_back({tag_def ? "" : output.parent_path().string(),
+                       stdfs::file_size(output)});
+  }
+  if (!Unpatch(collection, 0)) {
+    std::cerr << "not every character was un-patched\n";
+    std::exit(1);
+  }
+  return outputs;
+}
+
 int64_t MaxRssKb() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+// The CPU time this process has used so far, on all its threads.
+struct CpuSeconds {
+  double user = 0;
+  double system = 0;
+};
+
+CpuSeconds CpuNow() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) +
+           static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 struct Row {
@@ -382,17 +455,7 @@ Row Measure(int folders) {
     row.read_ratio = static_cast<double>(counting.bytes()) /
                      static_cast<double>(collection.input_bytes());
   }
-  collection.NoteOutputs();
-  std::vector<OutputFile> outputs;
-  for (const stdfs::path& output : collection.outputs()) {
-    const bool tag_def = output.extension() == ".def";
-    outputs.push_back({tag_def ? "" : output.parent_path().string(),
-                       stdfs::file_size(output)});
-  }
-  if (!Unpatch(collection, 0)) {
-    std::cerr << "not every character was un-patched\n";
-    std::exit(1);
-  }
+  const std::vector<OutputFile> outputs = NoteOutputsAndUnpatch(collection);
 
   std::vector<double> cp, parallel_cp, floor, patch, patch2, patch1, unpatch,
       unpatch2, rm, flush;
@@ -439,13 +502,7 @@ Row Measure(int folders) {
     patch1.push_back(Time([&] { ok = ok && Patch(collection, 1); }));
     ok = ok && Unpatch(collection, 0);
     ok = ok && Patch(collection, 0);
-    rm.push_back(Time([&] {
-      std::vector<std::string> argv = {"rm", "-rf"};
-      for (const std::string& path : collection.output_paths()) {
-        argv.push_back(path);
-      }
-      RunProgram(argv);
-    }));
+    rm.push_back(Time([&] { RemoveOutputsWithRm(collection); }));
     if (!ok) {
       std::cerr << "a run did not do every character\n";
       std::exit(1);
@@ -463,6 +520,223 @@ Row Measure(int folders) {
   row.flush = Median(flush);
   row.rss_kb = MaxRssKb();
   return row;
+}
+
+// ---- Side by side: memory and disk, 1, 2 and all cores ----
+
+// Makes durable everything written to the file system holding `folder`,
+// as a patch run's final flush does.
+void FlushFileSystemOf(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
+}
+
+// The cores this process may run on when the run began.
+std::vector<int> AllowedCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cores;
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return {0};
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) cores.push_back(cpu);
+  }
+  return cores;
+}
+
+// Holds this process, its threads and the programs it starts to the first
+// `count` of `cores`; gives the list as `taskset -c` takes it.
+std::string HoldToCores(const std::vector<int>& cores, size_t count) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::string list;
+  for (size_t i = 0; i < count && i < cores.size(); ++i) {
+    CPU_SET(cores[i], &set);
+    if (!list.empty()) list += ',';
+    list += std::to_string(cores[i]);
+  }
+  ::sched_setaffinity(0, sizeof set, &set);
+  return list;
+}
+
+// The floor on `threads` threads: the inputs and the outputs dealt out in
+// turn, each thread writing its share into folders of its own.
+void FloorOnThreads(const Collection& collection, const std::string& into,
+                    const std::vector<OutputFile>& outputs, int threads) {
+  const std::vector<std::string> inputs(collection.inputs().begin(),
+                                        collection.inputs().end());
+  const size_t parts = static_cast<size_t>(threads);
+  auto work = [&](size_t part) {
+    const std::string own = into + "/t" + std::to_string(part);
+    ::mkdir(own.c_str(), 0755);
+    FloorShare(inputs, outputs, own, part, parts);
+  };
+  std::vector<std::thread> pool;
+  for (size_t part = 1; part < parts; ++part) pool.emplace_back(work, part);
+  work(0);
+  for (std::thread& thread : pool) thread.join();
+}
+
+// Medians of one place, one size and one number of cores.
+struct SideRow {
+  std::string place;
+  int folders = 0;
+  size_t definitions = 0;
+  size_t cores = 0;
+  std::string core_list;
+  double cp = 0, cp_flushed = 0;
+  double floor1 = 0, floor1_flushed = 0, floor8 = 0, floor8_flushed = 0;
+  double patch = 0, patch_flush = 0;
+  double unpatch = 0, rm = 0;
+};
+
+SideRow MeasureOnCores(Collection& collection,
+                       const std::vector<OutputFile>& outputs,
+                       const std::vector<int>& cores, size_t count,
+                       int repeats) {
+  SideRow row;
+  row.cores = std::min(count, cores.size());
+  row.core_list = HoldToCores(cores, row.cores);
+  const int32_t threads = static_cast<int32_t>(row.cores);
+  const std::string copies = collection.copies();
+  auto fresh = [&] {
+    RemovePath(copies);
+    stdfs::create_directories(copies);
+    FlushFileSystemOf(copies);
+  };
+  std::vector<double> cp, cp_flushed, floor1, floor1_flushed, floor8,
+      floor8_flushed, patch, patch_flush, unpatch, rm;
+  for (int repeat = 0; repeat < repeats; ++repeat) {
+    std::cerr << "  " << row.cores << " cores (" << row.core_list << "), round "
+              << repeat + 1 << "\n";
+    // cp -r alone, and cp -r with the flush that ends a patch run.
+    for (bool flush : {false, true}) {
+      fresh();
+      (flush ? cp_flushed : cp).push_back(Time([&] {
+        RunProgram({"cp", "-r", collection.chars(), copies + "/all"});
+        if (flush) FlushFileSystemOf(copies);
+      }));
+    }
+    for (int floor_threads : {1, 8}) {
+      for (bool flush : {false, true}) {
+        fresh();
+        std::vector<double>& into = floor_threads == 1
+                                        ? (flush ? floor1_flushed : floor1)
+                                        : (flush ? floor8_flushed : floor8);
+        into.push_back(Time([&] {
+          FloorOnThreads(collection, copies, outputs, floor_threads);
+          if (flush) FlushFileSystemOf(copies);
+        }));
+      }
+    }
+    RemovePath(copies);
+    FlushFileSystemOf(collection.chars());
+    bool ok = true;
+    double flushed = 0;
+    patch.push_back(
+        Time([&] { ok = ok && Patch(collection, threads, &flushed); }));
+    patch_flush.push_back(flushed);
+    FlushFileSystemOf(collection.chars());
+    unpatch.push_back(Time([&] { ok = ok && Unpatch(collection, threads); }));
+    ok = ok && Patch(collection, threads);
+    FlushFileSystemOf(collection.chars());
+    rm.push_back(Time([&] { RemoveOutputsWithRm(collection); }));
+    if (!ok) {
+      std::cerr << "a run did not do every character\n";
+      std::exit(1);
+    }
+  }
+  HoldToCores(cores, cores.size());
+  row.cp = Median(cp);
+  row.cp_flushed = Median(cp_flushed);
+  row.floor1 = Median(floor1);
+  row.floor1_flushed = Median(floor1_flushed);
+  row.floor8 = Median(floor8);
+  row.floor8_flushed = Median(floor8_flushed);
+  row.patch = Median(patch);
+  row.patch_flush = Median(patch_flush);
+  row.unpatch = Median(unpatch);
+  row.rm = Median(rm);
+  return row;
+}
+
+// Every core count for one place and size.
+std::vector<SideRow> MeasurePlace(const std::string& place,
+                                  const stdfs::path& base, int folders,
+                                  int repeats) {
+  const stdfs::path root =
+      base / ("zendri-patch-bench-" + std::to_string(::getpid()));
+  std::cerr << place << ": making " << folders << " folders...\n";
+  Collection collection(root, folders);
+  // One run first: warms the caches and shows what is written.
+  if (!Patch(collection, 0)) {
+    std::cerr << "not every character was patched\n";
+    std::exit(1);
+  }
+  const std::vector<OutputFile> outputs = NoteOutputsAndUnpatch(collection);
+  const std::vector<int> cores = AllowedCores();
+  std::vector<size_t> counts = {1, 2};
+  if (cores.size() > 2) counts.push_back(cores.size());
+  std::vector<SideRow> rows;
+  for (size_t count : counts) {
+    SideRow row = MeasureOnCores(collection, outputs, cores, count, repeats);
+    row.place = place;
+    row.folders = folders;
+    row.definitions = collection.entries().size();
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void PrintSideBySide(const std::vector<SideRow>& rows) {
+  std::printf(
+      "\nMedians; every step after a flush of the one before. cp+flush and "
+      "floor+flush end with a flush of the file system, as the patch run "
+      "does (its own share shown).\n\n"
+      "| place | folders | definitions | cores (taskset -c) | cp -r | "
+      "cp -r + flush | floor 1 thread | floor 1 + flush | floor 8 threads | "
+      "floor 8 + flush | patch (of it flush) | patch/(cp+flush) | "
+      "patch/best floor+flush | unpatch | rm -rf outputs | unpatch/rm |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  for (const SideRow& row : rows) {
+    const double best_floor = std::min(row.floor1_flushed, row.floor8_flushed);
+    std::printf(
+        "| %s | %d | %zu | %zu (%s) | %.3f s | %.3f s | %.3f s | %.3f s | "
+        "%.3f s | %.3f s | %.3f s (%.3f s) | %.2f | %.2f | %.3f s | %.3f s | "
+        "%.2f |\n",
+        row.place.c_str(), row.folders, row.definitions, row.cores,
+        row.core_list.c_str(), row.cp, row.cp_flushed, row.floor1,
+        row.floor1_flushed, row.floor8, row.floor8_flushed, row.patch,
+        row.patch_flush, row.patch / row.cp_flushed, row.patch / best_floor,
+        row.unpatch, row.rm, row.unpatch / row.rm);
+    std::fflush(stdout);
+  }
+}
+
+int SideBySide(const std::vector<int>& sizes, int repeats) {
+  std::vector<SideRow> rows;
+  const stdfs::path memory = "/dev/shm";
+  // ZENDRI_BENCH_PLACES=memory (or disk) measures one place only.
+  const char* places = std::getenv("ZENDRI_BENCH_PLACES");
+  const std::string only = places ? places : "";
+  for (int folders : sizes) {
+    std::error_code error;
+    if (only != "disk" && stdfs::is_directory(memory, error)) {
+      for (SideRow& row : MeasurePlace("memory", memory, folders, repeats)) {
+        rows.push_back(row);
+      }
+    }
+    if (only != "memory") {
+      for (SideRow& row : MeasurePlace("disk", stdfs::temp_directory_path(),
+                                       folders, repeats)) {
+        rows.push_back(row);
+      }
+    }
+    PrintSideBySide(rows);
+  }
+  std::printf("peak RSS %.1f MB\n", static_cast<double>(MaxRssKb()) / 1024.0);
+  return 0;
 }
 
 // --- A run beside another program's writes ------------------------------
@@ -566,24 +840,42 @@ int main(int argc, char** argv) {
     return 0;
   }
   // patch_bench --profile N [threads]: only patch and un-patch runs over N
-  // folders, for perf; prints the median of each.
+  // folders, for perf; prints the median of each, and the patch runs' CPU
+  // time.
   if (argc >= 3 && std::string(argv[1]) == "--profile") {
     const int32_t threads = argc > 3 ? std::atoi(argv[3]) : 0;
     const zendri::Collection collection(
         zendri::stdfs::temp_directory_path() /
             ("zendri-patch-bench-" + std::to_string(::getpid())),
         std::atoi(argv[2]));
-    std::vector<double> patch, unpatch;
+    std::vector<double> patch, unpatch, user, system;
     for (int repeat = 0; repeat < zendri::kRepeats; ++repeat) {
+      const zendri::CpuSeconds before = zendri::CpuNow();
       patch.push_back(
           zendri::Time([&] { (void)zendri::Patch(collection, threads); }));
+      const zendri::CpuSeconds after = zendri::CpuNow();
+      user.push_back(after.user - before.user);
+      system.push_back(after.system - before.system);
       unpatch.push_back(
           zendri::Time([&] { (void)zendri::Unpatch(collection, threads); }));
     }
-    std::printf("patch %.3f s, unpatch %.3f s, peak RSS %.1f MB\n",
-                zendri::Median(patch), zendri::Median(unpatch),
-                static_cast<double>(zendri::MaxRssKb()) / 1024.0);
+    const double definitions = static_cast<double>(collection.entries().size());
+    std::printf(
+        "patch %.3f s, unpatch %.3f s, peak RSS %.1f MB; patch CPU %.3f s "
+        "user + %.3f s system, %.3f ms a definition\n",
+        zendri::Median(patch), zendri::Median(unpatch),
+        static_cast<double>(zendri::MaxRssKb()) / 1024.0, zendri::Median(user),
+        zendri::Median(system),
+        1000.0 * (zendri::Median(user) + zendri::Median(system)) / definitions);
     return 0;
+  }
+  if (argc >= 2 && std::string(argv[1]) == "--side-by-side") {
+    // ZENDRI_BENCH_REPEATS sets the rounds (3 unless told).
+    const char* repeats = std::getenv("ZENDRI_BENCH_REPEATS");
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1000, 10000};
+    return zendri::SideBySide(sizes, repeats ? std::atoi(repeats) : 3);
   }
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));

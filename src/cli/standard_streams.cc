@@ -118,17 +118,21 @@ void PrepareStandardStreams() {
   output_closed = FillIfClosed(1, O_WRONLY);
   const bool error_closed = FillIfClosed(2, O_WRONLY);
   std::signal(SIGPIPE, SIG_IGN);
-  static ClosedStream closed;
+  // The streams' buffers live to the very end: the library flushes the
+  // standard streams after every static object has gone, so none of these
+  // may be one.
+  static ClosedStream* const closed = new ClosedStream;
   if (output_closed) {
-    std::cout.rdbuf(&closed);
+    std::cout.rdbuf(closed);
   } else {
     output = new DescriptorOutput(1, 1 << 16, ::isatty(1) != 0);
     std::cout.rdbuf(output);
   }
   // Standard error unbuffered, as the C library keeps it.
-  static DescriptorOutput error_output(2, 0, false);
+  static DescriptorOutput* const error_output =
+      new DescriptorOutput(2, 0, false);
   std::streambuf* const error_stream =
-      error_closed ? static_cast<std::streambuf*>(&closed) : &error_output;
+      error_closed ? static_cast<std::streambuf*>(closed) : error_output;
   std::cerr.rdbuf(error_stream);
   std::clog.rdbuf(error_stream);
 #endif

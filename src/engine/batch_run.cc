@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "characters/tag_names.h"
@@ -65,19 +66,26 @@ std::optional<TagStateBlock> ChooseRunStateBlock(
   // and each folder listed, once here, and the memory is one folder's.
   std::string folder;
   std::optional<FolderCacheFileSystem> folder_files;
+  // Each file of the folder scanned once, however many definitions name it.
+  std::map<std::shared_ptr<const std::string>, DefinedStates> scanned;
   for (const CharacterEntry& entry : entries) {
     if (!entry.selected) continue;
     if (!folder_files || FolderOfPath(entry.def_path) != folder) {
       folder = FolderOfPath(entry.def_path);
+      scanned.clear();
       folder_files.emplace(fs);
     }
-    Result<std::vector<std::string>> texts =
+    Result<std::vector<std::shared_ptr<const std::string>>> texts =
         ReadStateScanTexts(*folder_files, folder, entry.def_path);
     // A file that cannot be read fails its character in the walk, which
     // reads it again.
     if (!texts.ok()) continue;
-    const DefinedStates defined(
-        std::vector<std::string_view>(texts->begin(), texts->end()));
+    DefinedStates defined;
+    for (const std::shared_ptr<const std::string>& text : *texts) {
+      auto [found, added] = scanned.try_emplace(text);
+      if (added) found->second = DefinedStates({std::string_view(*text)});
+      defined.Add(found->second);
+    }
     if (defined.DefinesAnyIn(expected_first, expected_last) &&
         std::find(in_expected.begin(), in_expected.end(), entry.shown_name) ==
             in_expected.end()) {

@@ -14,7 +14,9 @@ namespace {
 // Reads each distinct path once, however many keys name it.
 class TextCache {
  public:
-  explicit TextCache(FileSystem& fs) : fs_(fs) { texts_.emplace_back(); }
+  explicit TextCache(FileSystem& fs) : fs_(fs) {
+    texts_.push_back(std::make_shared<const std::string>());
+  }
 
   // The index of the bytes of `path`, which the caller has just found to
   // be a file of at least one byte; asking the disk again would only cost
@@ -24,7 +26,7 @@ class TextCache {
     if (path.empty()) return size_t{0};
     auto found = by_path_.find(path);
     if (found != by_path_.end()) return found->second;
-    Result<std::string> bytes = fs_.ReadFile(path);
+    Result<std::shared_ptr<const std::string>> bytes = fs_.ReadFileShared(path);
     // The file layer's message names the file and the problem.
     if (!bytes.ok()) return bytes.status();
     texts_.push_back(std::move(bytes).value());
@@ -32,11 +34,13 @@ class TextCache {
     return texts_.size() - 1;
   }
 
-  std::vector<std::string> Take() { return std::move(texts_); }
+  std::vector<std::shared_ptr<const std::string>> Take() {
+    return std::move(texts_);
+  }
 
  private:
   FileSystem& fs_;
-  std::vector<std::string> texts_;
+  std::vector<std::shared_ptr<const std::string>> texts_;
   std::map<std::string, size_t> by_path_;
 };
 
@@ -164,10 +168,10 @@ Result<CharacterFiles> CharacterFiles::Read(FileSystem& fs,
   return files;
 }
 
-Result<std::vector<std::string>> ReadStateScanTexts(
+Result<std::vector<std::shared_ptr<const std::string>>> ReadStateScanTexts(
     FileSystem& fs, const std::string& character_folder,
     const std::string& def_path) {
-  std::vector<std::string> texts;
+  std::vector<std::shared_ptr<const std::string>> texts;
   Result<std::string> def_bytes = fs.ReadFile(def_path);
   if (!def_bytes.ok()) {
     if (def_bytes.status().IsNotFound()) return texts;
@@ -182,7 +186,7 @@ Result<std::vector<std::string>> ReadStateScanTexts(
         std::find(read.begin(), read.end(), path) != read.end()) {
       continue;
     }
-    Result<std::string> bytes = fs.ReadFile(path);
+    Result<std::shared_ptr<const std::string>> bytes = fs.ReadFileShared(path);
     if (!bytes.ok()) return bytes.status();
     texts.push_back(std::move(bytes).value());
     read.push_back(std::move(path));
@@ -191,6 +195,11 @@ Result<std::vector<std::string>> ReadStateScanTexts(
 }
 
 std::string_view CharacterFiles::TextOf(const CharacterFile& file) const {
+  return *SharedTextOf(file);
+}
+
+const std::shared_ptr<const std::string>& CharacterFiles::SharedTextOf(
+    const CharacterFile& file) const {
   size_t index = 0;
   if (&file == &states_) {
     index = states_text_;
@@ -212,15 +221,34 @@ std::vector<std::string_view> CharacterFiles::StateScanTexts() const {
   std::vector<std::string_view> texts;
   texts.reserve(state_scan_.size());
   for (const Scanned& scanned : state_scan_) {
-    texts.push_back(texts_[scanned.text]);
+    texts.push_back(*texts_[scanned.text]);
   }
   return texts;
 }
 
 std::vector<std::string_view> CharacterFiles::VarScanTexts() const {
   std::vector<std::string_view> texts;
-  if (has_command_scan_) texts.push_back(texts_[command_scan_.text]);
+  if (has_command_scan_) texts.push_back(*texts_[command_scan_.text]);
   for (std::string_view text : StateScanTexts()) texts.push_back(text);
+  return texts;
+}
+
+std::vector<std::shared_ptr<const std::string>>
+CharacterFiles::SharedStateScanTexts() const {
+  std::vector<std::shared_ptr<const std::string>> texts;
+  for (const Scanned& scanned : state_scan_) {
+    texts.push_back(texts_[scanned.text]);
+  }
+  return texts;
+}
+
+std::vector<std::shared_ptr<const std::string>>
+CharacterFiles::SharedVarScanTexts() const {
+  std::vector<std::shared_ptr<const std::string>> texts;
+  if (has_command_scan_) texts.push_back(texts_[command_scan_.text]);
+  for (const Scanned& scanned : state_scan_) {
+    texts.push_back(texts_[scanned.text]);
+  }
   return texts;
 }
 

@@ -6,6 +6,7 @@
 #define ZENDRI_ENGINE_CHARACTER_FILES_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,9 @@ class CharacterFiles {
   const CharacterFile& animation() const { return animation_; }
   // The bytes of one of the four ("" when it does not exist).
   std::string_view TextOf(const CharacterFile& file) const;
+  // The same bytes, shared with whoever else holds them (never null).
+  const std::shared_ptr<const std::string>& SharedTextOf(
+      const CharacterFile& file) const;
 
   // True when the cleaned `cns` and `st` values are equal ignoring case:
   // the tag definition then points `cns` at the states copy as well.
@@ -77,6 +81,9 @@ class CharacterFiles {
   // The texts the variable scan searches: the `cmd` file, then the state
   // scan files.
   std::vector<std::string_view> VarScanTexts() const;
+  // The same texts, shared with whoever else holds them.
+  std::vector<std::shared_ptr<const std::string>> SharedStateScanTexts() const;
+  std::vector<std::shared_ptr<const std::string>> SharedVarScanTexts() const;
   // The paths behind StateScanTexts(), in the same order (for messages and
   // tests).
   std::vector<std::string> StateScanPaths() const;
@@ -100,14 +107,15 @@ class CharacterFiles {
   bool has_command_scan_ = false;
   Scanned command_scan_;
   // Every distinct file read, by index; index 0 is "" (absent files).
-  std::vector<std::string> texts_;
+  std::vector<std::shared_ptr<const std::string>> texts_;
 };
 
 // The texts StateScanTexts() gives for the character of `def_path`, read on
 // their own: the definition and the files the state-number scan searches,
 // nothing else. Empty when the definition is missing; IOError naming the
-// file when one that exists cannot be read. Only reads.
-Result<std::vector<std::string>> ReadStateScanTexts(
+// file when one that exists cannot be read. Only reads; the bytes are shared
+// with `fs` where it keeps what it read.
+Result<std::vector<std::shared_ptr<const std::string>>> ReadStateScanTexts(
     FileSystem& fs, const std::string& character_folder,
     const std::string& def_path);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/paths.h"
+#include "foundation/text.h"
 
 namespace zendri {
 namespace {
@@ -19,23 +20,71 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
   return path;
 }
 
+// Whether `listed`, a name in a folder's listing, may be what `name` opens
+// there: on Windows letter case and trailing blanks and dots do not tell
+// names apart, so those are set aside here on every system.
+bool MayOpenAs(std::string_view listed, std::string_view name) {
+  auto trimmed = [](std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) {
+      text.remove_suffix(1);
+    }
+    return text;
+  };
+  return EqualsIgnoreCase(trimmed(listed), trimmed(name));
+}
+
 }  // namespace
 
+bool FolderCacheFileSystem::ListedAsMissing(const std::string& path) const {
+  const std::string_view trimmed = WithoutTrailingSeparators(path);
+  if (trimmed.size() != path.size()) return false;
+  // From the name up, the first folder on the way whose listing is
+  // remembered decides: a part it does not hold is not there, nor is
+  // anything below it.
+  size_t end = path.size();
+  while (true) {
+    size_t cut = end;
+    while (cut > 0 && !IsPathSeparator(path[cut - 1])) --cut;
+    // The folder as FolderOfPath gives it: "" for none or the root alone.
+    if (cut <= 1) return false;
+    const std::string_view name = std::string_view(path).substr(cut, end - cut);
+    if (name.empty() || name == "." || name == "..") return false;
+    auto listing = listings_.find(std::string_view(path).substr(0, cut - 1));
+    if (listing != listings_.end()) {
+      return std::none_of(listing->second.begin(), listing->second.end(),
+                          [&name](const DirEntry& entry) {
+                            return MayOpenAs(entry.name, name);
+                          });
+    }
+    end = cut - 1;
+  }
+}
+
 Result<std::string> FolderCacheFileSystem::ReadFile(const std::string& path) {
+  Result<std::shared_ptr<const std::string>> bytes = ReadFileShared(path);
+  if (!bytes.ok()) return bytes.status();
+  return std::string(**bytes);
+}
+
+Result<std::shared_ptr<const std::string>>
+FolderCacheFileSystem::ReadFileShared(const std::string& path) {
   auto found = reads_.find(path);
   if (found != reads_.end()) return found->second;
   Result<std::string> bytes = inner().ReadFile(path);
-  // A large file is read again when asked again: keeping it would hold a
-  // second copy of it for as long as the folder is worked on.
-  if (bytes.ok() && bytes->size() <= kLargestRemembered) {
-    reads_.emplace(path, *bytes);
-  }
-  return bytes;
+  if (!bytes.ok()) return bytes.status();
+  auto shared = std::make_shared<const std::string>(std::move(bytes).value());
+  // A large file is read again when asked again: keeping it would hold it
+  // for as long as the folder is worked on.
+  if (shared->size() <= kLargestRemembered) reads_.emplace(path, shared);
+  return shared;
 }
 
 FileInfo FolderCacheFileSystem::Stat(const std::string& path) {
   auto found = stats_.find(path);
   if (found != stats_.end()) return found->second;
+  // A name its folder's listing does not hold is not there: the disk is
+  // not asked again.
+  if (ListedAsMissing(path)) return FileInfo{};
   const FileInfo info = inner().Stat(path);
   stats_.emplace(path, info);
   return info;
@@ -56,6 +105,7 @@ Result<FileInfo> FolderCacheFileSystem::TryStat(const std::string& path) {
 FileInfo FolderCacheFileSystem::StatFollow(const std::string& path) {
   auto found = follows_.find(path);
   if (found != follows_.end()) return found->second;
+  if (ListedAsMissing(path)) return FileInfo{};
   const FileInfo info = inner().StatFollow(path);
   follows_.emplace(path, info);
   return info;

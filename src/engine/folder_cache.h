@@ -10,6 +10,7 @@
 #define ZENDRI_ENGINE_FOLDER_CACHE_H_
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,13 @@ class FolderCacheFileSystem : public ForwardingFileSystem {
   // or removed through this object; failures are asked again, and so are
   // files of more than 16 MiB (read again rather than held twice).
   Result<std::string> ReadFile(const std::string& path) override;
-  // Remembered until the next change made through this object.
+  // The same bytes, shared rather than copied.
+  Result<std::shared_ptr<const std::string>> ReadFileShared(
+      const std::string& path) override;
+  // Remembered until the next change made through this object. A name that
+  // the remembered listing of its folder does not hold is missing without
+  // asking (names alike but for letter case or trailing blanks and dots,
+  // which Windows opens as one, are asked about).
   FileInfo Stat(const std::string& path) override;
   FileInfo StatFollow(const std::string& path) override;
   // Remembered as Stat; an error, and a remembered "missing", are asked
@@ -51,6 +58,9 @@ class FolderCacheFileSystem : public ForwardingFileSystem {
   Status MakeDirectory(const std::string& path) override;
 
  private:
+  // Whether the remembered listing of the folder of `path` shows that
+  // nothing is there.
+  bool ListedAsMissing(const std::string& path) const;
   // `name` in `folder` is now `kind` (kMissing: gone); stats are forgotten.
   void Changed(const std::string& path, FileKind kind);
   // `status`, the outcome of a change of `path` that leaves it `kind` when
@@ -59,7 +69,7 @@ class FolderCacheFileSystem : public ForwardingFileSystem {
   // there.
   Status Tracked(Status status, const std::string& path, FileKind kind);
 
-  std::map<std::string, std::string, std::less<>> reads_;
+  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> reads_;
   std::map<std::string, FileInfo, std::less<>> stats_;
   std::map<std::string, FileInfo, std::less<>> follows_;
   std::map<std::string, std::vector<DirEntry>, std::less<>> listings_;

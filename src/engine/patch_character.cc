@@ -214,13 +214,16 @@ constexpr size_t kLargestSharedIndex = size_t{16} << 20;
 
 // The index of `bytes` from `entries`, made anew unless `path` brought the
 // same bytes before.
+// The index borrows the bytes, which the entry holds for as long as it.
 template <typename Index, typename Entries>
 const Index& IndexOf(Entries& entries, const std::string& path,
-                     std::string_view bytes) {
+                     const std::shared_ptr<const std::string>& bytes) {
   auto& entry = entries[path];
-  if (!entry.index || !entry.index->Holds(bytes)) {
+  // Bytes that come from the same read are the same bytes.
+  if (!entry.index || (entry.bytes != bytes && !entry.index->Holds(*bytes))) {
     entry.index.reset();
-    entry.index = std::make_unique<const Index>(std::string(bytes));
+    entry.bytes = bytes;
+    entry.index = std::make_unique<const Index>(Index::OfBorrowed(*bytes));
   }
   return *entry.index;
 }
@@ -339,12 +342,14 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
   const std::string_view animation_text = files.TextOf(files.animation());
   const std::string_view command_text = files.TextOf(files.command());
   if (indexes && animation_text.size() <= kLargestSharedIndex) {
-    ctx.actions = &indexes->Actions(files.animation().path, animation_text);
+    ctx.actions = &indexes->Actions(files.animation().path,
+                                    files.SharedTextOf(files.animation()));
   } else {
     ctx.actions = &own_actions.emplace(ActionIndex::OfBorrowed(animation_text));
   }
   if (indexes && command_text.size() <= kLargestSharedIndex) {
-    ctx.states = &indexes->States(files.command().path, command_text);
+    ctx.states = &indexes->States(files.command().path,
+                                  files.SharedTextOf(files.command()));
   } else {
     ctx.states = &own_states.emplace(StateIndex::OfBorrowed(command_text));
   }
@@ -357,8 +362,11 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
   // character's files do not change in between.
   std::vector<int32_t> var_numbers;
   if (patch.settings.var_count > 0) {
-    Result<std::vector<int32_t>> found = FindVarNumbers(
-        UsedVars(files.VarScanTexts()), patch.settings.var_count, def_path);
+    const UsedVars used = indexes
+                              ? indexes->VarsUsedIn(files.SharedVarScanTexts())
+                              : UsedVars(files.VarScanTexts());
+    Result<std::vector<int32_t>> found =
+        FindVarNumbers(used, patch.settings.var_count, def_path);
     if (!found.ok()) return found.status();
     var_numbers = std::move(found).value();
     NumberVarPlaceholders(var_numbers, {&ctx.system_text, &ctx.statedef2_block,
@@ -377,7 +385,9 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
 
   TagTexts texts;
   if (patch.definition.replace > 0) {
-    const DefinedStates defined(files.StateScanTexts());
+    const DefinedStates defined =
+        indexes ? indexes->StatesDefinedIn(files.SharedStateScanTexts())
+                : DefinedStates(files.StateScanTexts());
     if (patch.run_state_numbers.empty()) {
       Result<StateNumbering> numbering =
           AssignStateNumbers(defined, patch.settings.statescan,
@@ -407,7 +417,9 @@ Result<TagTexts> MakeTagTexts(const LoadedPatch& patch,
   NumberVarPlaceholders(var_numbers, {&ctx.command_block});
   // The compatibility estimate is worked out on the bytes already read.
   const bool compatible =
-      patch.settings.ai_check && SupportsPatching(command_text);
+      patch.settings.ai_check &&
+      (indexes ? indexes->SupportsPatching(files.SharedTextOf(files.command()))
+               : SupportsPatching(command_text));
   texts.command_copy = MakeCommandCopy(
       command_text,
       ApplyAiChoice(ctx.command_block, patch.settings.ai_check, compatible));
@@ -462,14 +474,57 @@ Status RefuseOutputsOverOwnFiles(
 SharedIndexes::SharedIndexes() = default;
 SharedIndexes::~SharedIndexes() = default;
 
-const ActionIndex& SharedIndexes::Actions(const std::string& path,
-                                          std::string_view bytes) {
+const ActionIndex& SharedIndexes::Actions(
+    const std::string& path, const std::shared_ptr<const std::string>& bytes) {
   return IndexOf<ActionIndex>(actions_, path, bytes);
 }
 
-const StateIndex& SharedIndexes::States(const std::string& path,
-                                        std::string_view bytes) {
+const StateIndex& SharedIndexes::States(
+    const std::string& path, const std::shared_ptr<const std::string>& bytes) {
   return IndexOf<StateIndex>(states_, path, bytes);
+}
+
+namespace {
+
+// What `scan` finds in all of `texts` together, each text scanned once and
+// remembered in `found`.
+template <typename Found>
+Found AllFound(std::map<std::shared_ptr<const std::string>, Found>& found,
+               const std::vector<std::shared_ptr<const std::string>>& texts) {
+  Found all;
+  for (const std::shared_ptr<const std::string>& text : texts) {
+    // A large file is not held beyond its definition's work.
+    if (text->size() > kLargestSharedIndex) {
+      all.Add(Found({std::string_view(*text)}));
+      continue;
+    }
+    auto [entry, added] = found.try_emplace(text);
+    if (added) entry->second = Found({std::string_view(*text)});
+    all.Add(entry->second);
+  }
+  return all;
+}
+
+}  // namespace
+
+UsedVars SharedIndexes::VarsUsedIn(
+    const std::vector<std::shared_ptr<const std::string>>& texts) {
+  return AllFound(vars_, texts);
+}
+
+DefinedStates SharedIndexes::StatesDefinedIn(
+    const std::vector<std::shared_ptr<const std::string>>& texts) {
+  return AllFound(states_defined_, texts);
+}
+
+bool SharedIndexes::SupportsPatching(
+    const std::shared_ptr<const std::string>& bytes) {
+  if (bytes->size() > kLargestSharedIndex) {
+    return zendri::SupportsPatching(*bytes);
+  }
+  auto [entry, added] = supports_patching_.try_emplace(bytes, false);
+  if (added) entry->second = zendri::SupportsPatching(*bytes);
+  return entry->second;
 }
 
 Result<LoadedPatch> LoadPatch(FileSystem& fs, const std::string& path) {

@@ -14,6 +14,8 @@
 
 #include "engine/character_files.h"
 #include "engine/outcome.h"
+#include "engine/state_numbers.h"
+#include "engine/var_numbers.h"
 #include "foundation/file_system.h"
 #include "foundation/ini.h"
 #include "foundation/status.h"
@@ -75,17 +77,32 @@ class SharedIndexes {
   SharedIndexes& operator=(const SharedIndexes&) = delete;
 
   // The index of `bytes`, the file at `path`: made on the first call and
-  // kept while the same path brings the same bytes.
-  const ActionIndex& Actions(const std::string& path, std::string_view bytes);
-  const StateIndex& States(const std::string& path, std::string_view bytes);
+  // kept while the same path brings the same bytes (the index uses them in
+  // place and holds them).
+  const ActionIndex& Actions(const std::string& path,
+                             const std::shared_ptr<const std::string>& bytes);
+  const StateIndex& States(const std::string& path,
+                           const std::shared_ptr<const std::string>& bytes);
+  // SupportsPatching of the command file `bytes`, worked out once for them.
+  bool SupportsPatching(const std::shared_ptr<const std::string>& bytes);
+  // The variables all of `texts` use and the states they define, each text
+  // scanned once for all the definitions that name it.
+  UsedVars VarsUsedIn(
+      const std::vector<std::shared_ptr<const std::string>>& texts);
+  DefinedStates StatesDefinedIn(
+      const std::vector<std::shared_ptr<const std::string>>& texts);
 
  private:
   template <typename Index>
   struct Entry {
+    std::shared_ptr<const std::string> bytes;
     std::unique_ptr<const Index> index;
   };
   std::map<std::string, Entry<ActionIndex>> actions_;
   std::map<std::string, Entry<StateIndex>> states_;
+  std::map<std::shared_ptr<const std::string>, bool> supports_patching_;
+  std::map<std::shared_ptr<const std::string>, UsedVars> vars_;
+  std::map<std::shared_ptr<const std::string>, DefinedStates> states_defined_;
 };
 
 // Patches the character whose definition is `def_path` (in

@@ -1,9 +1,11 @@
 #include "engine/special_states.h"
 
-#include <cstring>
+#include <bit>
 #include <utility>
 #include <vector>
 
+#include "engine/lookup/byte_lines.h"
+#include "foundation/simd.h"
 #include "foundation/text.h"
 
 namespace zendri {
@@ -12,29 +14,55 @@ namespace {
 // The three special-state headers are all this long.
 constexpr size_t kHeaderSize = 13;
 
-// Whether the kHeaderSize bytes at `at` read `lower_header` ignoring case.
-bool HeaderAt(std::string_view text, size_t at, std::string_view lower_header) {
-  for (size_t i = 0; i < kHeaderSize; ++i) {
-    if (ToLowerAscii(text[at + i]) != lower_header[i]) return false;
-  }
-  return true;
-}
-
 // The first position at or after `from` where `lower_header` (which starts
-// with `[`) stands ignoring case; npos when there is none. memchr skips to
-// the few `[` of a file far faster than a comparison at every byte.
+// with `[`) stands ignoring case; npos when there is none. The wide search
+// passes over the many other `[` of a states file.
 size_t FindHeader(std::string_view text, size_t from,
                   std::string_view lower_header) {
+  return FindFolded(text, lower_header, from);
+}
+
+// Whether the byte at `at` (a CR or LF) ends its line some other way than
+// as a CR LF pair.
+bool IsLoneLineEnd(std::string_view text, size_t at) {
+  if (text[at] == '\n') return at == 0 || text[at - 1] != '\r';
+  return text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n');
+}
+
+// The first lone CR or LF at or after `pos` (a line start, so never the LF
+// of a pair whose CR comes before it); text.size() when every line end
+// from there is a CR LF. Sixteen bytes at a time, each judged beside its
+// neighbours: the command files run to thousands of lines.
+size_t FindLoneLineEnd(std::string_view text, size_t pos) {
   const char* data = text.data();
-  while (from + kHeaderSize <= text.size()) {
-    const void* hit =
-        std::memchr(data + from, '[', text.size() - kHeaderSize + 1 - from);
-    if (hit == nullptr) break;
-    const size_t at = static_cast<const char*>(hit) - data;
-    if (HeaderAt(text, at, lower_header)) return at;
-    from = at + 1;
+  const size_t size = text.size();
+  if (pos == 0 && size > 0 && IsLoneLineEnd(text, 0)) return 0;
+  if (pos == 0) pos = 1;
+#if defined(ZENDRI_SSE2)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; pos + 17 <= size; pos += 16) {
+    const __m128i here =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    const __m128i before =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos - 1));
+    const __m128i after =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 1));
+    const __m128i lone_lf =
+        _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf));
+    const __m128i lone_cr =
+        _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(here, cr));
+    const unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(lone_lf, lone_cr)));
+    if (mask != 0) return pos + static_cast<size_t>(std::countr_zero(mask));
   }
-  return std::string_view::npos;
+#endif
+  for (; pos < size; ++pos) {
+    if ((data[pos] == '\n' || data[pos] == '\r') && IsLoneLineEnd(text, pos)) {
+      return pos;
+    }
+  }
+  return size;
 }
 
 // The last such position that starts before `to`. A header holds one `[`
@@ -160,19 +188,22 @@ CommandCopy MakeCommandCopy(std::string_view command_text,
   // Files with lone LF or CR line ends grow by a byte a line.
   copy.text.reserve(size + size / 16 + command_block.size() + kCrLf.size());
   // Runs of lines that end in CR LF and hold no header are copied as they
-  // stand, in one piece; only the other lines are looked at one by one.
+  // stand, in one piece; only the lines with a header or another line end
+  // are looked at.
   size_t copied = 0;  // the bytes of `text` before this are in the copy
   size_t next_header = FindHeader(text, 0, kHeader);
-  size_t pos = 0;
+  size_t pos = 0;  // a line start
   while (pos < size) {
-    const size_t end = FindLineEnd(text, pos);
-    const size_t next = NextLineStart(text, end);
-    const bool crlf = next == end + 2;
-    if (next_header < end) {
-      // A header never holds a line end, so it lies inside this line.
-      copy.text.append(text.substr(copied, pos - copied));
-      const std::string_view line = text.substr(pos, end - pos);
-      const size_t p = FindLastHeader(text, next_header, end, kHeader) - pos;
+    const size_t lone = FindLoneLineEnd(text, pos);
+    if (next_header < lone) {
+      // A header never holds a line end, so it lies inside one line, which
+      // ends in a CR LF or at `lone`.
+      const size_t start = lookup_internal::LineStartOf(text, next_header);
+      const size_t end = FindLineEnd(text, next_header);
+      const size_t next = NextLineStart(text, end);
+      copy.text.append(text.substr(copied, start - copied));
+      const std::string_view line = text.substr(start, end - start);
+      const size_t p = FindLastHeader(text, next_header, end, kHeader) - start;
       // Only the byte right before the last header says whether it is a
       // remark.
       if (p > 0 && line[p - 1] == ';') {
@@ -185,14 +216,22 @@ CommandCopy MakeCommandCopy(std::string_view command_text,
       copy.text.append(kCrLf);
       copied = next;
       next_header = FindHeader(text, next, kHeader);
-    } else if (!crlf) {
-      // A lone CR or LF, or the last line without a line end: each line of
-      // the copy ends in CR LF.
-      copy.text.append(text.substr(copied, end - copied));
+      pos = next;
+    } else if (lone < size) {
+      // A lone CR or LF: each line of the copy ends in CR LF.
+      copy.text.append(text.substr(copied, lone - copied));
       copy.text.append(kCrLf);
-      copied = next;
+      copied = lone + 1;
+      pos = copied;
+    } else {
+      // The last line without a line end gets one too.
+      if (!lookup_internal::IsLineEnd(text.back())) {
+        copy.text.append(text.substr(copied));
+        copy.text.append(kCrLf);
+        copied = size;
+      }
+      break;
     }
-    pos = next;
   }
   copy.text.append(text.substr(copied));
   return copy;

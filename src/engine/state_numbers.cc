@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -23,11 +22,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 void CollectDefinedStates(std::string_view text, std::vector<int32_t>& out) {
   size_t pos = 0;
   while (pos < text.size()) {
-    const void* found = std::memchr(text.data() + pos, '[', text.size() - pos);
-    if (found == nullptr) return;
-    size_t start = static_cast<const char*>(found) - text.data();
+    const size_t start = FindFolded(text, kHeaderStart, pos);
+    if (start == std::string_view::npos) return;
     pos = start + 1;
-    if (!StartsWithIgnoreCase(text.substr(start), kHeaderStart)) continue;
     size_t digits = start + kHeaderStart.size();
     size_t end = digits;
     while (end < text.size() && IsDigit(text[end])) ++end;
@@ -46,7 +43,15 @@ void CollectDefinedStates(std::string_view text, std::vector<int32_t>& out) {
 }  // namespace
 
 DefinedStates::DefinedStates(const std::vector<std::string_view>& texts) {
-  for (std::string_view text : texts) CollectDefinedStates(text, numbers_);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    // A file named twice (cns and st often name one) adds nothing the
+    // second time.
+    if (std::find(texts.begin(), texts.begin() + i, texts[i]) !=
+        texts.begin() + i) {
+      continue;
+    }
+    CollectDefinedStates(texts[i], numbers_);
+  }
   std::sort(numbers_.begin(), numbers_.end());
   numbers_.erase(std::unique(numbers_.begin(), numbers_.end()), numbers_.end());
 }
@@ -126,14 +131,10 @@ Result<StateNumbering> FindStateNumbers(const DefinedStates& defined,
 
 void NumberStatePlaceholders(const std::vector<int32_t>& numbers,
                              PatchContext& context) {
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    std::string placeholder = "!StateNum" + std::to_string(i + 1) + "!";
-    std::string number = std::to_string(numbers[i]);
-    for (std::string* text :
-         {&context.system_text, &context.command_block,
-          &context.statedef2_block, &context.statedef3_block}) {
-      ReplaceAllInPlace(*text, placeholder, number);
-    }
+  for (std::string* text :
+       {&context.system_text, &context.command_block, &context.statedef2_block,
+        &context.statedef3_block}) {
+    ReplaceNumberedPlaceholders(*text, "!StateNum", numbers);
   }
 }
 

@@ -32,7 +32,7 @@ class DefinedStates {
   bool Defines(int32_t n) const;
   // Whether a file defines a number from `first` to `last`.
   bool DefinesAnyIn(int32_t first, int32_t last) const;
-  // Adds the numbers `other` holds.
+  // Adds the numbers `other` holds, as if its texts had been scanned too.
   void Add(const DefinedStates& other);
 
  private:

@@ -1,11 +1,13 @@
 #include "engine/var_numbers.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "foundation/text.h"
 
 namespace zendri {
 namespace {
+
+constexpr std::string_view kVarOpen = "var(";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -16,14 +18,11 @@ void CollectUsedVars(std::string_view text,
                      std::array<bool, kVariableCount>& used) {
   size_t pos = 0;
   while (pos < text.size()) {
-    const void* found = std::memchr(text.data() + pos, '(', text.size() - pos);
-    if (found == nullptr) return;
-    size_t paren = static_cast<const char*>(found) - text.data();
-    pos = paren + 1;
-    if (paren < 3 || !EqualsIgnoreCase(text.substr(paren - 3, 3), "var")) {
-      continue;
-    }
-    size_t digits = paren + 1;
+    // The wide search passes over the many other parentheses of the code.
+    const size_t found = FindFolded(text, kVarOpen, pos);
+    if (found == std::string_view::npos) return;
+    pos = found + kVarOpen.size();
+    size_t digits = pos;
     size_t end = digits;
     while (end < text.size() && IsDigit(text[end]) && end - digits < 3) ++end;
     size_t length = end - digits;
@@ -40,7 +39,15 @@ void CollectUsedVars(std::string_view text,
 }  // namespace
 
 UsedVars::UsedVars(const std::vector<std::string_view>& texts) {
-  for (std::string_view text : texts) CollectUsedVars(text, used_);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    // A file named twice (cns and st often name one) adds nothing the
+    // second time.
+    if (std::find(texts.begin(), texts.begin() + i, texts[i]) !=
+        texts.begin() + i) {
+      continue;
+    }
+    CollectUsedVars(texts[i], used_);
+  }
 }
 
 Result<std::vector<int32_t>> FindVarNumbers(const UsedVars& used, int32_t count,
@@ -67,12 +74,8 @@ Result<std::vector<int32_t>> FindVarNumbers(const UsedVars& used, int32_t count,
 
 void NumberVarPlaceholders(const std::vector<int32_t>& numbers,
                            std::initializer_list<std::string*> texts) {
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    std::string placeholder = "!var" + std::to_string(i + 1) + "!";
-    std::string number = std::to_string(numbers[i]);
-    for (std::string* text : texts) {
-      ReplaceAllInPlace(*text, placeholder, number);
-    }
+  for (std::string* text : texts) {
+    ReplaceNumberedPlaceholders(*text, "!var", numbers);
   }
 }
 

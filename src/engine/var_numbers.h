@@ -29,6 +29,11 @@ class UsedVars {
 
   // Requires: 0 <= n < kVariableCount.
   bool Uses(int32_t n) const { return used_[n]; }
+  // Adds the variables `other` found, as if its texts had been scanned too.
+  void Add(const UsedVars& other) {
+    for (size_t n = 0; n < used_.size(); ++n)
+      used_[n] = used_[n] || other.used_[n];
+  }
 
  private:
   std::array<bool, kVariableCount> used_{};

@@ -21,6 +21,13 @@
 
 namespace zendri {
 
+Result<std::shared_ptr<const std::string>> FileSystem::ReadFileShared(
+    const std::string& path) {
+  Result<std::string> bytes = ReadFile(path);
+  if (!bytes.ok()) return bytes.status();
+  return std::make_shared<const std::string>(std::move(bytes).value());
+}
+
 std::string ErrnoReason(int error) {
   switch (error) {
     case EACCES:
@@ -197,8 +204,11 @@ std::optional<std::string> FindComponent(FileSystem& fs,
   std::vector<std::string> folded;
   for (const DirEntry& entry : *listing) {
     if (!last && !entry.is_dir) continue;
-    const std::string name =
-        last ? StripTrailingBlanksAndDots(entry.name) : entry.name;
+    std::string_view name = entry.name;
+    while (last && !name.empty() &&
+           (name.back() == ' ' || name.back() == '.')) {
+      name.remove_suffix(1);
+    }
     if (name == key) {
       exact.push_back(entry.name);
     } else if (EqualsIgnoreCase(name, key)) {

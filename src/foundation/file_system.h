@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,11 @@ class FileSystem {
   // when opened, so one another program keeps appending to still ends;
   // IOError "not enough memory to read it" when it is too large to hold.
   virtual Result<std::string> ReadFile(const std::string& path) = 0;
+  // ReadFile's bytes, held so that several readers share them without a
+  // copy. The default reads with ReadFile; a file system that keeps what it
+  // read gives the bytes it keeps.
+  virtual Result<std::shared_ptr<const std::string>> ReadFileShared(
+      const std::string& path);
   // What `path` is, without following a final symbolic link. Never fails:
   // anything that cannot be asked about is kMissing.
   virtual FileInfo Stat(const std::string& path) = 0;

@@ -4,6 +4,9 @@
 // changes and never falls back on a default that does something else. Every
 // call of FileSystem is pure, so a call added there leaves this class
 // abstract - and every wrapper unbuildable - until it is forwarded here.
+// ReadFileShared alone is not forwarded: it is ReadFile's bytes held to be
+// shared, and its default reads through this object's own ReadFile, so a
+// wrapper that watches or changes reads sees these too.
 #ifndef ZENDRI_FOUNDATION_FORWARDING_FILE_SYSTEM_H_
 #define ZENDRI_FOUNDATION_FORWARDING_FILE_SYSTEM_H_
 

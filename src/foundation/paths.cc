@@ -1,5 +1,7 @@
 #include "foundation/paths.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -103,32 +105,66 @@ std::string StripTrailingBlanksAndDots(std::string_view name) {
 
 namespace {
 
-// The path's components in the form two names of one file share.
-std::vector<std::string> ComparableParts(std::string_view path) {
-  std::vector<std::string> parts;
+// The root part of an absolute path, whichever separator it was written
+// with.
+constexpr std::string_view kRootPart = "/";
+
+// The path's components in the form two names of one file share, as views
+// into `path`: empty and `.` parts dropped, `..` taken back. Compared with
+// EqualsIgnoreCase, never lowered into copies.
+void ComparableParts(std::string_view path,
+                     std::vector<std::string_view>& parts) {
   // A leading separator is kept as a part, so /a and a differ; the root
   // is its own parent.
-  if (!path.empty() && IsSlash(path.front())) parts.emplace_back("/");
+  if (!path.empty() && IsSlash(path.front())) parts.push_back(kRootPart);
   size_t start = 0;
   for (size_t i = 0; i <= path.size(); ++i) {
     if (i < path.size() && !IsSlash(path[i])) continue;
-    std::string part = ToLowerAscii(path.substr(start, i - start));
+    const std::string_view part = path.substr(start, i - start);
     start = i + 1;
     if (part.empty() || part == ".") continue;
-    if (part == ".." && !parts.empty() && parts.back() == "/") continue;
-    if (part == ".." && !parts.empty() && parts.back() != "..") {
+    const bool up = part == "..";
+    if (up && !parts.empty() && parts.back() == kRootPart) continue;
+    if (up && !parts.empty() && parts.back() != "..") {
       parts.pop_back();
     } else {
-      parts.push_back(std::move(part));
+      parts.push_back(part);
     }
   }
-  return parts;
+}
+
+// The part ComparableParts ends with when the path's last part other than
+// `.` is a name; nullopt when it is `..` or the path holds no name.
+std::optional<std::string_view> LastName(std::string_view path) {
+  size_t end = path.size();
+  while (true) {
+    while (end > 0 && IsSlash(path[end - 1])) --end;
+    if (end == 0) return std::nullopt;
+    size_t start = end;
+    while (start > 0 && !IsSlash(path[start - 1])) --start;
+    const std::string_view part = path.substr(start, end - start);
+    if (part == "..") return std::nullopt;
+    if (part != ".") return part;
+    end = start;
+  }
 }
 
 }  // namespace
 
 bool MayNameSameFile(std::string_view a, std::string_view b) {
-  return ComparableParts(a) == ComparableParts(b);
+  // Most paths asked about differ in their names, which settles it without
+  // taking the rest apart.
+  const std::optional<std::string_view> name_a = LastName(a);
+  const std::optional<std::string_view> name_b = LastName(b);
+  if (name_a && name_b && !EqualsIgnoreCase(*name_a, *name_b)) return false;
+  std::vector<std::string_view> parts_a;
+  std::vector<std::string_view> parts_b;
+  ComparableParts(a, parts_a);
+  ComparableParts(b, parts_b);
+  return std::equal(parts_a.begin(), parts_a.end(), parts_b.begin(),
+                    parts_b.end(), [](std::string_view x, std::string_view y) {
+                      return EqualsIgnoreCase(x, y);
+                    });
 }
 
 }  // namespace zendri

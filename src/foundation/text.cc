@@ -88,28 +88,60 @@ bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle) {
 
 namespace {
 
+bool IsSmallLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+// Whether the text at `at` matches the needle between its first and last
+// byte: exactly, or reading A-Z of the text as a-z when `kFolded`.
+template <bool kFolded>
+inline bool MiddleMatches(const char* data, size_t at, const char* needle,
+                          size_t length) {
+  if constexpr (!kFolded) {
+    return length <= 2 ||
+           std::memcmp(data + at + 1, needle + 1, length - 2) == 0;
+  } else {
+    for (size_t i = 1; i + 1 < length; ++i) {
+      if (ToLowerAscii(data[at + i]) != needle[i]) return false;
+    }
+    return true;
+  }
+}
+
+// The bytes to set in the text's bytes before they are compared with the
+// needle's byte `c`: 0x20 when folding a small letter, which then matches
+// itself and its capital alone; nothing otherwise.
+template <bool kFolded>
+char FoldBits(char c) {
+  return kFolded && IsSmallLetter(c) ? 0x20 : 0;
+}
+
 #if defined(ZENDRI_AVX2)
-// FindText's search, thirty-two starting places at a time. Moves `at` on
-// past the places it has looked at.
-__attribute__((target("avx2"))) size_t FindTextAvx2(const char* data,
-                                                    size_t& at,
-                                                    size_t last_start,
-                                                    std::string_view needle) {
-  const size_t length = needle.size();
-  const __m256i want_first = _mm256_set1_epi8(needle[0]);
-  const __m256i want_last = _mm256_set1_epi8(needle[length - 1]);
+// The search below, thirty-two starting places at a time, on the
+// processors that can. Moves `at` on past the places it has looked at.
+template <bool kFolded>
+__attribute__((target("avx2"))) size_t FindAvx2(const char* data, size_t& at,
+                                                size_t last_start,
+                                                const char* needle,
+                                                size_t length) {
+  const char first = needle[0];
+  const char last = needle[length - 1];
+  const __m256i want_first = _mm256_set1_epi8(first);
+  const __m256i want_last = _mm256_set1_epi8(last);
+  const __m256i fold_first = _mm256_set1_epi8(FoldBits<kFolded>(first));
+  const __m256i fold_last = _mm256_set1_epi8(FoldBits<kFolded>(last));
   for (; at + 32 <= last_start + 1; at += 32) {
-    const __m256i heads =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
-    const __m256i tails = _mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(data + at + length - 1));
+    const __m256i heads = _mm256_or_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at)),
+        fold_first);
+    const __m256i tails = _mm256_or_si256(
+        _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(data + at + length - 1)),
+        fold_last);
     uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(
         _mm256_and_si256(_mm256_cmpeq_epi8(heads, want_first),
                          _mm256_cmpeq_epi8(tails, want_last))));
     while (mask != 0) {
       const size_t candidate = at + static_cast<size_t>(std::countr_zero(mask));
-      if (std::memcmp(data + candidate + 1, needle.data() + 1, length - 1) ==
-          0) {
+      if (MiddleMatches<kFolded>(data, candidate, needle, length)) {
         return candidate;
       }
       mask &= mask - 1;
@@ -119,23 +151,25 @@ __attribute__((target("avx2"))) size_t FindTextAvx2(const char* data,
 }
 #endif
 
-}  // namespace
-
-size_t FindText(std::string_view haystack, std::string_view needle,
-                size_t from) {
+// FindText, and FindFolded when `kFolded`.
+template <bool kFolded>
+size_t Find(std::string_view haystack, std::string_view needle_text,
+            size_t from) {
   const size_t size = haystack.size();
-  const size_t length = needle.size();
+  const size_t length = needle_text.size();
   if (from > size) return std::string_view::npos;
   if (length == 0) return from;
   if (length > size - from) return std::string_view::npos;
   const char* data = haystack.data();
+  const char* needle = needle_text.data();
   const size_t last_start = size - length;
   const char first = needle[0];
   const char last = needle[length - 1];
   size_t at = from;
 #if defined(ZENDRI_AVX2)
   if (last_start - at >= 64 && CpuHasAvx2()) {
-    const size_t found = FindTextAvx2(data, at, last_start, needle);
+    const size_t found =
+        FindAvx2<kFolded>(data, at, last_start, needle, length);
     if (found != std::string_view::npos) return found;
   }
 #endif
@@ -146,17 +180,21 @@ size_t FindText(std::string_view haystack, std::string_view needle,
   // stops at every time.
   const __m128i want_first = _mm_set1_epi8(first);
   const __m128i want_last = _mm_set1_epi8(last);
+  const __m128i fold_first = _mm_set1_epi8(FoldBits<kFolded>(first));
+  const __m128i fold_last = _mm_set1_epi8(FoldBits<kFolded>(last));
   for (; at + 16 <= last_start + 1; at += 16) {
-    const __m128i heads =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const __m128i tails = _mm_loadu_si128(
-        reinterpret_cast<const __m128i*>(data + at + length - 1));
+    const __m128i heads = _mm_or_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)),
+        fold_first);
+    const __m128i tails = _mm_or_si128(
+        _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(data + at + length - 1)),
+        fold_last);
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
         _mm_cmpeq_epi8(heads, want_first), _mm_cmpeq_epi8(tails, want_last))));
     while (mask != 0) {
       const size_t candidate = at + static_cast<size_t>(std::countr_zero(mask));
-      if (std::memcmp(data + candidate + 1, needle.data() + 1, length - 1) ==
-          0) {
+      if (MiddleMatches<kFolded>(data, candidate, needle, length)) {
         return candidate;
       }
       mask &= mask - 1;
@@ -164,12 +202,37 @@ size_t FindText(std::string_view haystack, std::string_view needle,
   }
 #endif
   for (; at <= last_start; ++at) {
-    if (data[at] == first && data[at + length - 1] == last &&
-        std::memcmp(data + at + 1, needle.data() + 1, length - 1) == 0) {
+    const char head = kFolded ? ToLowerAscii(data[at]) : data[at];
+    const char tail =
+        kFolded ? ToLowerAscii(data[at + length - 1]) : data[at + length - 1];
+    if (head == first && tail == last &&
+        MiddleMatches<kFolded>(data, at, needle, length)) {
       return at;
     }
   }
   return std::string_view::npos;
+}
+
+}  // namespace
+
+size_t FindText(std::string_view haystack, std::string_view needle,
+                size_t from) {
+  return Find<false>(haystack, needle, from);
+}
+
+size_t FindFolded(std::string_view text, std::string_view lower_needle,
+                  size_t from) {
+  return Find<true>(text, lower_needle, from);
+}
+
+size_t RFindText(std::string_view haystack, std::string_view needle) {
+  if (needle.empty()) return haystack.size();
+  size_t last = std::string_view::npos;
+  for (size_t at = FindText(haystack, needle); at != std::string_view::npos;
+       at = FindText(haystack, needle, at + 1)) {
+    last = at;
+  }
+  return last;
 }
 
 bool Contains(std::string_view haystack, std::string_view needle) {
@@ -208,6 +271,71 @@ void ReplaceAllInPlace(std::string& text, std::string_view from,
   const size_t hit = FindText(text, from);
   if (hit == std::string::npos) return;
   text = ReplaceAllFrom(text, hit, from, to);
+}
+
+namespace {
+
+// ReplaceNumberedPlaceholders in one pass, when that gives what replacing
+// one placeholder after the other gives: every `prefix` followed by digits
+// and "!" is a placeholder of a number given, and no two share a "!". Then
+// no replacement changes another placeholder or makes a new one, since a
+// number's text holds no "!" and no letter. False, touching nothing, when
+// the text is not so.
+bool ReplaceNumberedInOnePass(std::string& text, std::string_view prefix,
+                              const std::vector<int32_t>& numbers) {
+  struct Hit {
+    size_t begin = 0;
+    size_t end = 0;
+    size_t index = 0;
+  };
+  std::vector<Hit> hits;
+  size_t last_end = 0;
+  for (size_t at = FindText(text, prefix); at != std::string::npos;
+       at = FindText(text, prefix, at + 1)) {
+    const size_t digits = at + prefix.size();
+    size_t end = digits;
+    uint64_t value = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+      if (end - digits < 12) value = value * 10 + (text[end] - '0');
+      ++end;
+    }
+    // Without a "!" right after its digits it never becomes a placeholder.
+    if (end == text.size() || text[end] != '!') continue;
+    const size_t length = end - digits;
+    if (length == 0 || length > 10 || text[digits] == '0' || value == 0 ||
+        value > numbers.size() || at < last_end) {
+      return false;
+    }
+    hits.push_back({at, end + 1, static_cast<size_t>(value - 1)});
+    last_end = end + 1;
+  }
+  if (hits.empty()) return true;
+  std::string out;
+  out.reserve(text.size());
+  size_t copied = 0;
+  for (const Hit& hit : hits) {
+    out.append(text, copied, hit.begin - copied);
+    out += std::to_string(numbers[hit.index]);
+    copied = hit.end;
+  }
+  out.append(text, copied);
+  text = std::move(out);
+  return true;
+}
+
+}  // namespace
+
+void ReplaceNumberedPlaceholders(std::string& text, std::string_view prefix,
+                                 const std::vector<int32_t>& numbers) {
+  if (numbers.empty() || ReplaceNumberedInOnePass(text, prefix, numbers)) {
+    return;
+  }
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    std::string placeholder(prefix);
+    placeholder += std::to_string(i + 1);
+    placeholder += '!';
+    ReplaceAllInPlace(text, placeholder, std::to_string(numbers[i]));
+  }
 }
 
 std::string RemoveAll(std::string_view text, char c) {

@@ -41,6 +41,15 @@ bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);
 // long texts that hold the needle's first byte often.
 size_t FindText(std::string_view haystack, std::string_view needle,
                 size_t from = 0);
+// FindText reading A-Z of `text` as a-z: `lower_needle` must hold no A-Z.
+// For the long scans that would otherwise search a lowered copy.
+size_t FindFolded(std::string_view text, std::string_view lower_needle,
+                  size_t from = 0);
+// Position of the last occurrence, as std::string_view::rfind gives it
+// (an empty needle at haystack.size()); found with the search above, which
+// passes over a long text many times faster than rfind's comparison at
+// every place when occurrences are few.
+size_t RFindText(std::string_view haystack, std::string_view needle);
 bool Contains(std::string_view haystack, std::string_view needle);
 // Replaces every occurrence, scanning from the start; the replacement is not
 // searched again. An empty `from` changes nothing.
@@ -48,6 +57,14 @@ std::string ReplaceAll(std::string_view text, std::string_view from,
                        std::string_view to);
 void ReplaceAllInPlace(std::string& text, std::string_view from,
                        std::string_view to);
+// For i = 1 .. numbers.size(), replaces every `prefix` + i + "!" by the
+// decimal text of numbers[i - 1], exactly as ReplaceAllInPlace would one
+// placeholder after the other. `prefix` starts with "!" and holds no other
+// "!" and no digit. One pass over the text when its placeholders stand
+// apart (no two share a "!"), as they do in every patch; else placeholder
+// by placeholder.
+void ReplaceNumberedPlaceholders(std::string& text, std::string_view prefix,
+                                 const std::vector<int32_t>& numbers);
 std::string RemoveAll(std::string_view text, char c);
 // Removes every blank (byte 32); tabs stay.
 std::string RemoveBlanks(std::string_view text);

@@ -120,11 +120,14 @@ std::vector<int32_t> SharedStateNumbers(
   if (replace <= 0) return {};
   DefinedStates all;
   for (const auto& [folder, def] : characters) {
-    Result<std::vector<std::string>> texts =
+    Result<std::vector<std::shared_ptr<const std::string>>> texts =
         ReadStateScanTexts(fs, folder, def);
     if (!texts.ok()) continue;  // patching it fails and says why
-    all.Add(DefinedStates(
-        std::vector<std::string_view>(texts->begin(), texts->end())));
+    std::vector<std::string_view> views;
+    for (const std::shared_ptr<const std::string>& text : *texts) {
+      views.push_back(*text);
+    }
+    all.Add(DefinedStates(views));
   }
   const std::optional<int32_t> first =
       FindSharedStateBlock(all, patch.settings.statescan, replace);

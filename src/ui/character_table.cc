@@ -118,6 +118,7 @@ QVariant CharacterTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= size()) return {};
   const CharacterRow& row = rows_[index.row()];
   if (role == Qt::CheckStateRole && index.column() == kTick) {
+    if (index.row() >= static_cast<int>(entries_.size())) return {};
     return entries_[index.row()].selected ? Qt::Checked : Qt::Unchecked;
   }
   if (role == Qt::ToolTipRole) return row.tooltip;

@@ -167,6 +167,14 @@ MainWindow::~MainWindow() {
   // A run still at work ends after the character in hand; what it would
   // still tell the window is dropped with the window.
   StopRunAndWait();
+  // The list's model reads entries_, which goes before the child widgets
+  // do: the list lets go of it first, so closing the widgets never asks a
+  // model about entries that are gone.
+  if (character_table_ != nullptr) character_table_->setModel(nullptr);
+  delete proxy_;
+  proxy_ = nullptr;
+  delete model_;
+  model_ = nullptr;
 }
 
 // --- Public operations -----------------------------------------------------
@@ -302,6 +310,8 @@ void MainWindow::FinishRun(Result<BatchResult> result) {
       tag_def_window_->ShowWindow();
     }
     ShowRunResults(*result, Run::kPatch);
+    // The results may have made the window larger, over the one just shown.
+    if (result->done > 0) tag_def_window_->PlaceBesideOwner();
   } else {
     ShowRunResults(*result, Run::kUnpatch);
     // The game's select.def may still list the characters just un-patched.
@@ -908,7 +918,12 @@ void MainWindow::UpdateDetails() {
     return;
   }
   const int row = proxy_->mapToSource(current).row();
-  if (row < 0 || row >= model_->size()) return;
+  // While the list is being made again the entries may already be the new
+  // ones and the rows the old.
+  if (row < 0 || row >= model_->size() ||
+      row >= static_cast<int>(entries_.size())) {
+    return;
+  }
   const CharacterRow& shown = model_->row(row);
   QString first =
       shown.name + QStringLiteral(" - ") + Shown(entries_[row].def_path);

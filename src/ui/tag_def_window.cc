@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -159,8 +160,10 @@ void TagDefWindow::ShowWindow() {
 }
 
 void TagDefWindow::PlaceBesideOwner() {
-  const QWidget* owner = parentWidget();
+  QWidget* owner = parentWidget();
   if (owner == nullptr || owner->screen() == nullptr) return;
+  // A main window whose contents just changed may be about to grow.
+  if (QLayout* layout = owner->layout()) layout->activate();
   const QRect screen = owner->screen()->availableGeometry();
   const QRect main = owner->frameGeometry();
   if (!frameGeometry().intersects(main)) return;

@@ -90,14 +90,14 @@ class TagDefWindow : public QWidget {
   // what was taken out. Says nothing when there is nothing to take out.
   void OfferRemoval(const std::vector<std::string>& unpatched_lines,
                     const std::string& character_directory);
+  // Moves the window beside its owner when it would lie over it, where the
+  // screen has room; the owner's own pending growth is applied first.
+  void PlaceBesideOwner();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Moves the window beside its owner when it would lie over it, where the
-  // screen has room.
-  void PlaceBesideOwner();
   // The data folder of the game the character directory belongs to; ""
   // when there is none.
   std::string GameDataFolder();

@@ -20,6 +20,10 @@ namespace {
 namespace stdfs = std::filesystem;
 
 TEST(MemoryLimitTest, ACharacterTooLargeForMemoryFailsAloneAndTheRunEnds) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "an address-space limit leaves the address sanitizer no "
+                  "room for its shadow memory";
+#endif
   testing::TempDir home, chars, scratch;
   testing::CopyBundledPatch(home);
   testing::CopyDemoCharacters(chars, {"ember", "moss", "Rook"});

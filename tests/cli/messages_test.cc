@@ -60,6 +60,11 @@ class MessagesTest : public ::testing::Test {
 // folder cannot be listed: the message says so, for the commands that look
 // for a patch.
 TEST_F(MessagesTest, TooFewFileDescriptorsAreNamedAsSuch) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' own checks need descriptors of their own (a pipe to
+  // probe memory), so they report errors of their own here.
+  GTEST_SKIP() << "the sanitizers need file descriptors the limit refuses";
+#endif
   ChildOptions options;
   options.open_files_limit = 4;
   const ChildResult run =

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -207,11 +208,18 @@ TEST_F(PatchCharacterTest, SharedIndexesGiveWhatFreshOnesGive) {
         OutcomeKind::kPatched);
     EXPECT_EQ(Snapshot(), fresh);
   }
-  const ActionIndex* first = &indexes.Actions("a.air", "[Begin Action 1]");
-  EXPECT_EQ(&indexes.Actions("a.air", "[Begin Action 1]"), first);
+  // Bytes read apart but alike count as the same bytes.
+  auto bytes = [](const char* text) {
+    return std::make_shared<const std::string>(text);
+  };
+  const ActionIndex* first =
+      &indexes.Actions("a.air", bytes("[Begin Action 1]"));
+  EXPECT_EQ(&indexes.Actions("a.air", bytes("[Begin Action 1]")), first);
   // The same path with other bytes is indexed anew.
-  EXPECT_TRUE(ActionExists(indexes.Actions("a.air", "[Begin Action 2]"), 2));
-  EXPECT_FALSE(ActionExists(indexes.Actions("a.air", "[Begin Action 2]"), 1));
+  EXPECT_TRUE(
+      ActionExists(indexes.Actions("a.air", bytes("[Begin Action 2]")), 2));
+  EXPECT_FALSE(
+      ActionExists(indexes.Actions("a.air", bytes("[Begin Action 2]")), 1));
 }
 
 TEST_F(PatchCharacterTest, PatchingTwiceGivesWhatPatchingOnceGives) {

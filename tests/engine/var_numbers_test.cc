@@ -43,6 +43,14 @@ TEST(UsedVarsTest, MatchesTheVariableTextIgnoringCase) {
   for (const UsesCase& c : cases) {
     UsedVars used({c.text});
     EXPECT_EQ(used.Uses(c.n), c.used) << "text '" << c.text << "' n " << c.n;
+    // The same anywhere in a longer text, where the wide scan judges many
+    // places at once and a match may straddle two of its blocks.
+    for (size_t before = 0; before < 40; ++before) {
+      const std::string longer =
+          std::string(before, 'x') + c.text + std::string(40 - before, 'x');
+      EXPECT_EQ(UsedVars({longer}).Uses(c.n), c.used)
+          << "text '" << c.text << "' after " << before << " bytes";
+    }
   }
 }
 

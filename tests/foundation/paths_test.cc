@@ -116,6 +116,16 @@ TEST(PathsTest, MayNameSameFileAsWindowsMatchesNames) {
       {"/c/kfm/kfm_tag/kfm.air", "c/kfm/kfm_tag/kfm.air", false},
       {"/../a", "/a", true},
       {"../a", "a", false},
+      // Names alike at the end but not before, and ends that are no name.
+      {"/c/kfm/kfm.cns", "/c/kfm/kfm_tag/KFM.cns", false},
+      {"/c/kfm/data/..", "/c/KFM", true},
+      {"/c/kfm/a/..", "/c/kfm/b/..", true},
+      {"/c/kfm/.", "/c/kfm/", true},
+      {"/c/kfm/..", "/c/kfm", false},
+      {"..", "..", true},
+      {"/", "\\", true},
+      {"", ".", true},
+      {"/", "", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MayNameSameFile(c.a, c.b), c.same) << c.a << " | " << c.b;

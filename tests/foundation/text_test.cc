@@ -117,7 +117,40 @@ TEST(ReplaceTest, FindTextFindsWhatFindFinds) {
                 std::string_view(text).find(needle, start))
           << ::testing::PrintToString(text) << " needle "
           << ::testing::PrintToString(needle) << " from " << start;
+      ASSERT_EQ(RFindText(text, needle), std::string_view(text).rfind(needle))
+          << ::testing::PrintToString(text) << " needle "
+          << ::testing::PrintToString(needle);
     }
+  }
+}
+
+// Numbered placeholders give what replacing one after the other gives,
+// on texts made of placeholders, their pieces and neighbours: placeholders
+// that share a "!", leading zeros, numbers beyond those given, a prefix
+// without digits, a placeholder cut off at the end.
+TEST(ReplaceTest, NumberedPlaceholdersAsOneAfterTheOther) {
+  const char* pieces[] = {"!var",    "!",     "1", "2",      "0",
+                          "12",      "x",     "(", "!var1!", "!var2!",
+                          "!var10!", "!var3", " "};
+  std::mt19937 random(20261231);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    for (int i = random() % 12; i > 0; --i) {
+      text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+    }
+    std::vector<int32_t> numbers;
+    for (int i = random() % 12; i > 0; --i) {
+      numbers.push_back(static_cast<int32_t>(random() % 300) - 5);
+    }
+    std::string expected = text;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      ReplaceAllInPlace(expected, "!var" + std::to_string(i + 1) + "!",
+                        std::to_string(numbers[i]));
+    }
+    std::string replaced = text;
+    ReplaceNumberedPlaceholders(replaced, "!var", numbers);
+    ASSERT_EQ(replaced, expected) << ::testing::PrintToString(text) << " with "
+                                  << numbers.size() << " numbers";
   }
 }
 

@@ -293,7 +293,7 @@ int32_t FindActionByName(const ActionIndex& actions, std::string_view token) {
   if (!actions.present_ || text.empty() || !FitsOnALine(token)) return 0;
   // The first line holding the token decides: the answer is the first header
   // at or after it. Searching the whole text finds that line at once.
-  size_t pos = lookup_internal::FindFolded(text, ToLowerAscii(token), 0);
+  size_t pos = FindFolded(text, ToLowerAscii(token), 0);
   if (pos == std::string_view::npos) return 0;
   const std::vector<size_t>& headers = actions.tables().header_starts;
   auto header =
@@ -315,7 +315,7 @@ int32_t FindLastActionByName(const ActionIndex& actions,
   // after it is a candidate; the search for the token resumes on the line
   // after that header, so every candidate needs a new line with the token.
   while (from < text.size()) {
-    size_t pos = lookup_internal::FindFolded(text, lower_token, from);
+    size_t pos = FindFolded(text, lower_token, from);
     if (pos == std::string_view::npos) break;
     auto header = std::lower_bound(headers.begin(), headers.end(),
                                    LineStartOf(text, pos));

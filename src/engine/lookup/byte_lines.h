@@ -1,10 +1,10 @@
 // Byte scanning for the lookup indexes: line splitting and line starts,
-// blank-free lower-cased lines, the numbers header keys stand for, and
-// search ignoring case. An animation file runs to ten thousand lines, every
-// character is indexed once per patch run and its files are searched for
-// every move a patch names, so these are written to stay fast; they give
-// exactly what the plain helpers of foundation/text.h give. The indexes'
-// own wide loops use the switches of foundation/simd.h.
+// blank-free lower-cased lines and the numbers header keys stand for. An
+// animation file runs to ten thousand lines, every character is indexed once
+// per patch run and its files are searched for every move a patch names, so
+// these are written to stay fast; they give exactly what the plain helpers of
+// foundation/text.h give. The indexes' own wide loops use the switches of
+// foundation/simd.h.
 #ifndef ZENDRI_ENGINE_LOOKUP_BYTE_LINES_H_
 #define ZENDRI_ENGINE_LOOKUP_BYTE_LINES_H_
 
@@ -38,13 +38,6 @@ std::vector<std::string_view> SplitByteLines(std::string_view text);
 // it. nullopt for anything else, such as "0200", "+5", "-0", "3000;" or a
 // number outside the 32-bit range.
 std::optional<int32_t> DecimalTextOf(std::string_view key);
-
-// Position of the first occurrence of `lower_needle` in `text` at or after
-// `from`, reading A-Z of the text as a-z; `lower_needle` must hold no A-Z.
-// An empty needle is found at `from` (when from <= text.size()). npos when
-// there is none.
-size_t FindFolded(std::string_view text, std::string_view lower_needle,
-                  size_t from);
 
 }  // namespace zendri::lookup_internal
 

@@ -561,7 +561,7 @@ class TableMaker {
       step.button = TwoAfterLastEquals(Without(line, '"', ' ').view());
     } else if ((holds & kCommand) && line.size() <= 30) {
       const ShortText bare = Without(line, ' ', ' ');
-      if (lookup_internal::FindFolded(bare.view(), "triggerall=command=", 0) !=
+      if (FindFolded(bare.view(), "triggerall=command=", 0) !=
           std::string_view::npos) {
         step.button = TwoAfterLastEquals(Without(bare.view(), '"', '"').view());
       }

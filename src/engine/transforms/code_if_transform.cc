@@ -28,9 +28,9 @@ std::string EntryProblem(const std::string& entry, std::string_view problem) {
 // after it would leave the code cut at an unknown place, so it is refused.
 Result<std::string> CutDeleteBlock(std::string work,
                                    const std::string& patch_path) {
-  size_t start = work.rfind(kDeleteStart);
+  size_t start = RFindText(work, kDeleteStart);
   if (start == std::string::npos) return work;
-  size_t end = work.rfind(kDeleteEnd);
+  size_t end = RFindText(work, kDeleteEnd);
   if (end == std::string::npos || end < start) {
     return Status::Malformed(patch_path,
                              "the code's last \"" + std::string(kDeleteStart) +
@@ -58,8 +58,8 @@ Result<std::string> ApplyCodeIfSection(PatchContext& ctx, int32_t count) {
 
     // The last occurrences count, also one inside a longer marker (1slart
     // inside 11slart), as patches have always relied on.
-    size_t start = work.rfind(start_marker);
-    size_t end = work.rfind(end_marker);
+    size_t start = RFindText(work, start_marker);
+    size_t end = RFindText(work, end_marker);
     // An entry the code does not mark is not used, like an entry whose
     // placeholder is missing in the other sections. One marker alone is no
     // mark either: "slend1" stands inside "slend12" and "2slart" inside
