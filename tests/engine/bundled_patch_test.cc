@@ -335,6 +335,60 @@ TEST_F(BundledPatchBlocksTest, BesideAnUnpatchedPartnerItFightsAsInSimul) {
   EXPECT_TRUE(hello);
 }
 
+// Beside an unpatched partner the round is plain Simul from its first
+// ticks, not from the fight's start: the one on the field says hello on the
+// round's first tick (before its intro), the one kept out of sight decides
+// before the fight, and what it learned in those ticks is not cleared again
+// while the intro runs.
+TEST_F(BundledPatchBlocksTest, APartnerIsKnownToBePatchedBeforeTheIntro) {
+  const std::vector<WaitTrigger> hellos =
+      Groups(blocks_.statedef2, "[State -2,", ChangeStateTo("!StateNum8!"));
+  ASSERT_FALSE(hellos.empty());
+  for (const WaitTrigger& group : hellos) {
+    EXPECT_TRUE(group.Has("roundstate=0")) << group.where;
+  }
+  bool decided_before_the_fight = false;
+  for (const Segment& segment : SegmentsOf(blocks_.statedef2)) {
+    if (!EqualsIgnoreCase(SettingOf(segment, "type"), "VarSet")) continue;
+    if (SettingOf(segment, "var(!var1!)") == "3") {
+      decided_before_the_fight = true;
+    }
+    for (const char* var : {"var(!var1!)", "var(!var3!)"}) {
+      if (SettingOf(segment, var).empty()) continue;
+      for (const auto& [key, value] : Settings(segment)) {
+        EXPECT_FALSE(IsTriggerKey(key) &&
+                     ToLowerAscii(RemoveBlanks(value)) == "roundstate<2")
+            << segment.header << " clears " << var << " during the intro";
+      }
+    }
+  }
+  EXPECT_TRUE(decided_before_the_fight);
+}
+
+// At the round's start the one that is to wait hides only once it knows
+// its partner is patched, or while the partner is still in the game's state
+// for the start of a round and may yet say hello: beside a partner that is
+// not patched it is never out of sight, not even for the first ticks.
+TEST_F(BundledPatchBlocksTest, BesideAnUnpatchedPointNobodyHidesAtAll) {
+  for (const char* type :
+       {"AssertSpecial", "NotHitBy", "PosSet", "ScreenBound"}) {
+    SCOPED_TRACE(type);
+    int checked = 0;
+    for (const WaitTrigger& group :
+         Groups(blocks_.statedef2, "[State -2,", OfType(type))) {
+      if (!group.Has("roundstate<=2") || !group.Has("numpartner=1") ||
+          !group.Has("var(!var1!)=0") || !group.Has("id>(partner,id)")) {
+        continue;
+      }
+      if (group.Has("var(!var3!)=0")) continue;  // coming back, not hiding
+      ++checked;
+      EXPECT_TRUE(group.Has("var(!var3!)") || group.Has("partner,stateno=5900"))
+          << group.where;
+    }
+    EXPECT_GE(checked, 2);
+  }
+}
+
 // When the fight begins, a game may put every character back into its
 // standing state with control (the open engine does so once "Fight!" is
 // over). A partner sent to wait before then must not be left standing: every
