@@ -1,10 +1,8 @@
 #include "ui/character_table.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <algorithm>
 #include <utility>
@@ -12,11 +10,31 @@
 namespace zendri {
 namespace {
 
-QCollator NaturalCollator() {
-  QCollator collator{QLocale(QLocale::English)};
-  collator.setNumericMode(true);
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  return collator;
+// The text as the list sorts it: letters without regard to case, and each
+// run of digits as the number it is, so Ayo_2 comes before Ayo_10. Built by
+// hand rather than by the system's collation, which sorts differently from
+// one system to the next. A number becomes '0', a character that grows with
+// its count of digits, and the digits without leading zeros: it sorts where
+// a digit would among the other characters, and shorter numbers first.
+QString NaturalSortKey(const QString& text) {
+  const QString folded = text.toCaseFolded();
+  QString key;
+  key.reserve(folded.size() + 8);
+  const auto is_digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  for (qsizetype i = 0; i < folded.size();) {
+    if (!is_digit(folded[i])) {
+      key += folded[i++];
+      continue;
+    }
+    while (i < folded.size() && folded[i] == u'0') ++i;
+    const qsizetype start = i;
+    while (i < folded.size() && is_digit(folded[i])) ++i;
+    key += u'0';
+    key += QChar(
+        static_cast<char16_t>(u'0' + std::min<qsizetype>(i - start, 0xFF00)));
+    key += QStringView(folded).mid(start, i - start);
+  }
+  return key;
 }
 
 const CharacterTableModel* SourceOf(const QAbstractItemModel* model) {
@@ -35,25 +53,23 @@ CharacterTableModel::CharacterTableModel(std::vector<CharacterEntry>& entries,
 void CharacterTableModel::SetRows(std::vector<CharacterRow> rows) {
   beginResetModel();
   rows_ = std::move(rows);
-  const QCollator collator = NaturalCollator();
   for (auto* keys : {&name_keys_, &file_keys_, &author_keys_, &outcome_keys_}) {
     keys->clear();
     keys->reserve(rows_.size());
   }
   for (const CharacterRow& row : rows_) {
-    name_keys_.push_back(collator.sortKey(row.name));
-    file_keys_.push_back(collator.sortKey(row.file));
-    author_keys_.push_back(collator.sortKey(row.author));
-    outcome_keys_.push_back(collator.sortKey(row.outcome));
+    name_keys_.push_back(NaturalSortKey(row.name));
+    file_keys_.push_back(NaturalSortKey(row.file));
+    author_keys_.push_back(NaturalSortKey(row.author));
+    outcome_keys_.push_back(NaturalSortKey(row.outcome));
   }
   endResetModel();
 }
 
 void CharacterTableModel::RowsChanged(int first, int last) {
   if (first > last || rows_.empty()) return;
-  const QCollator collator = NaturalCollator();
   for (int i = first; i <= last && i < size(); ++i) {
-    outcome_keys_[i] = collator.sortKey(rows_[i].outcome);
+    outcome_keys_[i] = NaturalSortKey(rows_[i].outcome);
   }
   emit dataChanged(index(first, 0), index(last, kColumns - 1));
 }
@@ -75,7 +91,7 @@ void CharacterTableModel::SetTicks(const std::vector<int>& rows, bool ticked) {
 }
 
 bool CharacterTableModel::Less(int column, int a, int b) const {
-  const std::vector<QCollatorSortKey>* keys = &name_keys_;
+  const std::vector<QString>* keys = &name_keys_;
   switch (column) {
     case kTick:
       if (entries_[a].selected != entries_[b].selected) {

@@ -7,7 +7,6 @@
 #define ZENDRI_UI_CHARACTER_TABLE_H_
 
 #include <QAbstractTableModel>
-#include <QCollatorSortKey>
 #include <QElapsedTimer>
 #include <QSortFilterProxyModel>
 #include <QString>
@@ -75,8 +74,7 @@ class CharacterTableModel : public QAbstractTableModel {
   std::vector<CharacterEntry>& entries_;
   std::vector<CharacterRow> rows_;
   // Per row and sortable text column, the collation key.
-  std::vector<QCollatorSortKey> name_keys_, file_keys_, author_keys_,
-      outcome_keys_;
+  std::vector<QString> name_keys_, file_keys_, author_keys_, outcome_keys_;
   bool ticks_enabled_ = true;
 };
 
