@@ -106,6 +106,16 @@ std::optional<std::string> WhyUnreadable(const std::string& path,
   return std::nullopt;
 }
 
+// An entry for what is there but cannot be read, so a run names it.
+CharacterEntry UnreadableEntry(std::string shown_name, std::string path,
+                               const Status& status) {
+  CharacterEntry unreadable;
+  unreadable.shown_name = std::move(shown_name);
+  unreadable.def_path = std::move(path);
+  unreadable.problem = status.message();
+  return unreadable;
+}
+
 void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
                          NameDisplayOption option, FoundCharacters& found) {
   std::vector<CharacterEntry>& entries = found.entries;
@@ -115,11 +125,8 @@ void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
     // listed may hold any number: it stands in the list as itself, so a
     // run names it rather than leaving its characters out unsaid.
     if (!listing.status().IsNotFound()) {
-      CharacterEntry unreadable;
-      unreadable.shown_name = FileNameOfPath(folder);
-      unreadable.def_path = JoinPath(folder, "");
-      unreadable.problem = listing.status().message();
-      entries.push_back(std::move(unreadable));
+      entries.push_back(UnreadableEntry(
+          FileNameOfPath(folder), JoinPath(folder, ""), listing.status()));
     }
     return;
   }
@@ -136,12 +143,9 @@ void ScanCharacterFolder(FileSystem& fs, const std::string& folder,
       // A dangling link or a file removed meanwhile is no character; one
       // that is there but cannot be read is named.
       if (!bytes.status().IsNotFound()) {
-        CharacterEntry unreadable;
-        unreadable.shown_name =
-            FileNameOfPath(folder) + "/" + candidate.entry->name;
-        unreadable.def_path = std::move(path);
-        unreadable.problem = bytes.status().message();
-        entries.push_back(std::move(unreadable));
+        entries.push_back(UnreadableEntry(
+            FileNameOfPath(folder) + "/" + candidate.entry->name,
+            std::move(path), bytes.status()));
       }
       continue;
     }
